@@ -1,0 +1,96 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "protocol/HIDGraphics.h"
+#include "protocol/HIDInterface.h"
+#include "protocol/Reports.h"
+#include "support/Clock.h"
+#include "support/HArray.h"
+#include "support/HLock.h"
+#include "support/Signal.h"
+
+class HIDDevice;
+
+// The protocol object of one HID interface of the module: decodes its input reports into
+// fields and events, and sends its commands. One per open channel.
+class HIDVorlix4x20 : public HIDInterface {
+ public:
+  // Runs the construction sequence (display initialisation or version requests, with up
+  // to five attempts) before it returns. The channel is not owned.
+  HIDVorlix4x20(int32_t interfaceType, HIDDevice* channel, int32_t switchTimeout,
+                Clock& clock = Clock::Real());
+  ~HIDVorlix4x20() override;
+
+  // --- core ---
+  void SetEventSink(HIDGraphics* sink);
+  bool IsFlasherMode() const;
+  bool IsOpen() const;
+  void CloseChannel();
+  void ReopenChannel();
+  void RequestVersion();
+  void RequestMaxStxSize();
+
+  void OnReport(const HArray& report) override;
+  void OnDeviceLost() override;
+
+  // --- display, LEDs, font ---
+  void SetLeds(uint8_t mask);
+  void SetBacklight(uint8_t level);
+  void SetContrast(uint8_t value);
+  // length 0: up to the text's terminating zero. At most 20 bytes are sent.
+  void WriteText(int8_t row, const uint8_t* text, uint32_t length);
+  void SetCustomChar(int8_t index, const uint8_t glyph[8]);
+  void StartSplash();
+  void SendRaw(const HArray& report);
+  void InitialiseDisplay();
+
+  // --- memory programming (hold operationLock for their whole run) ---
+  void EraseFlash(bool quiet, uint32_t start, uint32_t end);
+  bool WriteHexFile(bool quiet, int32_t memoryType, const std::string& fileName, uint32_t limit);
+  bool ReadToHexFile(bool quiet, int32_t memoryType, const std::string& fileName, uint32_t start, uint32_t end);
+
+  // --- mode switch ---
+  void SwitchMode();
+
+  // --- fields the owner reads ---
+  int32_t VersionMajor() const { return versionMajor.load(std::memory_order_acquire); }
+  int32_t VersionMinor() const { return versionMinor.load(std::memory_order_acquire); }
+  int32_t InterfaceType() const { return interfaceType; }
+  uint16_t MaxStxSize() const { return maxStxSize.load(std::memory_order_acquire); }
+  uint16_t StxSize() const { return stxSize.load(std::memory_order_acquire); }
+  bool LastWriteOk() const { return lastWriteOk.load(std::memory_order_acquire); }
+  int32_t ReplyStatus() const { return replyStatus.load(std::memory_order_acquire); }
+
+  // Waits of the protocol: 3000 polls of 5 ms in the original pacing.
+  static constexpr int kReplyPolls = 3000;
+  static constexpr int kPollMs = 5;
+
+ private:
+  // Sets replyStatus pending, writes the report, waits for a settled status. Returns false
+  // on timeout.
+  bool WriteAndWait(const HArray& report);
+  bool Write(const HArray& report);
+  void PublishStatus(const HArray& report, int32_t status);
+  void RaiseEvent(bool quiet, int32_t code, int32_t param1, uint32_t param2);
+
+  std::atomic<int32_t> versionMajor{-1};
+  std::atomic<int32_t> versionMinor{-1};
+  int32_t interfaceType = 0;
+  std::atomic<uint16_t> maxStxSize{0};
+  std::atomic<uint16_t> stxSize{0};
+  int32_t switchTimeout = 0;
+  std::atomic<int32_t> replyStatus{-1};
+  std::atomic<bool> lastWriteOk{true};
+  HArray lastReport;  // written before replyStatus is settled, read only after
+  HLock operationLock;
+  std::atomic<HIDGraphics*> eventSink{nullptr};
+  Signal replySignal;
+  Clock& clock;
+};
+
+// Lays a multi-line text out as four rows of 20 characters (80 bytes) for the display:
+// line breaks move to the next row, "\0".."\7" are the custom characters, "\\" a backslash.
+std::string ComposeScreenText(const std::string& text);

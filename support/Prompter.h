@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// Everything a flow asks of the person at the screen: questions, message boxes, file
+// dialogs and the wait cursor. The windows implement it with real dialogs; tests answer
+// in advance.
+class Prompter {
+ public:
+  virtual ~Prompter() = default;
+
+  // A notice with an OK button.
+  virtual void Message(const std::string& text) = 0;
+  // OK/Cancel question; true for OK.
+  virtual bool AskOkCancel(const std::string& question) = 0;
+  // Yes/No question with the stop icon; true for Yes.
+  virtual bool AskYesNo(const std::string& question) = 0;
+  // File dialogs with a filter such as "Hex files (*.hex)|*.hex|"; nothing when cancelled.
+  // The save dialog asks before overwriting an existing file.
+  virtual std::optional<std::string> OpenFile(const std::string& filter, const std::string& initialName) = 0;
+  virtual std::optional<std::string> SaveFile(const std::string& filter, const std::string& initialName) = 0;
+  // Shows or hides the wait cursor; calls nest.
+  virtual void SetWaitCursor(bool on) = 0;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/Prompter.h"
+
+// Answers prompts from a script written by the test and records everything shown.
+// Questions without a scripted answer get `defaultAnswer`; file dialogs without one are
+// cancelled.
+class ScriptedPrompter : public Prompter {
+ public:
+  void Message(const std::string& text) override { messages.push_back(text); }
+  bool AskOkCancel(const std::string& question) override { return Answer(question); }
+  bool AskYesNo(const std::string& question) override { return Answer(question); }
+  std::optional<std::string> OpenFile(const std::string& filter, const std::string& initialName) override {
+    return NextFile(filter, initialName);
+  }
+  std::optional<std::string> SaveFile(const std::string& filter, const std::string& initialName) override {
+    return NextFile(filter, initialName);
+  }
+  void SetWaitCursor(bool on) override {
+    waitDepth += on ? 1 : -1;
+    if (on) ++waitCursorShown;
+  }
+
+  // Script.
+  std::deque<bool> answers;
+  std::deque<std::optional<std::string>> files;
+  bool defaultAnswer = true;
+
+  // Record.
+  std::vector<std::string> messages;
+  std::vector<std::string> questions;
+  std::vector<std::pair<std::string, std::string>> fileDialogs;  // filter, initial name
+  int waitDepth = 0;
+  int waitCursorShown = 0;
+
+ private:
+  bool Answer(const std::string& question) {
+    questions.push_back(question);
+    if (answers.empty()) return defaultAnswer;
+    bool a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  std::optional<std::string> NextFile(const std::string& filter, const std::string& initialName) {
+    fileDialogs.emplace_back(filter, initialName);
+    if (files.empty()) return std::nullopt;
+    auto f = files.front();
+    files.pop_front();
+    return f;
+  }
+};
