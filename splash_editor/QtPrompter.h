@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "support/Prompter.h"
+
+// Prompts as real message boxes and file dialogs, owned by the given window.
+class QtPrompter : public Prompter {
+ public:
+  explicit QtPrompter(QWidget* parent = nullptr) : parent(parent) {}
+  void SetParent(QWidget* window) { parent = window; }
+
+  void Message(const std::string& text) override;
+  bool AskOkCancel(const std::string& question) override;
+  bool AskYesNo(const std::string& question) override;
+  std::optional<std::string> OpenFile(const std::string& filter, const std::string& initialName) override;
+  std::optional<std::string> SaveFile(const std::string& filter, const std::string& initialName) override;
+  void SetWaitCursor(bool on) override;
+
+  // "Hex files (*.hex)|*.hex|" -> "Hex files (*.hex)"
+  static QString QtFilter(const std::string& filter);
+
+ private:
+  QPointer<QWidget> parent;
+};
