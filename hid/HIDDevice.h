@@ -10,7 +10,7 @@
 #include "support/HLock.h"
 #include "support/HThread.h"
 
-class HIDInterface;
+#include "hid/ReportSink.h"
 
 // One opened HID interface of the module. Its reader thread assembles complete input
 // reports and hands each to the attached protocol object; it also notices when the module
@@ -28,7 +28,7 @@ class HIDDevice : public HThread {
   bool WriteReport(const HArray& report);
   // Attaches (or, with null, detaches) the protocol object. Once it returns, no delivery
   // to the previous sink runs or will start.
-  void SetReportSink(HIDInterface* sink);
+  void SetReportSink(ReportSink* sink);
 
   bool IsOpen() const { return isOpen.load(std::memory_order_acquire); }
   const HIDDescriptor& Descriptor() const { return *descriptor; }
@@ -43,7 +43,7 @@ class HIDDevice : public HThread {
   HidBackend& backend;
   std::shared_ptr<HidConnection> connection;  // shared with the reader while it reads
   std::mutex connectionMutex;
-  HIDInterface* reportSink = nullptr;
+  ReportSink* reportSink = nullptr;
   std::atomic<bool> isOpen{false};
   HLock deliveryLock;
 };

@@ -1,21 +1,22 @@
 #pragma once
 
+#include "hid/ReportSink.h"
 #include "support/HArray.h"
 
 class HIDDevice;
 
 // What a channel delivers to: the protocol object of one HID interface.
-class HIDInterface {
+class HIDInterface : public ReportSink {
  public:
   explicit HIDInterface(HIDDevice* channel) : channel(channel) {}
-  virtual ~HIDInterface();
+  ~HIDInterface() override;
   HIDInterface(const HIDInterface&) = delete;
   HIDInterface& operator=(const HIDInterface&) = delete;
 
   // A complete input report arrived; called on the channel's reader thread.
-  virtual void OnReport(const HArray& report) = 0;
+  void OnReport(const HArray& report) override = 0;
   // The channel found the device gone.
-  virtual void OnDeviceLost() = 0;
+  void OnDeviceLost() override = 0;
 
  protected:
   // The most derived constructor attaches once its members exist, and its destructor
