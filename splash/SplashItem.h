@@ -59,4 +59,8 @@ struct SplashItem {
 
   // CycleStart: 0..65535.
   int32_t repeatCount = 0;
+
+  // Equal in the fields that the kind uses (text up to length, instructions up to count);
+  // the other fields are leftovers and do not count.
+  bool operator==(const SplashItem& other) const;
 };
