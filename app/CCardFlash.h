@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <string>
+
+class CardHost;
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+
+// The "Flash/Eprom" page: memory operations started by double-clicking an action, the mode
+// switch, and the status line and progress bar the event presentation writes.
+class CCardFlash : public QWidget {
+  Q_OBJECT
+ public:
+  explicit CCardFlash(CardHost& host, QWidget* parent = nullptr);
+  ~CCardFlash() override;
+
+  // Fills the action list with the entries of the given mode.
+  void SetMode(bool flasher);
+  bool FlasherMode() const { return flasherMode; }
+  // Runs the selected action to its end; nothing when none is selected.
+  void RunSelectedAction();
+
+  QLabel* StatusLine() const { return statusLine; }
+  QProgressBar* ProgressBar() const { return progressBar; }
+  QListWidget* ActionList() const { return actionList; }
+  QPushButton* SwitchButton() const { return switchButton; }
+
+  static constexpr const char* kHexFilter = "Hex files (*.hex)|*.hex|";
+  static constexpr const char* kRangeError = "Start or end address eronated! (start>=end)";
+
+ private:
+  void WriteAction(int32_t memoryType);
+  void EraseAction();
+  void ReadAction(int32_t memoryType, const char* from, const char* to);
+  void CompareAction(int32_t memoryType, const char* from, const char* to);
+  void BeginOperation();
+
+  CardHost& host;
+  bool flasherMode = true;
+  QListWidget* actionList = nullptr;
+  QProgressBar* progressBar = nullptr;
+  QLabel* statusLine = nullptr;
+  QPushButton* switchButton = nullptr;
+};

@@ -1,0 +1,5 @@
+#include "app/CCompareResult.h"
+
+CCompareResult::CCompareResult(QWidget* parent) : QDialog(parent) {}
+CCompareResult::~CCompareResult() = default;
+void CCompareResult::ShowFields() {}

@@ -1,0 +1,6 @@
+#include "app/CReadMinMax.h"
+
+CReadMinMax::CReadMinMax(QWidget* parent) : QDialog(parent) {}
+CReadMinMax::~CReadMinMax() = default;
+void CReadMinMax::ShowFields() {}
+void CReadMinMax::TakeFields() {}

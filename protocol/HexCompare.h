@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// Compare of two memory images (one byte per address from 0) and the hexadecimal dump
+// files written beside it. Used by the flash page and the command-line tool.
+
+// At most this many differences are listed; the scan stops at the next one.
+constexpr int kMaxListedDifferences = 15;
+
+// The result text for addresses 0..end-1: one "[%08X] %02X != %02X\r\n" line per
+// difference, the stop notice after the limit, or "The two files are identical!".
+std::string CompareImages(const uint8_t* image1, const uint8_t* image2, uint32_t end);
+
+// The dump of an image: the HEX file's name, an empty line, then 32 bytes per line
+// ("%08X: " and "%02X" each), lines ending in CR LF except the last.
+std::string DumpText(const std::string& hexName, const uint8_t* image, uint32_t length);
+// Writes DumpText to path; false when the file cannot be created.
+bool WriteDumpFile(const std::string& path, const std::string& hexName, const uint8_t* image,
+                   uint32_t length);
+
+// A buffer of size bytes, or null when it cannot be had (also when two such buffers would
+// not fit in the machine's memory: the kernel may promise more than it can deliver).
+std::unique_ptr<uint8_t[]> AllocateImage(uint32_t size);
