@@ -1,0 +1,104 @@
+#include "splash_editor/CPopupCommand.h"
+
+#include <QCheckBox>
+#include <algorithm>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int ClearWait = 10000;
+constexpr int InstructionWait = 100;
+
+const char* const Labels[CPopupCommand::BoxCount] = {
+    "Clear display",    "Return home",        "Display ON",        "Display OFF",
+    "Cursor ON",        "Cursor OFF",         "Blink cursor ON",   "Blink cursor OFF",
+    "Screen shift left", "Screen shift right", "Cursor shift left", "Cursor shift right"};
+
+// Pairs start at even boxes from DisplayOn on; the partner of box b is b ^ 1.
+bool InPair(int box) { return box >= CPopupCommand::DisplayOn; }
+bool InDisplayGroup(int box) { return box >= CPopupCommand::DisplayOn && box <= CPopupCommand::BlinkOff; }
+
+}  // namespace
+
+CPopupCommand::CPopupCommand(QWidget* parent) : PopupDialog(parent, "Command") {
+  auto* grid = new QGridLayout;
+  for (int b = 0; b < BoxCount; ++b) {
+    boxes[b] = new QCheckBox(Labels[b], this);
+    grid->addWidget(boxes[b], b / 2, b % 2);
+    connect(boxes[b], &QCheckBox::clicked, this, [this, b] { OnBoxClicked(b); });
+  }
+  auto* top = new QHBoxLayout;
+  top->addWidget(Picture(Command, this), 0, Qt::AlignTop);
+  top->addLayout(grid);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(MakeButtons());
+}
+
+void CPopupCommand::DoDataExchange(DataExchange& dx) {
+  for (int b = 0; b < BoxCount; ++b) dx.Check(boxes[b], checked[b]);
+}
+
+void CPopupCommand::OnBoxClicked(int box) {
+  UpdateData(true);
+  if (!InPair(box) || !checked[box]) return;
+  checked[box ^ 1] = 0;
+  if (InDisplayGroup(box)) {
+    // Each untouched pair gets its default: display on, cursor off, blink off.
+    for (int first : {DisplayOn, CursorOn, BlinkOn}) {
+      if (!checked[first] && !checked[first + 1]) checked[first == DisplayOn ? first : first + 1] = 1;
+    }
+  }
+  UpdateData(false);
+}
+
+void CPopupCommand::LoadFromItem(const SplashItem& item) {
+  checked.fill(0);
+  int count = std::clamp(item.count, 0, 10);
+  for (int k = 0; k < count; ++k) {
+    int in = item.instructions[k] & 0xFF;
+    if (in <= 0x01) {
+      checked[ClearDisplay] = 1;
+    } else if (in <= 0x03) {
+      checked[ReturnHome] = 1;
+    } else if (in <= 0x07) {
+      // Entry mode has no box.
+    } else if (in <= 0x0F) {
+      checked[(in & 0x04) ? DisplayOn : DisplayOff] = 1;
+      checked[(in & 0x02) ? CursorOn : CursorOff] = 1;
+      checked[(in & 0x01) ? BlinkOn : BlinkOff] = 1;
+    } else if (in <= 0x1F) {
+      if (in & 0x08)
+        checked[(in & 0x04) ? ScreenShiftRight : ScreenShiftLeft] = 1;
+      else
+        checked[(in & 0x04) ? CursorShiftRight : CursorShiftLeft] = 1;
+    }
+  }
+  UpdateData(false);
+}
+
+void CPopupCommand::StoreToItem(SplashItem& item) {
+  UpdateData(true);
+  int n = 0;
+  auto add = [&](int instruction, int wait) {
+    item.instructions[n] = instruction;
+    item.waits[n] = wait;
+    ++n;
+  };
+  if (checked[ClearDisplay]) add(0x01, ClearWait);
+  if (checked[ReturnHome]) add(0x02, InstructionWait);
+  bool anyDisplay = false;
+  for (int b = DisplayOn; b <= BlinkOff; ++b) anyDisplay = anyDisplay || checked[b];
+  if (anyDisplay)
+    add(0x08 | (checked[DisplayOn] ? 0x04 : 0) | (checked[CursorOn] ? 0x02 : 0) | (checked[BlinkOn] ? 0x01 : 0),
+        InstructionWait);
+  if (checked[ScreenShiftLeft] || checked[ScreenShiftRight])
+    add(checked[ScreenShiftRight] ? 0x1C : 0x18, InstructionWait);
+  if (checked[CursorShiftLeft] || checked[CursorShiftRight])
+    add(checked[CursorShiftRight] ? 0x14 : 0x10, InstructionWait);
+  item.count = n;
+}

@@ -1,0 +1,61 @@
+#include "splash_editor/PopupDialog.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "splash_editor/KindIcons.h"
+#include "splash_editor/QtPrompter.h"
+
+PopupDialog::PopupDialog(QWidget* parent, const QString& title) : QDialog(parent) {
+  setWindowTitle(title);
+}
+
+PopupDialog::~PopupDialog() = default;
+
+bool PopupDialog::UpdateData(bool save) {
+  DataExchange dx(save);
+  loading = !save;
+  DoDataExchange(dx);
+  loading = false;
+  if (!dx.Failed()) return true;
+  if (!prompter) {
+    ownPrompter = std::make_unique<QtPrompter>(this);
+    prompter = ownPrompter.get();
+  }
+  prompter->Message(dx.Warning());
+  QWidget* control = dx.FailedControl();
+  control->setFocus();
+  if (auto* box = qobject_cast<QLineEdit*>(control)) box->selectAll();
+  return false;
+}
+
+void PopupDialog::InitDialog() {
+  if (initialised) return;
+  initialised = true;
+  OnInitDialog();
+}
+
+void PopupDialog::accept() {
+  InitDialog();
+  if (UpdateData(true)) QDialog::accept();
+}
+
+void PopupDialog::showEvent(QShowEvent* event) {
+  InitDialog();
+  QDialog::showEvent(event);
+}
+
+QLabel* PopupDialog::Picture(int kind, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setPixmap(KindIcons::Pixmap(kind, 32));
+  label->setFixedSize(32, 32);
+  return label;
+}
+
+QDialogButtonBox* PopupDialog::MakeButtons() {
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  connect(buttons, &QDialogButtonBox::accepted, this, &PopupDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &PopupDialog::reject);
+  return buttons;
+}

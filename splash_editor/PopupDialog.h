@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+#include "splash_editor/DataExchange.h"
+
+class QLabel;
+class QDialogButtonBox;
+class Prompter;
+
+// Base of the item editors: plain members moved to and from the controls by
+// DoDataExchange, OK accepted only when every value is valid. The controls are pushed
+// from the members when the dialog is first shown (or by InitDialog), so the caller sets
+// the members before running the dialog and reads them afterwards.
+class PopupDialog : public QDialog {
+  Q_OBJECT
+ public:
+  PopupDialog(QWidget* parent, const QString& title);
+  ~PopupDialog() override;
+
+  // Where validation warnings go; without one the dialog uses real message boxes.
+  void SetPrompter(Prompter* prompter) { this->prompter = prompter; }
+
+  // save: controls -> members, false (after a warning) when a value is refused.
+  // load: members -> controls.
+  bool UpdateData(bool save);
+  // The one-time initialisation; runs on first show at the latest.
+  void InitDialog();
+
+  void accept() override;
+
+ protected:
+  virtual void DoDataExchange(DataExchange& dx) = 0;
+  virtual void OnInitDialog() { UpdateData(false); }
+  void showEvent(QShowEvent* event) override;
+
+  // The kind's picture at the dialog's top left.
+  static QLabel* Picture(int kind, QWidget* parent);
+  QDialogButtonBox* MakeButtons();
+  // True while members are being pushed to the controls: change signals are not the user's.
+  bool Loading() const { return loading; }
+
+ private:
+  Prompter* prompter = nullptr;
+  std::unique_ptr<Prompter> ownPrompter;
+  bool initialised = false;
+  bool loading = false;
+};
