@@ -1,0 +1,175 @@
+#include "protocol/HEXFile.h"
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kBufferSize = 1 << 16;
+
+constexpr std::array<int8_t, 256> MakeDigitTable() {
+  std::array<int8_t, 256> table{};
+  for (auto& v : table) v = -1;
+  for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<int8_t>(c - '0');
+  for (int c = 'A'; c <= 'F'; ++c) table[c] = static_cast<int8_t>(c - 'A' + 10);
+  for (int c = 'a'; c <= 'f'; ++c) table[c] = static_cast<int8_t>(c - 'a' + 10);
+  return table;
+}
+constexpr std::array<int8_t, 256> kDigit = MakeDigitTable();
+
+// The byte written as two hexadecimal digits at text[0..1], or -1 when they are not digits.
+inline int HexByte(const char* text) {
+  int high = kDigit[static_cast<uint8_t>(text[0])];
+  int low = kDigit[static_cast<uint8_t>(text[1])];
+  if (high < 0 || low < 0) return -1;
+  return (high << 4) | low;
+}
+
+}  // namespace
+
+HEXFile::HEXFile(std::string fileName) : fileName(std::move(fileName)) {}
+
+HEXFile::~HEXFile() { Close(); }
+
+void HEXFile::Close() {
+  if (file) std::fclose(file);
+  file = nullptr;
+  bufferPos = bufferEnd = 0;
+  atEof = false;
+}
+
+bool HEXFile::Refill() {
+  // Called only once the buffer is used up.
+  bufferPos = bufferEnd = 0;
+  if (atEof) return false;
+  bufferEnd = std::fread(buffer.data(), 1, buffer.size(), file);
+  if (bufferEnd == 0) atEof = true;
+  return bufferEnd > 0;
+}
+
+HEXFile::Line HEXFile::ReadLine() {
+  lineLength = 0;
+  lineEndLength = 0;
+  if (!file) return Line::None;
+  bool tooLong = false;
+  bool any = false;
+  for (;;) {
+    if (bufferPos == bufferEnd && !Refill()) break;
+    any = true;
+    const char* start = buffer.data() + bufferPos;
+    size_t available = bufferEnd - bufferPos;
+    const char* newline = static_cast<const char*>(std::memchr(start, '\n', available));
+    size_t take = newline ? static_cast<size_t>(newline - start) : available;
+    if (!tooLong) {
+      // One character more than allowed may be a carriage return before the line feed.
+      if (lineLength + take <= kMaxLine + 1) {
+        std::memcpy(line + lineLength, start, take);
+        lineLength += take;
+      } else {
+        tooLong = true;
+      }
+    }
+    bufferPos += take;
+    if (newline) {
+      ++bufferPos;
+      lineEndLength = 1;
+      break;
+    }
+  }
+  if (!any) return Line::None;
+  if (!tooLong && lineLength > 0 && line[lineLength - 1] == '\r' && lineEndLength == 1) {
+    --lineLength;
+    lineEndLength = 2;
+  }
+  if (tooLong || lineLength > kMaxLine) {
+    lineLength = 0;
+    return Line::TooLong;
+  }
+  line[lineLength] = '\0';
+  return Line::Ok;
+}
+
+int HEXFile::Open() {
+  Close();
+  segmentBase = linearBase = recordAddress = 0;
+  recordsRead = lineCount = 0;
+  file = std::fopen(fileName.c_str(), "rb");
+  if (!file) return kCannotOpen;
+  buffer.resize(kBufferSize);
+  for (;;) {
+    Line result = ReadLine();
+    if (result == Line::None) break;
+    ++lineCount;
+    if (result == Line::TooLong || lineLength + lineEndLength < 9 || line[0] != ':') {
+      Close();
+      return kNotHex;
+    }
+  }
+  Rewind();
+  return kOpenOk;
+}
+
+void HEXFile::Rewind() {
+  recordsRead = 0;
+  segmentBase = linearBase = recordAddress = 0;
+  if (!file) return;
+  std::rewind(file);
+  bufferPos = bufferEnd = 0;
+  atEof = false;
+}
+
+int HEXFile::NextRecord() {
+  for (;;) {
+    Line result = ReadLine();
+    if (result == Line::None) return kEnd;
+    if (result == Line::TooLong || lineLength < 9 || line[0] != ':') return kBadLine;
+    ++recordsRead;
+
+    int count = HexByte(line + 1);
+    int addressHigh = HexByte(line + 3);
+    int addressLow = HexByte(line + 5);
+    int type = HexByte(line + 7);
+    if (count < 0 || addressHigh < 0 || addressLow < 0 || type < 0) return kBadLine;
+    recordAddress = static_cast<uint32_t>((addressHigh << 8) | addressLow);
+    recordLength = 0;
+
+    if (count != 0) {
+      // Data and checksum must both be on the line; a short line counts as a checksum error.
+      size_t needed = 9 + 2 * static_cast<size_t>(count) + 2;
+      if (lineLength < needed) return kChecksum;
+      unsigned sum = static_cast<unsigned>(count + addressHigh + addressLow + type);
+      for (int i = 0; i < count; ++i) {
+        int value = HexByte(line + 9 + 2 * i);
+        if (value < 0) return kBadLine;
+        data[i] = static_cast<uint8_t>(value);
+        sum += static_cast<unsigned>(value);
+      }
+      int checksum = HexByte(line + 9 + 2 * count);
+      if (checksum < 0) return kBadLine;
+      recordLength = static_cast<uint32_t>(count);
+      if (static_cast<uint8_t>(-sum) != checksum) return kChecksum;
+    }
+
+    switch (type) {
+      case 0x00:
+        return kData;
+      case 0x01:
+        return kEnd;
+      case 0x02:
+      case 0x04: {
+        // The base value is the record's two data bytes; anything else is not a record.
+        if (count != 2) return kBadLine;
+        uint32_t value = (uint32_t{data[0]} << 8) | data[1];
+        recordLength = 0;
+        if (type == 0x02) {
+          segmentBase = value << 4;
+        } else {
+          linearBase = value << 16;
+        }
+        continue;
+      }
+      default:
+        return kUnsupportedType;
+    }
+  }
+}

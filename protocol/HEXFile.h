@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Iterates over the records of an Intel HEX file: data (00), end of file (01), extended
+// segment address (02) and extended linear address (04). Lower-case digits are accepted.
+class HEXFile {
+ public:
+  // Results of Open.
+  static constexpr int kOpenOk = 0;
+  static constexpr int kCannotOpen = 1;
+  static constexpr int kNotHex = 2;
+  // Results of NextRecord.
+  static constexpr int kData = 0;
+  static constexpr int kEnd = 1;
+  static constexpr int kBadLine = 2;
+  static constexpr int kChecksum = 4;
+  static constexpr int kUnsupportedType = 5;
+
+  // Longest line accepted, line end not counted. A record of 255 data bytes needs 521.
+  static constexpr size_t kMaxLine = 766;
+
+  explicit HEXFile(std::string fileName);
+  virtual ~HEXFile();
+  HEXFile(const HEXFile&) = delete;
+  HEXFile& operator=(const HEXFile&) = delete;
+
+  // Counts the lines and checks that each looks like a record (at least 9 characters with
+  // its line end, starting with ':', not overlong). 0 ok, 1 cannot open, 2 not a HEX file.
+  int Open();
+  // 0 data record, 1 end (end record or end of file), 2 bad line, 4 checksum error,
+  // 5 unsupported record type. Address records are consumed on the way.
+  int NextRecord();
+  void Rewind();
+
+  // Segment base + linear base + the record's address field, modulo 2^32.
+  uint32_t Address() const { return static_cast<uint32_t>(FullAddress()); }
+  // The same without the wrap: a record above 4 GiB is recognisable as such.
+  uint64_t FullAddress() const { return uint64_t{segmentBase} + linearBase + recordAddress; }
+  uint32_t Length() const { return recordLength; }
+  const uint8_t* Data() const { return data; }
+  int32_t RecordsRead() const { return recordsRead; }
+  int32_t LineCount() const { return lineCount; }
+
+ private:
+  enum class Line { Ok, TooLong, None };
+  Line ReadLine();
+  bool Refill();
+  void Close();
+
+  uint32_t segmentBase = 0;
+  uint32_t linearBase = 0;
+  uint32_t recordAddress = 0;
+  uint32_t recordLength = 0;
+  int32_t recordsRead = 0;
+  int32_t lineCount = 0;
+  std::string fileName;
+  FILE* file = nullptr;
+  uint8_t data[256] = {};
+
+  // The current line without its line end; lineEndLength says how many line end
+  // characters followed it in the file.
+  char line[kMaxLine + 1] = {};
+  size_t lineLength = 0;
+  size_t lineEndLength = 0;
+
+  // Read buffer: lines are cut out of it without copying the file twice.
+  std::vector<char> buffer;
+  size_t bufferPos = 0;
+  size_t bufferEnd = 0;
+  bool atEof = false;
+};
