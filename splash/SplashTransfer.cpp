@@ -1,0 +1,104 @@
+#include "splash/SplashTransfer.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "protocol/HEXFile.h"
+#include "protocol/HexImage.h"
+#include "protocol/Reports.h"
+#include "splash/SplashDecoder.h"
+#include "support/Trace.h"
+#include "support/WaitCursor.h"
+
+namespace {
+
+constexpr uint32_t kNoLimit = 0xFFFFFFFF;
+constexpr uint32_t kHexRecordLength = 32;
+
+}  // namespace
+
+SplashTransfer::SplashTransfer(SplashItemList& list, SplashStatusLine& status, Prompter& prompter,
+                               SplashMemory& memory, SplashEncoder& encoder)
+    : list(list), status(status), prompter(prompter), memory(memory), encoder(encoder) {}
+
+int32_t SplashTransfer::Budget() const { return SplashBudget(memory.MaxStxSize()); }
+
+bool SplashTransfer::ConfirmOverwrite() {
+  return list.Empty() || prompter.AskOkCancel("Are you sure you want to overwrite the edited content?");
+}
+
+void SplashTransfer::UploadSplash() {
+  if (list.Empty() && !prompter.AskOkCancel("Are you sure you want to upload empty content?")) return;
+  const int32_t budget = Budget();
+  SplashImage image = encoder.EncodeSplash(list, budget, true);
+  char usage[64];
+  std::snprintf(usage, sizeof usage, "Splash uses %d from %d bytes", image.placed, budget);
+  std::string text = usage;
+  SplashEncoder::WriteHeader(image);
+  if (image.fits) {
+    if (!WriteHexImage(kHexRecordLength, kWriteFile, image.buffer.data(), static_cast<uint32_t>(image.placed))) {
+      text = "ERROR: Could not write temporary splash file!";
+      prompter.Message(text);
+    } else {
+      const bool written = memory.WriteHexFile(false, MEMORY_SPLASH, kWriteFile, kNoLimit);
+      text = written ? "Splash uploaded successfully!" : "ERROR: Could not upload splash to LCD!";
+      prompter.Message(text);
+      memory.RequestMaxStxSize();
+    }
+  } else {
+    prompter.Message("Splash data too long!");
+    text = "ERROR: " + text;
+  }
+  status.SetStatusText(text);
+}
+
+void SplashTransfer::DownloadSplash() {
+  if (!ConfirmOverwrite()) return;
+  WaitCursor wait(prompter);
+  const uint32_t size = uint32_t{memory.StxSize()} + 3;
+  if (!memory.ReadToHexFile(false, MEMORY_SPLASH, kReadFile, 0, size)) {
+    status.SetStatusText("Upload failed");
+    return;
+  }
+  std::vector<uint8_t> image(size);
+  if (!LoadHexImage(image.data(), size, kReadFile)) {
+    status.SetStatusText("Parsing not succesfull! (1)");
+    return;
+  }
+  const bool ok = DecodeSplash(image.data(), image.size(), Budget(), list);
+  status.SetStatusText(ok ? "Splash uploaded!" : "Splash uploaded with errors!!!");
+}
+
+void SplashTransfer::ImportSplashHex() {
+  if (!ConfirmOverwrite()) return;
+  const std::optional<std::string> fileName = prompter.OpenFile("Hex files (*.hex)|*.hex|", "*.hex");
+  if (!fileName) return;
+  HEXFile file(*fileName);
+  if (file.Open() != HEXFile::kOpenOk) return;
+  uint64_t imageSize = 0;
+  int result;
+  while ((result = file.NextRecord()) == HEXFile::kData) imageSize = file.FullAddress() + file.Length();
+  if (result != HEXFile::kEnd) {
+    Trace(1, "Import: %s is not a valid HEX file (%d)\n", fileName->c_str(), result);
+    return;
+  }
+  if (imageSize == 0 || imageSize >= kMaxImportSize) return;
+
+  // The records are laid one after another whatever their addresses say; records out of
+  // order or overlapping could hold more than the image size, which is all there is room for.
+  std::vector<uint8_t> image(imageSize + 1);
+  size_t copied = 0;
+  file.Rewind();
+  while (copied < imageSize && file.NextRecord() == HEXFile::kData) {
+    const size_t take = std::min<size_t>(file.Length(), imageSize - copied);
+    std::copy(file.Data(), file.Data() + take, image.begin() + static_cast<std::ptrdiff_t>(copied));
+    copied += take;
+  }
+  image[copied] = 0xFF;
+  bool ok;
+  {
+    WaitCursor wait(prompter);
+    ok = DecodeSplash(image.data(), copied + 1, Budget(), list);
+  }
+  if (!ok || list.Empty()) prompter.Message("Hex file seems to be invalid!");
+}
