@@ -1,13 +1,212 @@
 #include "app/CCardFlash.h"
 
-#include "splash_editor/CardHost.h"
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <optional>
+#include <span>
 
-CCardFlash::CCardFlash(CardHost& host, QWidget* parent) : QWidget(parent), host(host) {}
+#include "app/CCompareDlg.h"
+#include "app/CCompareResult.h"
+#include "app/CReadMinMax.h"
+#include "protocol/HIDVorlix4x20.h"
+#include "protocol/HexCompare.h"
+#include "protocol/Reports.h"
+#include "splash_editor/CardHost.h"
+#include "splash_editor/DialogRunner.h"
+#include "support/ParseNumber.h"
+#include "support/Prompter.h"
+#include "support/WaitCursor.h"
+
+namespace {
+
+enum Action { WriteFirmware, EraseFlash, ReadFlash, CompareFlash, WriteEeprom, ReadEeprom, CompareEeprom };
+
+struct Entry {
+  const char* text;
+  Action action;
+};
+
+// The boot loader refuses EEPROM writes, so flasher mode does not offer one: an entry
+// that ends without any visible result would only puzzle the user.
+constexpr Entry kFlasherEntries[] = {
+    {"Write firmware (0x2000-0x5FFF)", WriteFirmware},
+    {"Erase flash", EraseFlash},
+    {"Read flash", ReadFlash},
+    {"Compare flash", CompareFlash},
+};
+constexpr Entry kNormalEntries[] = {
+    {"Write internal EEPROM", WriteEeprom},
+    {"Read internal EEPROM", ReadEeprom},
+    {"Compare internal EEPROM", CompareEeprom},
+};
+
+constexpr const char* kFlashFrom = "x2000";
+constexpr const char* kFlashTo = "x5FFF";
+constexpr const char* kEepromFrom = "x0000";
+constexpr const char* kEepromTo = "x00FF";
+
+// Range texts as unsigned addresses; the end is exclusive.
+uint32_t Address(const std::string& text) { return static_cast<uint32_t>(ParseNumber(text.c_str())); }
+
+}  // namespace
+
+CCardFlash::CCardFlash(CardHost& host, QWidget* parent) : QWidget(parent), host(host) {
+  auto* actions = new QGroupBox("Double-click to choose action", this);
+  actionList = new QListWidget(actions);
+  actionList->setMinimumSize(300, 120);
+  auto* actionsLayout = new QVBoxLayout(actions);
+  actionsLayout->addWidget(actionList);
+  connect(actionList, &QListWidget::itemDoubleClicked, this, &CCardFlash::RunSelectedAction);
+
+  switchButton = new QPushButton("Switch\nmode", this);
+  switchButton->setFixedSize(96, 150);
+  connect(switchButton, &QPushButton::clicked, this, [this] { this->host.SwitchDeviceMode(); });
+
+  auto* status = new QGroupBox("Status", this);
+  statusLine = new QLabel(status);
+  statusLine->setAlignment(Qt::AlignCenter);
+  statusLine->setFrameShape(QFrame::Panel);
+  statusLine->setFrameShadow(QFrame::Sunken);
+  progressBar = new QProgressBar(status);
+  progressBar->setTextVisible(false);
+  progressBar->setValue(0);
+  auto* statusLayout = new QVBoxLayout(status);
+  statusLayout->addWidget(statusLine);
+  statusLayout->addWidget(progressBar);
+
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(24, 24, 24, 24);
+  grid->addWidget(actions, 0, 0);
+  grid->addWidget(switchButton, 0, 1, Qt::AlignTop);
+  grid->addWidget(status, 1, 0, 1, 2);
+  grid->setRowStretch(2, 1);
+  grid->setColumnStretch(2, 1);
+  grid->setColumnMinimumWidth(0, 320);
+
+  SetMode(flasherMode);
+}
+
 CCardFlash::~CCardFlash() = default;
-void CCardFlash::SetMode(bool flasher) { flasherMode = flasher; }
-void CCardFlash::RunSelectedAction() {}
-void CCardFlash::WriteAction(int32_t) {}
-void CCardFlash::EraseAction() {}
-void CCardFlash::ReadAction(int32_t, const char*, const char*) {}
-void CCardFlash::CompareAction(int32_t, const char*, const char*) {}
-void CCardFlash::BeginOperation() {}
+
+void CCardFlash::SetMode(bool flasher) {
+  flasherMode = flasher;
+  actionList->clear();
+  const std::span<const Entry> entries = flasher ? std::span<const Entry>(kFlasherEntries)
+                                                 : std::span<const Entry>(kNormalEntries);
+  for (const Entry& entry : entries) {
+    auto* item = new QListWidgetItem(entry.text, actionList);
+    item->setData(Qt::UserRole, static_cast<int>(entry.action));
+  }
+}
+
+void CCardFlash::RunSelectedAction() {
+  const QList<QListWidgetItem*> selected = actionList->selectedItems();
+  if (selected.isEmpty()) return;
+  switch (static_cast<Action>(selected.front()->data(Qt::UserRole).toInt())) {
+    case WriteFirmware: WriteAction(MEMORY_FLASH); break;
+    case EraseFlash: EraseAction(); break;
+    case ReadFlash: ReadAction(MEMORY_FLASH, kFlashFrom, kFlashTo); break;
+    case CompareFlash: CompareAction(MEMORY_FLASH, kFlashFrom, kFlashTo); break;
+    case WriteEeprom: WriteAction(MEMORY_INTERNAL_EEPROM); break;
+    case ReadEeprom: ReadAction(MEMORY_INTERNAL_EEPROM, kEepromFrom, kEepromTo); break;
+    case CompareEeprom: CompareAction(MEMORY_INTERNAL_EEPROM, kEepromFrom, kEepromTo); break;
+  }
+}
+
+void CCardFlash::BeginOperation() {
+  // The dialog just closed: show the page clean before the operation blocks the thread.
+  repaint();
+}
+
+void CCardFlash::WriteAction(int32_t memoryType) {
+  const std::optional<std::string> file = host.Prompts().OpenFile(kHexFilter, "*.hex");
+  if (!file) return;
+  HIDVorlix4x20* protocol = host.CommandProtocol();
+  if (!protocol) return;
+  BeginOperation();
+  WaitCursor wait(host.Prompts());
+  // The outcome reaches the user through the operation's events.
+  protocol->WriteHexFile(false, memoryType, *file, 0xFFFFFFFFu);
+}
+
+bool CCardFlash::AskRange(const char* from, const char* to, uint32_t& start, uint32_t& end) {
+  CReadMinMax dialog(this);
+  dialog.fromText = from;
+  dialog.toText = to;
+  dialog.ShowFields();
+  if (host.Dialogs().Run(dialog) != QDialog::Accepted) return false;
+  dialog.TakeFields();
+  start = Address(dialog.fromText);
+  end = Address(dialog.toText);
+  return true;
+}
+
+void CCardFlash::EraseAction() {
+  uint32_t start = 0;
+  uint32_t end = 0;
+  if (!AskRange(kFlashFrom, kFlashTo, start, end)) return;
+  HIDVorlix4x20* protocol = host.CommandProtocol();
+  if (!protocol) return;
+  BeginOperation();
+  WaitCursor wait(host.Prompts());
+  // An empty or reversed range is refused by the erase itself, with its own error event.
+  protocol->EraseFlash(false, start, end);
+}
+
+void CCardFlash::ReadAction(int32_t memoryType, const char* from, const char* to) {
+  const std::optional<std::string> file = host.Prompts().SaveFile(kHexFilter, "read.hex");
+  if (!file) return;
+  uint32_t start = 0;
+  uint32_t end = 0;
+  if (!AskRange(from, to, start, end)) return;
+  if (start >= end) {
+    host.Prompts().Message(kRangeError);
+    return;
+  }
+  HIDVorlix4x20* protocol = host.CommandProtocol();
+  if (!protocol) return;
+  BeginOperation();
+  WaitCursor wait(host.Prompts());
+  protocol->ReadToHexFile(false, memoryType, *file, start, end);
+}
+
+void CCardFlash::CompareAction(int32_t memoryType, const char* from, const char* to) {
+  CCompareDlg dialog(host.Prompts(), this);
+  dialog.fromText = from;
+  dialog.toText = to;
+  dialog.ShowFields();
+  if (host.Dialogs().Run(dialog) != QDialog::Accepted) return;
+  dialog.TakeFields();
+  const uint32_t start = Address(dialog.fromText);
+  const uint32_t end = Address(dialog.toText);
+  if (start >= end) {
+    host.Prompts().Message(kRangeError);
+    return;
+  }
+  HexCompareResult result;
+  {
+    WaitCursor wait(host.Prompts());
+    if (dialog.fromController) {
+      if (HIDVorlix4x20* protocol = host.CommandProtocol()) {
+        BeginOperation();
+        // Its outcome is reported by its own events; the compare goes on with whatever
+        // file 1 then holds.
+        protocol->ReadToHexFile(false, memoryType, dialog.file1Name, start, end);
+      }
+    }
+    result = CompareHexFiles(dialog.file1Name, dialog.file2Name, end, dialog.writeDumps != 0);
+  }
+  if (result.outcome != HexCompareResult::Compared) {
+    host.Prompts().Message(result.text);
+    return;
+  }
+  CCompareResult resultDialog(this);
+  resultDialog.resultText = result.text;
+  resultDialog.ShowFields();
+  host.Dialogs().Run(resultDialog);
+}

@@ -38,6 +38,8 @@ class CCardFlash : public QWidget {
   void ReadAction(int32_t memoryType, const char* from, const char* to);
   void CompareAction(int32_t memoryType, const char* from, const char* to);
   void BeginOperation();
+  // Runs the range dialog with the given defaults; false when cancelled.
+  bool AskRange(const char* from, const char* to, uint32_t& start, uint32_t& end);
 
   CardHost& host;
   bool flasherMode = true;

@@ -1,10 +1,96 @@
 #include "app/CCardFont.h"
 
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "protocol/HIDVorlix4x20.h"
 #include "splash_editor/CardHost.h"
 
-CCardFont::CCardFont(CardHost& host, QWidget* parent) : QWidget(parent), host(host) {}
+namespace {
+
+// Control identifiers of the pixel toggles by row and column. Row 0 is out of sequence:
+// its rightmost pixel is 1030 and row 1 starts at 1025.
+constexpr int kPixelIds[CCardFont::kRows][CCardFont::kColumns] = {
+    {1021, 1022, 1023, 1024, 1030}, {1025, 1026, 1027, 1028, 1029}, {1031, 1032, 1033, 1034, 1035},
+    {1036, 1037, 1038, 1039, 1040}, {1041, 1042, 1043, 1044, 1045}, {1046, 1047, 1048, 1049, 1050},
+    {1051, 1052, 1053, 1054, 1055}, {1056, 1057, 1058, 1059, 1060},
+};
+
+constexpr int kPixelWidth = 44;
+constexpr int kPixelHeight = 40;
+
+}  // namespace
+
+int CCardFont::PixelId(int row, int column) { return kPixelIds[row][column]; }
+
+CCardFont::CCardFont(CardHost& host, QWidget* parent) : QWidget(parent), host(host) {
+  auto* grid = new QGridLayout;
+  grid->setSpacing(2);
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      auto* pixel = new QPushButton(this);
+      pixel->setCheckable(true);
+      pixel->setFixedSize(kPixelWidth, kPixelHeight);
+      pixel->setObjectName(QString("pixel%1").arg(kPixelIds[r][c]));
+      // A lit pixel reads as dark, like the display's dots.
+      pixel->setStyleSheet("QPushButton:checked { background: #202020; }");
+      grid->addWidget(pixel, r, c);
+      pixels[r * kColumns + c] = pixel;
+    }
+  }
+
+  characterList = new QComboBox(this);
+  for (int i = 0; i < 8; ++i) characterList->addItem(QString::number(i));
+  characterList->setCurrentIndex(0);
+
+  sendButton = new QPushButton("Send", this);
+  sendButton->setMinimumSize(90, kRows * kPixelHeight / 2);
+  connect(sendButton, &QPushButton::clicked, this, &CCardFont::SendGlyph);
+
+  auto* side = new QVBoxLayout;
+  side->addWidget(new QLabel("Character:", this));
+  side->addWidget(characterList);
+  side->addSpacing(12);
+  side->addWidget(sendButton);
+  side->addStretch();
+
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(24, 24, 24, 24);
+  layout->addLayout(grid);
+  layout->addSpacing(16);
+  layout->addLayout(side);
+  layout->addStretch();
+}
+
 CCardFont::~CCardFont() = default;
-std::array<uint8_t, 8> CCardFont::Glyph() const { return {}; }
-void CCardFont::SendGlyph() {}
-QPushButton* CCardFont::PixelById(int) const { return nullptr; }
-int CCardFont::PixelId(int, int) { return 0; }
+
+QPushButton* CCardFont::PixelById(int id) const {
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      if (kPixelIds[r][c] == id) return Pixel(r, c);
+    }
+  }
+  return nullptr;
+}
+
+std::array<uint8_t, 8> CCardFont::Glyph() const {
+  std::array<uint8_t, 8> glyph{};
+  for (int r = 0; r < kRows; ++r) {
+    for (int b = 0; b < kColumns; ++b) {
+      if (Pixel(r, kColumns - 1 - b)->isChecked()) glyph[r] |= static_cast<uint8_t>(1u << b);
+    }
+  }
+  return glyph;
+}
+
+void CCardFont::SendGlyph() {
+  const std::array<uint8_t, 8> glyph = Glyph();
+  const int character = characterList->currentIndex();
+  if (HIDVorlix4x20* protocol = host.CommandProtocol()) {
+    protocol->SetCustomChar(static_cast<int8_t>(character), glyph.data());
+  }
+}

@@ -1,21 +1,253 @@
 #include "app/CCardLCD.h"
 
-#include "splash_editor/CardHost.h"
+#include <algorithm>
 
-CCardLCD::CCardLCD(CardHost& host, QWidget* parent, int) : QWidget(parent), host(host) {}
-CCardLCD::~CCardLCD() = default;
-void CCardLCD::SendLeds() {}
-void CCardLCD::SendContrast() {}
-void CCardLCD::SendBacklight() {}
-void CCardLCD::SendText() {}
-void CCardLCD::RefreshDisplay() {}
-void CCardLCD::ShowKeys(int first, int second) { ApplyKeys(first, second); }
-void CCardLCD::ShowIrReceived() {}
-void CCardLCD::OnTimer() {}
-void CCardLCD::OnCommands() {}
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSlider>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "protocol/HIDVorlix4x20.h"
+#include "protocol/Reports.h"
+#include "splash/SplashItem.h"
+#include "splash_editor/CPopupCommand.h"
+#include "splash_editor/CardHost.h"
+#include "splash_editor/DialogRunner.h"
+#include "support/HArray.h"
+
+namespace {
+
+constexpr int kLedWidth = 60;
+constexpr int kLedHeight = 40;
+
+// The host's text font in a fixed pitch, so the box lines up with the display's columns.
+// Its height counts the whole character cell; the glyphs take about four fifths of it.
+QFont DisplayFont(const QFont& host) {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  int pixels = host.pixelSize();
+  if (pixels <= 0) pixels = host.pointSize() > 0 ? host.pointSize() * 4 / 3 : 26;
+  font.setPixelSize(std::max(10, pixels * 4 / 5));
+  font.setWeight(host.weight());
+  font.setItalic(host.italic());
+  return font;
+}
+
+// A vertical slider with position 0 at the top, in a frame with its picture above it.
+QGroupBox* SliderFrame(QWidget* parent, const char* icon, int maximum, QSlider*& slider) {
+  auto* frame = new QGroupBox(parent);
+  auto* picture = new QLabel(frame);
+  picture->setPixmap(QIcon(icon).pixmap(26, 25));
+  picture->setAlignment(Qt::AlignHCenter);
+  slider = new QSlider(Qt::Vertical, frame);
+  slider->setRange(0, maximum);
+  slider->setInvertedAppearance(true);
+  slider->setInvertedControls(true);
+  slider->setTickPosition(QSlider::NoTicks);
+  slider->setMinimumHeight(170);
+  auto* layout = new QVBoxLayout(frame);
+  layout->addWidget(picture, 0, Qt::AlignHCenter);
+  layout->addWidget(slider, 1, Qt::AlignHCenter);
+  return frame;
+}
+
+}  // namespace
+
+const char* CCardLCD::StartText() {
+  // The address line leaves the 20th column free: a line that fills its row exactly would
+  // be followed by a blank row and push the custom characters off the display.
+  return "    QDX-PANEL-20\r\n"
+         "www.korvath.example\r\n"
+         " Test tool started\r\n"
+         "Spec. chars:\\0\\1\\2\\3\\4\\5\\6\\7";
+}
+
+CCardLCD::CCardLCD(CardHost& host, QWidget* parent, int timerMs) : QWidget(parent), host(host) {
+  textBox = new QPlainTextEdit(this);
+  textBox->setFont(DisplayFont(host.TextFont()));
+  textBox->setLineWrapMode(QPlainTextEdit::NoWrap);
+  textBox->setTabChangesFocus(true);
+  const QFontMetrics metrics(textBox->font());
+  textBox->setMinimumSize(std::max(360, metrics.horizontalAdvance(QString(22, 'W'))),
+                          std::max(200, metrics.lineSpacing() * 5 + 16));
+  textBox->setPlainText(QString::fromLatin1(StartText()));
+
+  // Each LED toggle sits inside the frame that marks its key. The frame is a sibling, not
+  // the toggle's parent, so hiding the frame leaves the toggle in place.
+  QWidget* cells[8];
+  for (int i = 0; i < 8; ++i) {
+    auto* cell = new QWidget(this);
+    auto* grid = new QGridLayout(cell);
+    grid->setContentsMargins(0, 0, 0, 0);
+    keyMarkers[i] = new QGroupBox(cell);
+    keyMarkers[i]->setFixedSize(kLedWidth + 14, kLedHeight + 16);
+    ledButtons[i] = new QPushButton(QString("LED%1").arg(i + 1), cell);
+    ledButtons[i]->setCheckable(true);
+    ledButtons[i]->setFixedSize(kLedWidth, kLedHeight);
+    grid->addWidget(keyMarkers[i], 0, 0);
+    grid->addWidget(ledButtons[i], 0, 0, Qt::AlignCenter);
+    connect(ledButtons[i], &QPushButton::clicked, this, &CCardLCD::SendLeds);
+    cells[i] = cell;
+  }
+  for (int i = 5; i < 8; ++i) ledButtons[i]->setChecked(true);
+
+  irIndicator = new QProgressBar(this);
+  irIndicator->setRange(0, 1);
+  irIndicator->setValue(0);
+  irIndicator->setTextVisible(false);
+  irIndicator->setFixedSize(kLedWidth, kLedHeight / 2);
+  irIndicator->setToolTip("Infrared");
+
+  QGroupBox* contrastFrame = SliderFrame(this, ":/icons/contrast.svg", 255, contrastSlider);
+  QGroupBox* backlightFrame = SliderFrame(this, ":/icons/backlight.svg", 20, backlightSlider);
+  connect(contrastSlider, &QSlider::sliderReleased, this, &CCardLCD::SendContrast);
+  connect(backlightSlider, &QSlider::sliderReleased, this, &CCardLCD::SendBacklight);
+
+  commandsButton = new QPushButton("Commands", this);
+  commandsButton->setFixedHeight(kLedHeight);
+  connect(commandsButton, &QPushButton::clicked, this, &CCardLCD::OnCommands);
+
+  auto* ledRow = new QHBoxLayout;
+  for (int i = 0; i < 5; ++i) ledRow->addWidget(cells[i]);
+  ledRow->addStretch();
+
+  auto* ledColumn = new QVBoxLayout;
+  for (int i = 7; i >= 5; --i) ledColumn->addWidget(cells[i]);
+  ledColumn->addStretch();
+
+  auto* sliders = new QGridLayout;
+  sliders->addWidget(contrastFrame, 0, 0);
+  sliders->addWidget(backlightFrame, 0, 1);
+  sliders->addWidget(commandsButton, 1, 0, 1, 2);
+  sliders->setRowStretch(2, 1);
+
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(24, 24, 24, 24);
+  grid->setHorizontalSpacing(10);
+  grid->addWidget(textBox, 0, 0);
+  grid->addLayout(ledColumn, 0, 1);
+  grid->addLayout(ledRow, 1, 0);
+  grid->addWidget(irIndicator, 1, 1, Qt::AlignCenter);
+  grid->addLayout(sliders, 0, 2, 2, 1);
+  grid->setRowStretch(2, 1);
+  grid->setColumnStretch(3, 1);
+
+  timer = new QTimer(this);
+  connect(timer, &QTimer::timeout, this, &CCardLCD::OnTimer);
+  if (timerMs > 0) timer->start(timerMs);
+}
+
+CCardLCD::~CCardLCD() { timer->stop(); }
+
+void CCardLCD::SendLeds() {
+  HIDVorlix4x20* protocol = host.CommandProtocol();
+  if (!protocol) return;
+  uint8_t mask = 0;
+  for (int i = 0; i < 8; ++i) {
+    if (ledButtons[i]->isChecked()) mask |= static_cast<uint8_t>(1u << i);
+  }
+  protocol->SetLeds(mask);
+}
+
+void CCardLCD::SendContrast() {
+  if (HIDVorlix4x20* protocol = host.CommandProtocol()) {
+    protocol->SetContrast(static_cast<uint8_t>(contrastSlider->value()));
+  }
+}
+
+void CCardLCD::SendBacklight() {
+  if (HIDVorlix4x20* protocol = host.CommandProtocol()) {
+    protocol->SetBacklight(static_cast<uint8_t>(20 - backlightSlider->value()));
+  }
+}
+
+void CCardLCD::SendText() {
+  const QString text = textBox->toPlainText();
+  // One byte per character, so display codes 0x80..0xFF typed into the box reach it.
+  lastSentText = text.toLatin1().toStdString();
+  HIDVorlix4x20* protocol = host.CommandProtocol();
+  if (!protocol) return;
+  const std::string screen = ComposeScreenText(lastSentText);
+  for (int row = 0; row < 4; ++row) {
+    protocol->WriteText(static_cast<int8_t>(row), reinterpret_cast<const uint8_t*>(screen.data()) + row * 20,
+                        20);
+  }
+}
+
+void CCardLCD::RefreshDisplay() {
+  SendText();
+  SendLeds();
+  SendContrast();
+  SendBacklight();
+  ShowKeys(0, 0);
+}
+
+void CCardLCD::ShowKeys(int first, int second) {
+  // Reader threads may call in; widgets change only on the page's own thread.
+  QMetaObject::invokeMethod(this, [this, first, second] { ApplyKeys(first, second); }, Qt::AutoConnection);
+}
+
 void CCardLCD::ApplyKeys(int first, int second) {
   firstKey = first;
   secondKey = second;
+  bool marked[8] = {};
+  if (first >= 1 && first <= 8) marked[first - 1] = true;
+  if (second >= 1 && second <= 8) marked[second - 1] = true;
+  for (int i = 0; i < 8; ++i) keyMarkers[i]->setVisible(marked[i]);
 }
-void CCardLCD::showEvent(QShowEvent* event) { QWidget::showEvent(event); }
-const char* CCardLCD::StartText() { return ""; }
+
+void CCardLCD::ShowIrReceived() {
+  QMetaObject::invokeMethod(this, [this] { irIndicator->setValue(1); }, Qt::AutoConnection);
+}
+
+void CCardLCD::OnTimer() {
+  if (!isVisible()) return;
+  if (irIndicator->value() != 0) irIndicator->setValue(0);
+  HIDVorlix4x20* protocol = host.CommandProtocol();
+  if (textBox->toPlainText().toLatin1().toStdString() != lastSentText && protocol &&
+      !protocol->IsFlasherMode()) {
+    SendText();
+  }
+}
+
+void CCardLCD::OnCommands() {
+  CPopupCommand dialog(this);
+  dialog.SetPrompter(&host.Prompts());
+  if (host.Dialogs().Run(dialog) != QDialog::Accepted) return;
+  SplashItem item;
+  item.kind = Command;
+  item.flags = 0;
+  dialog.StoreToItem(item);
+
+  HArray report(static_cast<uint32_t>(3 + 3 * item.count));
+  uint8_t* bytes = report.Data();
+  bytes[0] = OUT_REPORT_LCD_COMMAND;
+  bytes[1] = static_cast<uint8_t>(item.flags);
+  bytes[2] = static_cast<uint8_t>(item.count);
+  for (int k = 0; k < item.count; ++k) {
+    bytes[3 + 3 * k] = static_cast<uint8_t>(item.waits[k] >> 8);
+    bytes[4 + 3 * k] = static_cast<uint8_t>(item.waits[k]);
+    bytes[5 + 3 * k] = static_cast<uint8_t>(item.instructions[k]);
+  }
+  HIDVorlix4x20* protocol = host.CommandProtocol();
+  if (!protocol) return;
+  protocol->SendRaw(report);
+  if (dialog.ClearDisplayChecked()) {
+    lastSentText.clear();
+    textBox->clear();
+  }
+}
+
+void CCardLCD::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  RefreshDisplay();
+}

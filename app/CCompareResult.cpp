@@ -1,5 +1,26 @@
 #include "app/CCompareResult.h"
 
-CCompareResult::CCompareResult(QWidget* parent) : QDialog(parent) {}
+#include <QFontDatabase>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+CCompareResult::CCompareResult(QWidget* parent) : QDialog(parent) {
+  setWindowTitle("Results");
+  textBox = new QPlainTextEdit(this);
+  textBox->setReadOnly(true);
+  textBox->setLineWrapMode(QPlainTextEdit::NoWrap);
+  textBox->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->addWidget(textBox);
+  resize(300, 420);
+}
+
 CCompareResult::~CCompareResult() = default;
-void CCompareResult::ShowFields() {}
+
+void CCompareResult::ShowFields() {
+  // Lines end in CR LF; the box wants plain line feeds.
+  QString text = QString::fromStdString(resultText);
+  text.replace("\r\n", "\n");
+  textBox->setPlainText(text);
+}

@@ -24,3 +24,16 @@ bool WriteDumpFile(const std::string& path, const std::string& hexName, const ui
 // A buffer of size bytes, or null when it cannot be had (also when two such buffers would
 // not fit in the machine's memory: the kernel may promise more than it can deliver).
 std::unique_ptr<uint8_t[]> AllocateImage(uint32_t size);
+// The notice shown when the two buffers of a compare cannot be had.
+std::string NoMemoryText(uint32_t size);
+
+// The whole compare of two HEX files over addresses 0..end-1: load both (0xFF where a file
+// has no data), write "f1.txt" and "f2.txt" into dumpFolder when asked, build the text.
+struct HexCompareResult {
+  enum Outcome { Compared, NoMemory, CannotLoadFile1, CannotLoadFile2 };
+  Outcome outcome = Compared;
+  // The result text when compared, otherwise the notice for the user.
+  std::string text;
+};
+HexCompareResult CompareHexFiles(const std::string& file1, const std::string& file2, uint32_t end,
+                                 bool writeDumps, const std::string& dumpFolder = "");
