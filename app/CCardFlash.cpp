@@ -199,7 +199,7 @@ void CCardFlash::CompareAction(int32_t memoryType, const char* from, const char*
         protocol->ReadToHexFile(false, memoryType, dialog.file1Name, start, end);
       }
     }
-    result = CompareHexFiles(dialog.file1Name, dialog.file2Name, end, dialog.writeDumps != 0);
+    result = CompareHexFiles(dialog.file1Name, dialog.file2Name, end, dialog.writeDumps != 0, "", memoryBudget);
   }
   if (result.outcome != HexCompareResult::Compared) {
     host.Prompts().Message(result.text);

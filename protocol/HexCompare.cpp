@@ -53,15 +53,14 @@ bool WriteDumpFile(const std::string& path, const std::string& hexName, const ui
   return std::fclose(file) == 0 && ok;
 }
 
-std::unique_ptr<uint8_t[]> AllocateImage(uint32_t size) {
-  // The kernel may grant far more than it can back; filling such a buffer would get the
-  // process killed instead of failing here.
+uint64_t PhysicalMemory() {
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long pageSize = sysconf(_SC_PAGESIZE);
-  if (pages > 0 && pageSize > 0 &&
-      uint64_t{size} * 2 > static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize)) {
-    return nullptr;
-  }
+  if (pages <= 0 || pageSize <= 0) return 0;
+  return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
+}
+
+std::unique_ptr<uint8_t[]> AllocateImage(uint32_t size) {
   return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size == 0 ? 1 : size]);
 }
 
@@ -70,7 +69,9 @@ std::string NoMemoryText(uint32_t size) {
 }
 
 HexCompareResult CompareHexFiles(const std::string& file1, const std::string& file2, uint32_t end,
-                                 bool writeDumps, const std::string& dumpFolder) {
+                                 bool writeDumps, const std::string& dumpFolder, uint64_t memoryBudget) {
+  const uint64_t budget = memoryBudget != 0 ? memoryBudget : PhysicalMemory();
+  if (budget != 0 && uint64_t{end} * 2 > budget) return {HexCompareResult::NoMemory, NoMemoryText(end)};
   std::unique_ptr<uint8_t[]> image1 = AllocateImage(end);
   std::unique_ptr<uint8_t[]> image2 = image1 ? AllocateImage(end) : nullptr;
   if (!image1 || !image2) return {HexCompareResult::NoMemory, NoMemoryText(end)};

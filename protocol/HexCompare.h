@@ -21,14 +21,18 @@ std::string DumpText(const std::string& hexName, const uint8_t* image, uint32_t 
 bool WriteDumpFile(const std::string& path, const std::string& hexName, const uint8_t* image,
                    uint32_t length);
 
-// A buffer of size bytes, or null when it cannot be had (also when two such buffers would
-// not fit in the machine's memory: the kernel may promise more than it can deliver).
+// The machine's physical memory in bytes (0 when unknown).
+uint64_t PhysicalMemory();
+// A buffer of size bytes, or null when it cannot be had.
 std::unique_ptr<uint8_t[]> AllocateImage(uint32_t size);
 // The notice shown when the two buffers of a compare cannot be had.
 std::string NoMemoryText(uint32_t size);
 
 // The whole compare of two HEX files over addresses 0..end-1: load both (0xFF where a file
 // has no data), write "f1.txt" and "f2.txt" into dumpFolder when asked, build the text.
+// Both buffers together must fit in memoryBudget bytes (0: the machine's physical memory):
+// the kernel may promise more than it can deliver, and filling such buffers would get the
+// process killed instead of failing with a notice.
 struct HexCompareResult {
   enum Outcome { Compared, NoMemory, CannotLoadFile1, CannotLoadFile2 };
   Outcome outcome = Compared;
@@ -36,4 +40,5 @@ struct HexCompareResult {
   std::string text;
 };
 HexCompareResult CompareHexFiles(const std::string& file1, const std::string& file2, uint32_t end,
-                                 bool writeDumps, const std::string& dumpFolder = "");
+                                 bool writeDumps, const std::string& dumpFolder = "",
+                                 uint64_t memoryBudget = 0);
