@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "protocol/HIDGraphics.h"
@@ -12,7 +13,9 @@
 #include "support/HLock.h"
 #include "support/Signal.h"
 
+class HEXFile;
 class HIDDevice;
+class MemoryLayout;
 
 // The protocol object of one HID interface of the module: decodes its input reports into
 // fields and events, and sends its commands. One per open channel.
@@ -64,17 +67,37 @@ class HIDVorlix4x20 : public HIDInterface {
   bool LastWriteOk() const { return lastWriteOk.load(std::memory_order_acquire); }
   int32_t ReplyStatus() const { return replyStatus.load(std::memory_order_acquire); }
 
-  // Waits of the protocol: 3000 polls of 5 ms in the original pacing.
+  // The reply wait gives up after what 3000 polls of 5 ms would take, about 15 s.
   static constexpr int kReplyPolls = 3000;
   static constexpr int kPollMs = 5;
+  static constexpr Clock::Duration kReplyTimeout{kPollMs * (kReplyPolls + 1)};
+  // The memory operations' limit value for "no limit".
+  static constexpr uint32_t kNoLimit = 0xFFFFFFFF;
 
  private:
-  // Sets replyStatus pending, writes the report, waits for a settled status. Returns false
-  // on timeout.
-  bool WriteAndWait(const HArray& report);
+  // Sets replyStatus pending, writes the report and waits for a settled status. False on
+  // timeout (also at once when the write failed: then no answer can come). On true,
+  // status and, if asked for, reply hold the report that settled the wait.
+  bool Exchange(const HArray& request, int32_t* status, HArray* reply = nullptr);
+  bool WaitForReply(int32_t* status, HArray* reply);
+  // Writes through the channel and records the result in lastWriteOk.
   bool Write(const HArray& report);
   void PublishStatus(const HArray& report, int32_t status);
   void RaiseEvent(bool quiet, int32_t code, int32_t param1, uint32_t param2);
+  void TraceInfrared(const HArray& report);
+
+  // Steps of the memory operations; they return the operation's result code.
+  int32_t EraseBlocks(bool quiet, uint32_t start, uint32_t end);
+  int32_t ProgramHexFile(bool quiet, const MemoryLayout& memory, const std::string& fileName,
+                         uint32_t limit, bool* requestSent);
+  int32_t CheckHexFile(const MemoryLayout& memory, const std::string& fileName, uint32_t limit);
+  int32_t ErasePacks(bool quiet, const MemoryLayout& memory, HEXFile& hex, uint32_t limit,
+                     bool* requestSent);
+  int32_t EraseOne(const MemoryLayout& memory, uint32_t address);
+  int32_t WriteRecords(bool quiet, const MemoryLayout& memory, HEXFile& hex, uint32_t limit,
+                       bool* requestSent);
+  int32_t ReadBlocks(bool quiet, const MemoryLayout& memory, const std::string& fileName, uint32_t start,
+                     uint32_t end);
 
   std::atomic<int32_t> versionMajor{-1};
   std::atomic<int32_t> versionMinor{-1};
@@ -84,7 +107,10 @@ class HIDVorlix4x20 : public HIDInterface {
   int32_t switchTimeout = 0;
   std::atomic<int32_t> replyStatus{-1};
   std::atomic<bool> lastWriteOk{true};
-  HArray lastReport;  // written before replyStatus is settled, read only after
+  // Written with replyStatus, under replyMutex, only by reports that settle a wait; the
+  // waiting command copies it together with the status that ended its wait.
+  HArray lastReport;
+  std::mutex replyMutex;
   HLock operationLock;
   std::atomic<HIDGraphics*> eventSink{nullptr};
   Signal replySignal;

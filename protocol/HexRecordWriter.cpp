@@ -22,7 +22,7 @@ bool HexRecordWriter::Create(const std::string& fileName) {
 
 void HexRecordWriter::WriteData(uint32_t address, const uint8_t* bytes, uint32_t count) {
   count = std::min<uint32_t>(count, 255);
-  while (count > 0) {
+  do {
     uint32_t upper = address >> 16;
     if (upper != upperAddress) {
       const uint8_t base[2] = {static_cast<uint8_t>(upper >> 8), static_cast<uint8_t>(upper)};
@@ -35,7 +35,7 @@ void HexRecordWriter::WriteData(uint32_t address, const uint8_t* bytes, uint32_t
     address += n;
     bytes += n;
     count -= n;
-  }
+  } while (count > 0);
 }
 
 void HexRecordWriter::WriteText(const std::string& text) {

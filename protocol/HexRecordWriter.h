@@ -17,7 +17,8 @@ class HexRecordWriter {
 
   // Creates the file and writes the address record. False when it cannot be created.
   bool Create(const std::string& fileName);
-  // One data record (split where it would cross a 64 KiB boundary); up to 255 bytes.
+  // One data record (split where it would cross a 64 KiB boundary); up to 255 bytes,
+  // an empty record for none.
   void WriteData(uint32_t address, const uint8_t* bytes, uint32_t count);
   // A line of plain text, such as a read's error line, followed by a line end.
   void WriteText(const std::string& text);

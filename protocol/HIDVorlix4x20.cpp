@@ -1,0 +1,575 @@
+#include "protocol/HIDVorlix4x20.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "hid/HIDDevice.h"
+#include "protocol/HEXFile.h"
+#include "protocol/HexImage.h"
+#include "protocol/HexRecordWriter.h"
+#include "protocol/MemoryLayout.h"
+#include "support/Trace.h"
+#include "support/TxFile.h"
+
+namespace {
+
+constexpr int kConstructionAttempts = 5;
+constexpr Clock::Duration kRetrySleep{1000};
+constexpr uint32_t kEraseStep = 64;
+
+constexpr const char* kBannerRow0 = "    QDX-PANEL-20    ";
+constexpr const char* kMakerAddress = "www.korvath.example";
+
+// Byte i of a report, 0 where the report is too short: input reports may be any length.
+uint8_t At(const HArray& report, uint32_t i) { return i < report.Size() ? report.Data()[i] : 0; }
+
+std::string Centred(const std::string& text, size_t width) {
+  if (text.size() >= width) return text.substr(0, width);
+  size_t left = (width - text.size()) / 2;
+  return std::string(left, ' ') + text + std::string(width - text.size() - left, ' ');
+}
+
+}  // namespace
+
+HIDVorlix4x20::HIDVorlix4x20(int32_t interfaceType, HIDDevice* channel, int32_t switchTimeout, Clock& clock)
+    : HIDInterface(channel), interfaceType(interfaceType), switchTimeout(switchTimeout), clock(clock) {
+  Attach();
+  if (channel) {
+    Trace(0, "HID device %s %s opened (type=%d)\n", channel->Descriptor().Manufacturer().c_str(),
+          channel->Descriptor().Product().c_str(), interfaceType);
+  } else {
+    Trace(0, "HID device could not be opened (type=%d)\n", interfaceType);
+  }
+  for (int attempt = 0; attempt < kConstructionAttempts; ++attempt) {
+    if (IsFlasherMode()) {
+      for (int i = 0; i < 5; ++i) RequestVersion();
+    } else if (interfaceType == 0) {
+      InitialiseDisplay();
+    }
+    if (lastWriteOk.load(std::memory_order_acquire)) break;
+    if (attempt + 1 == kConstructionAttempts) break;
+    CloseChannel();
+    clock.Sleep(kRetrySleep);
+    ReopenChannel();
+  }
+}
+
+HIDVorlix4x20::~HIDVorlix4x20() {
+  // No delivery may reach the object while its members go.
+  Detach();
+  channel = nullptr;
+  replySignal.Publish([this] { replyStatus.store(0, std::memory_order_release); });
+}
+
+// --- core ---
+
+void HIDVorlix4x20::SetEventSink(HIDGraphics* sink) {
+  std::lock_guard<HLock> guard(operationLock);
+  eventSink.store(sink, std::memory_order_release);
+}
+
+bool HIDVorlix4x20::IsFlasherMode() const {
+  return channel && channel->Descriptor().ProductId() == MODULE_PRODUCT_ID_FLASHER;
+}
+
+bool HIDVorlix4x20::IsOpen() const { return channel && channel->IsOpen(); }
+
+void HIDVorlix4x20::CloseChannel() {
+  if (channel) channel->Close();
+}
+
+void HIDVorlix4x20::ReopenChannel() {
+  if (channel) channel->Open();
+}
+
+bool HIDVorlix4x20::Write(const HArray& report) {
+  bool ok = channel && channel->WriteReport(report);
+  lastWriteOk.store(ok, std::memory_order_release);
+  return ok;
+}
+
+void HIDVorlix4x20::RequestVersion() {
+  if (!channel) return;
+  Write(HArray{HID_REPORT_GET_VERSION_1});
+}
+
+void HIDVorlix4x20::RequestMaxStxSize() {
+  if (!channel) return;
+  int32_t status;
+  Exchange(HArray{HID_REPORT_GET_MAX_STX_SIZE}, &status);
+}
+
+bool HIDVorlix4x20::Exchange(const HArray& request, int32_t* status, HArray* reply) {
+  replySignal.Publish([this] { replyStatus.store(-1, std::memory_order_release); });
+  if (!Write(request)) return false;
+  return WaitForReply(status, reply);
+}
+
+bool HIDVorlix4x20::WaitForReply(int32_t* status, HArray* reply) {
+  // The predicate runs under the signal's lock, so it takes the report that settled the
+  // wait, not one that came after it.
+  return clock.WaitFor(
+      replySignal,
+      [&] {
+        std::lock_guard<std::mutex> guard(replyMutex);
+        int32_t value = replyStatus.load(std::memory_order_acquire);
+        if (value == -1) return false;
+        *status = value;
+        if (reply) *reply = lastReport;
+        return true;
+      },
+      kReplyTimeout);
+}
+
+void HIDVorlix4x20::PublishStatus(const HArray& report, int32_t status) {
+  replySignal.Publish([&] {
+    std::lock_guard<std::mutex> guard(replyMutex);
+    lastReport = report;
+    replyStatus.store(status, std::memory_order_release);
+  });
+}
+
+void HIDVorlix4x20::RaiseEvent(bool quiet, int32_t code, int32_t param1, uint32_t param2) {
+  HIDGraphics* sink = eventSink.load(std::memory_order_acquire);
+  if (sink) sink->OnDeviceEvent(quiet, code, param1, param2);
+}
+
+void HIDVorlix4x20::TraceInfrared(const HArray& report) {
+  int level = GetTraceLevel();
+  if (level < 2) return;
+  uint32_t count = At(report, 1);
+  std::string line;
+  if (level >= 3) {
+    char head[32];
+    std::snprintf(head, sizeof head, ">>> IR (%02d)", static_cast<int>(count));
+    line = head;
+  }
+  for (uint32_t i = 0; i < count && 2 + i < report.Size(); ++i) {
+    char code[8];
+    std::snprintf(code, sizeof code, " %x", report.Data()[2 + i]);
+    line += code;
+  }
+  Trace(2, "%s\n", line.c_str());
+}
+
+void HIDVorlix4x20::OnReport(const HArray& report) {
+  uint8_t id = At(report, 0);
+  switch (id) {
+    case 0x01: Trace(2, "Parameter missing\n"); return;
+    case 0x02: Trace(2, "Data missing\n"); return;
+    case 0x03: Trace(2, "Block readonly\n"); return;
+    case 0x05: Trace(2, "Block too big\n"); return;
+    case 0x06: Trace(2, "Section overflow\n"); return;
+    case HID_ERROR:
+      Trace(2, "HID_ERROR\n");
+      PublishStatus(report, report.Size() > 2 ? static_cast<int32_t>(0xFFFF0000u | At(report, 2)) : 2);
+      return;
+    case IN_REPORT_KEYS:
+      Trace(3, ">>> KP %x %x\n", At(report, 1), At(report, 2));
+      RaiseEvent(false, EVENT_KEYS, At(report, 1), At(report, 2));
+      return;
+    case IN_REPORT_IR:
+      TraceInfrared(report);
+      RaiseEvent(false, EVENT_IR, At(report, 1), At(report, 2));
+      return;
+    case IN_REPORT_EXT_EE_DATA: Trace(2, "IN_REPORT_EXT_EE_DATA\n"); break;
+    case IN_REPORT_INT_EE_DATA: Trace(2, "IN_REPORT_INT_EE_DATA\n"); break;
+    case KEYBD_REPORT_MEMORY: Trace(2, "KEYBD_REPORT_MEMORY\n"); break;
+    case OUT_REPORT_RELAY_ONOFF: Trace(2, "OUT_REPORT_RELAY_ONOFF\n"); break;
+    case ERASE_MEMORY_TYPE_3:
+    case XXXX_REPORT_ERASE_MEMORY: Trace(2, "XXXX_REPORT_ERASE_MEMORY\n"); break;
+    case READ_MEMORY_TYPE_3:
+    case XXXX_REPORT_READ_MEMORY: Trace(2, "XXXX_REPORT_READ_MEMORY\n"); break;
+    case WRITE_MEMORY_TYPE_3:
+    case XXXX_REPORT_WRITE_MEMORY: Trace(2, "XXXX_REPORT_WRITE_MEMORY\n"); break;
+    case HID_REPORT_EXIT_KEYBOARD:
+    case HID_REPORT_EXIT_FLASHER:
+      Trace(2, id == HID_REPORT_EXIT_KEYBOARD ? "HID_REPORT_EXIT_KEYBOARD\n" : "HID_REPORT_EXIT_FLASHER\n");
+      PublishStatus(report, report.Size() > 1 ? At(report, 1) : 2);
+      return;
+    case HID_REPORT_GET_VERSION_1:
+    case HID_REPORT_GET_VERSION_2:
+      Trace(2, id == HID_REPORT_GET_VERSION_1 ? "HID_REPORT_GET_VERSION_1\n" : "HID_REPORT_GET_VERSION_2\n");
+      versionMajor.store(At(report, 2), std::memory_order_release);
+      versionMinor.store(At(report, 1), std::memory_order_release);
+      RaiseEvent(false, EVENT_VERSION, 0, 0);
+      break;
+    case HID_REPORT_GET_MAX_STX_SIZE: {
+      uint16_t max = static_cast<uint16_t>(At(report, 1) | (At(report, 2) << 8));
+      uint16_t size = static_cast<uint16_t>(At(report, 3) | (At(report, 4) << 8));
+      Trace(2, "HID_REPORT_GET_MAX_STX_SIZE max=%d size=%d\n", max, size);
+      maxStxSize.store(max, std::memory_order_release);
+      stxSize.store(size, std::memory_order_release);
+      break;
+    }
+    default:
+      Trace(0, "Unknown income %x\n", id);
+      PublishStatus(report, 1);
+      return;
+  }
+  PublishStatus(report, 0);
+}
+
+void HIDVorlix4x20::OnDeviceLost() {
+  replySignal.Publish([this] { replyStatus.store(-1, std::memory_order_release); });
+  RaiseEvent(false, EVENT_DEVICE_LOST, 0, 0);
+}
+
+// --- display, LEDs, font ---
+
+void HIDVorlix4x20::SetLeds(uint8_t mask) {
+  if (channel) Write(HArray{OUT_REPORT_LED_STATE, mask});
+}
+
+void HIDVorlix4x20::SetBacklight(uint8_t level) {
+  if (channel) Write(HArray{OUT_REPORT_BACKLIGHT, level});
+}
+
+void HIDVorlix4x20::SetContrast(uint8_t value) {
+  if (channel) Write(HArray{OUT_REPORT_CONTRAST, value});
+}
+
+void HIDVorlix4x20::WriteText(int8_t row, const uint8_t* text, uint32_t length) {
+  if (length == 0 && text) length = static_cast<uint32_t>(std::strlen(reinterpret_cast<const char*>(text)));
+  if (!text) length = 0;
+  length = std::min<uint32_t>(length, 20);
+  uint8_t address = 0x80;
+  if (row == 1) address = 0xC0;
+  if (row == 2) address = 0x94;
+  if (row == 3) address = 0xD4;
+  // Both writes are attempted, and without a channel both count as failed.
+  Write(HArray{OUT_REPORT_LCD_COMMAND, 0x00, 0x01, 0x00, 0x64, address});
+  HArray data;
+  data.Build(OUT_REPORT_LCD_DATA, 4 + length, {0x01, 0x00, 0x01, static_cast<int>(length)});
+  if (length > 0) std::memcpy(data.Data() + 5, text, length);
+  Write(data);
+}
+
+void HIDVorlix4x20::SetCustomChar(int8_t index, const uint8_t glyph[8]) {
+  if (!channel) return;
+  Write(HArray{OUT_REPORT_LCD_COMMAND, 0x00, 0x01, 0x00, 0x64, static_cast<uint8_t>(0x40 + 8 * index)});
+  HArray data;
+  data.Build(OUT_REPORT_LCD_DATA, 12, {0x01, 0x00, 0x01, 0x08});
+  std::memcpy(data.Data() + 5, glyph, 8);
+  Write(data);
+}
+
+void HIDVorlix4x20::StartSplash() {
+  if (channel) Write(HArray{OUT_REPORT_SPLASH_START, 0xFF});
+}
+
+void HIDVorlix4x20::SendRaw(const HArray& report) {
+  if (channel) channel->WriteReport(report);
+}
+
+void HIDVorlix4x20::InitialiseDisplay() {
+  if (!channel) return;
+  TxFile ini("lcd.ini");
+  if (ini.Open() != 0) {
+    Write(HArray{OUT_REPORT_LCD_COMMAND, 0x00, 0x07, 0x00, 0x32, 0x30, 0x00, 0x32, 0x30, 0x00, 0x32,
+                 0x30, 0x00, 0x32, 0x38, 0x00, 0x32, 0x06, 0x00, 0x32, 0x0C, 0x07, 0xD0, 0x01});
+  } else {
+    HArray line;
+    for (int kind; (kind = ini.ReadLine(line)) != TxFile::kEnd;) {
+      if (kind != TxFile::kData || line.Size() == 0) continue;
+      if (line.ByteAt(0) == OUT_REPORT_LCD_COMMAND || line.ByteAt(0) == OUT_REPORT_LCD_DATA) Write(line);
+    }
+  }
+  RequestVersion();
+  RequestMaxStxSize();
+  SetLeds(0);
+  SetBacklight(20);
+  SetContrast(255);
+  WriteText(0, reinterpret_cast<const uint8_t*>(kBannerRow0), 20);
+  std::string row1 = Centred(kMakerAddress, 20);
+  WriteText(1, reinterpret_cast<const uint8_t*>(row1.data()), 20);
+}
+
+// --- mode switch ---
+
+void HIDVorlix4x20::SwitchMode() {
+  Trace(0, "Switching mode, tout=%d(%x)\n", switchTimeout, static_cast<unsigned>(switchTimeout));
+  versionMajor.store(-1, std::memory_order_release);
+  versionMinor.store(-1, std::memory_order_release);
+  if (!channel) return;
+  uint8_t id = IsFlasherMode() ? HID_REPORT_EXIT_FLASHER : HID_REPORT_EXIT_KEYBOARD;
+  int32_t status;
+  Exchange(HArray{id, static_cast<uint8_t>(switchTimeout), static_cast<uint8_t>(switchTimeout >> 8)}, &status);
+}
+
+// --- memory programming ---
+
+void HIDVorlix4x20::EraseFlash(bool quiet, uint32_t start, uint32_t end) {
+  if (!IsFlasherMode()) return;
+  std::lock_guard<HLock> guard(operationLock);
+  int32_t result = EraseBlocks(quiet, start, end);
+  if (result != 0) {
+    Trace(0, "Error occured erasing: %d\n", result);
+    RaiseEvent(quiet, EVENT_OPERATION_FAILED, OP_ERASE, static_cast<uint32_t>(result));
+  } else {
+    Trace(0, "Erasing succesfull: %d\n", 0);
+    RaiseEvent(quiet, EVENT_OPERATION_DONE, OP_ERASE, 0);
+  }
+}
+
+int32_t HIDVorlix4x20::EraseBlocks(bool quiet, uint32_t start, uint32_t end) {
+  if (start >= end) return -100;
+  const MemoryLayout& flash = *MemoryLayout::For(MEMORY_FLASH);
+  int32_t total = static_cast<int32_t>((end - start) / kEraseStep);
+  for (uint64_t a = start; a < end; a += kEraseStep) {
+    RaiseEvent(quiet, EVENT_ERASE_PROGRESS, total, static_cast<uint32_t>((a - start) / kEraseStep + 1));
+    int32_t result = EraseOne(flash, static_cast<uint32_t>(a));
+    if (result != 0) return result;
+  }
+  return 0;
+}
+
+int32_t HIDVorlix4x20::EraseOne(const MemoryLayout& memory, uint32_t address) {
+  int32_t status;
+  if (!Exchange(memory.Erase(address), &status)) return -1;
+  return status;
+}
+
+bool HIDVorlix4x20::WriteHexFile(bool quiet, int32_t memoryType, const std::string& fileName, uint32_t limit) {
+  const MemoryLayout* memory = MemoryLayout::For(memoryType);
+  if (!memory || memory->NeedsFlasherMode() != IsFlasherMode()) return false;
+  std::lock_guard<HLock> guard(operationLock);
+  bool requestSent = false;
+  int32_t result = ProgramHexFile(quiet, *memory, fileName, limit, &requestSent);
+  if (result != 0) {
+    // Once programming has begun, the first block is erased so that a half-written
+    // image cannot start; a file rejected up front leaves the module as it was.
+    if (requestSent && memoryType == MEMORY_FLASH) {
+      Trace(0, "Error occured writing file: %d > ERASING address x2000\n", result);
+      Write(memory->Erase(0x2000));
+    } else if (requestSent && memoryType == MEMORY_SPLASH) {
+      Trace(0, "Error occured writing file: %d > ERASING address x0000\n", result);
+      Write(memory->Erase(0x0000));
+    } else {
+      Trace(0, "Error occured writing file: %d (type=%d)\n", result, memoryType);
+    }
+    RaiseEvent(quiet, EVENT_OPERATION_FAILED, OP_WRITE, static_cast<uint32_t>(result));
+  } else {
+    Trace(0, "Writing file succesfull: %d (type=%d)\n", 0, memoryType);
+    RaiseEvent(quiet, EVENT_OPERATION_DONE, OP_WRITE, 0);
+  }
+  return result == 0;
+}
+
+int32_t HIDVorlix4x20::CheckHexFile(const MemoryLayout& memory, const std::string& fileName, uint32_t limit) {
+  int32_t line = 0;
+  int check = ValidateHexFile(fileName, &line);
+  if (check != 0) {
+    Trace(1, "Invalid hex file!\n");
+    Trace(1, "hex file check failed: %d at line %d\n", check, line);
+    return -100;
+  }
+  // A record beyond what a request's address field can name would be written at the
+  // address truncated, that is somewhere else.
+  HEXFile hex(fileName);
+  if (hex.Open() != HEXFile::kOpenOk) return -100;
+  for (int r; (r = hex.NextRecord()) == HEXFile::kData;) {
+    uint64_t address = hex.FullAddress();
+    if (limit != kNoLimit && address >= limit) break;
+    uint64_t end = address + hex.Length();
+    if (limit != kNoLimit) end = std::min<uint64_t>(end, limit);
+    if (end > memory.AddressSpace()) {
+      Trace(1, "hex record at %llx lies beyond the memory's address range\n",
+            static_cast<unsigned long long>(address));
+      return -100;
+    }
+  }
+  return 0;
+}
+
+int32_t HIDVorlix4x20::ProgramHexFile(bool quiet, const MemoryLayout& memory, const std::string& fileName,
+                                      uint32_t limit, bool* requestSent) {
+  if (int32_t checked = CheckHexFile(memory, fileName, limit); checked != 0) return checked;
+  HEXFile hex(fileName);
+  if (hex.Open() != HEXFile::kOpenOk) {
+    Trace(1, "Invalid hex file!\n");
+    return -100;
+  }
+  if (memory.Erasable()) {
+    int32_t erased = ErasePacks(quiet, memory, hex, limit, requestSent);
+    if (erased != 0) return erased;
+  }
+  return WriteRecords(quiet, memory, hex, limit, requestSent);
+}
+
+int32_t HIDVorlix4x20::ErasePacks(bool quiet, const MemoryLayout& memory, HEXFile& hex, uint32_t limit,
+                                  bool* requestSent) {
+  constexpr int kStop = -1;  // planning ends after this pass
+  // Survey: the span the progress refers to.
+  uint32_t firstAddr = 0;
+  uint32_t lastEnd = 0;
+  bool first = true;
+  while (hex.NextRecord() == HEXFile::kData) {
+    if (first) firstAddr = hex.Address();
+    first = false;
+    lastEnd = hex.Address() + hex.Length();
+  }
+  int32_t total = static_cast<int32_t>((lastEnd - firstAddr) / kEraseStep);
+
+  hex.Rewind();
+  int r = hex.NextRecord();
+  uint32_t packStart = hex.Address();
+  uint32_t recLen = hex.Length();  // the first record's length closes every pack
+  uint32_t prevAddr = packStart;
+  uint32_t prevLen = 0;
+  uint32_t cur = packStart;
+  while (r == HEXFile::kData || r == HEXFile::kEnd) {
+    if (r == HEXFile::kData) {
+      cur = hex.Address();
+      if (limit != kNoLimit) {
+        if (cur >= limit) {
+          Trace(1, "erase: end reached 1(%x)\n", cur);
+          r = kStop;
+        } else if (uint64_t{cur} + kEraseStep >= limit) {
+          Trace(1, "erase: end reached 2(%x > %x)\n", cur, limit - kEraseStep);
+          r = kStop;
+        }
+      }
+    }
+    if (cur - prevAddr > kEraseStep || r != HEXFile::kData) {
+      if (r != HEXFile::kData) {
+        prevAddr = cur;
+        prevLen = recLen;
+      }
+      uint32_t packEnd = prevAddr + prevLen;
+      Trace(1, ">>> Deleting mem pack: %x - %x\n", packStart, packEnd);
+      for (uint64_t a = packStart; a <= packEnd; a += kEraseStep) {
+        RaiseEvent(quiet, EVENT_ERASE_PROGRESS, total, static_cast<uint32_t>((a - firstAddr) / kEraseStep));
+        *requestSent = true;
+        if (int32_t result = EraseOne(memory, static_cast<uint32_t>(a)); result != 0) return result;
+        Trace(1, "ERASE1: addr: %x (%d) len=%d \n", static_cast<uint32_t>(a), static_cast<int>(a), hex.Length());
+      }
+      *requestSent = true;
+      if (int32_t result = EraseOne(memory, packEnd); result != 0) return result;
+      Trace(1, "ERASE2: addr: %x (%d) len=%d \n", packEnd, static_cast<int>(packEnd), hex.Length());
+      packStart = cur;
+    }
+    prevAddr = cur;
+    prevLen = recLen;
+    if (r != HEXFile::kData) break;
+    r = hex.NextRecord();
+    if (r > HEXFile::kEnd) return -2;
+  }
+  return 0;
+}
+
+int32_t HIDVorlix4x20::WriteRecords(bool quiet, const MemoryLayout& memory, HEXFile& hex, uint32_t limit,
+                                    bool* requestSent) {
+  hex.Rewind();
+  int r = hex.NextRecord();
+  bool last = false;
+  while (r == HEXFile::kData) {
+    RaiseEvent(quiet, EVENT_WRITE_PROGRESS, hex.LineCount(), static_cast<uint32_t>(hex.RecordsRead() + 1));
+    uint32_t addr = hex.Address();
+    uint32_t n = hex.Length();
+    if (limit != kNoLimit) {
+      if (addr >= limit) {
+        Trace(0, "write: jump1: %x \n", addr);
+        break;
+      }
+      if (uint64_t{addr} + n >= limit) {
+        n = limit - addr;
+        last = true;
+        Trace(0, "write: jump2: %x (len=%d) \n", addr, n);
+      }
+    }
+    // A record longer than a request carries goes out in consecutive pieces.
+    for (uint32_t offset = 0; offset < n; offset += memory.Block()) {
+      uint32_t count = std::min(n - offset, memory.Block());
+      HArray request = memory.Write(addr + offset, hex.Data() + offset, count);
+      Trace(1, "write: addr: %x (%d)\n", addr + offset, count);
+      *requestSent = true;
+      int32_t status;
+      HArray reply;
+      if (!Exchange(request, &status, &reply)) return -14;
+      if (status != 0) return status;
+      if (!memory.EchoMatches(request, reply, count)) return -3;
+    }
+    if (last) break;
+    r = hex.NextRecord();
+    if (r > HEXFile::kEnd) return -15;
+  }
+  return 0;
+}
+
+bool HIDVorlix4x20::ReadToHexFile(bool quiet, int32_t memoryType, const std::string& fileName, uint32_t start,
+                                  uint32_t end) {
+  const MemoryLayout* memory = MemoryLayout::For(memoryType);
+  if (!memory) return false;
+  std::lock_guard<HLock> guard(operationLock);
+  int32_t result = ReadBlocks(quiet, *memory, fileName, start, end);
+  if (result != 0) {
+    Trace(0, "Error occured reading: %d (type=%d)\n", result, memoryType);
+    RaiseEvent(quiet, EVENT_OPERATION_FAILED, OP_READ, static_cast<uint32_t>(result));
+  } else {
+    Trace(0, "Reading succesfull: %d (type=%d)\n", 0, memoryType);
+    RaiseEvent(quiet, EVENT_OPERATION_DONE, OP_READ, 0);
+  }
+  return result == 0;
+}
+
+int32_t HIDVorlix4x20::ReadBlocks(bool quiet, const MemoryLayout& memory, const std::string& fileName,
+                                  uint32_t start, uint32_t end) {
+  if (end <= start) return -100;
+  uint32_t block = memory.Block();
+  int32_t total = static_cast<int32_t>((uint64_t{end} - start + block - 1) / block);
+  HexRecordWriter file;
+  if (!file.Create(fileName)) return -1;
+  for (uint64_t addr = start; addr < end; addr += block) {
+    RaiseEvent(quiet, EVENT_READ_PROGRESS, total, static_cast<uint32_t>((addr - start) / block + 1));
+    uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(end - addr, block));
+    int32_t status;
+    HArray reply;
+    if (!Exchange(memory.Read(static_cast<uint32_t>(addr), n), &status, &reply)) {
+      file.WriteText("ERROR: timeout");
+      file.Abandon();
+      return -2;
+    }
+    if (status != 0) {
+      char line[48];
+      std::snprintf(line, sizeof line, "ERROR: device responded with %x", static_cast<unsigned>(status));
+      file.WriteText(line);
+      file.Abandon();
+      return status;
+    }
+    uint32_t countAt = memory.ReplyCountOffset();
+    uint32_t m = reply.ByteAt(countAt);
+    uint8_t data[255];
+    for (uint32_t i = 0; i < m; ++i) data[i] = reply.ByteAt(countAt + 1 + i);
+    file.WriteData(static_cast<uint32_t>(addr), data, m);
+  }
+  return file.Finish() ? 0 : -1;
+}
+
+// --- screen text ---
+
+std::string ComposeScreenText(const std::string& text) {
+  std::string out;
+  out.reserve(80);
+  size_t length = text.size();
+  for (size_t i = 0; i < length && out.size() < 80; ++i) {
+    char c = text[i];
+    char d = i + 1 < length ? text[i + 1] : '\0';
+    if (c == '\n' || (c == '\r' && d != '\n')) {
+      out.append(20 - out.size() % 20, ' ');
+    } else if (c == '\r') {
+      // the line feed that follows makes the break
+    } else if (c == '\\' && d >= '0' && d <= '7') {
+      out += static_cast<char>(d - '0');
+      ++i;
+    } else if (c == '\\' && d == '\\') {
+      out += '\\';
+      ++i;
+    } else {
+      out += c;
+    }
+  }
+  out.resize(80, ' ');
+  return out;
+}

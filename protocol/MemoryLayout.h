@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+
+#include "protocol/Reports.h"
+#include "support/HArray.h"
+
+// How requests to one of the module's memories look: ids, address width, block sizes.
+class MemoryLayout {
+ public:
+  // Null for a type the module does not have.
+  static const MemoryLayout* For(int32_t memoryType);
+
+  int32_t Type() const { return type; }
+  bool NeedsFlasherMode() const { return type == MEMORY_FLASH; }
+  bool Erasable() const { return eraseId != 0; }
+  // Bytes of a read block, and the most data bytes one write request carries.
+  uint32_t Block() const { return block; }
+  // Highest address plus one that a request's address field can name.
+  uint64_t AddressSpace() const { return uint64_t{1} << (8 * addressBytes); }
+
+  HArray Erase(uint32_t address) const;
+  HArray Read(uint32_t address, uint32_t count) const;
+  HArray Write(uint32_t address, const uint8_t* data, uint32_t count) const;
+  // Offset of the byte count in a read reply; the data follows it.
+  uint32_t ReplyCountOffset() const { return 1 + addressBytes; }
+  // The reply repeats the request's header and data; the final data byte is not compared,
+  // and on the normal-mode memories neither is the id.
+  bool EchoMatches(const HArray& request, const HArray& reply, uint32_t count) const;
+
+ private:
+  constexpr MemoryLayout(int32_t type, uint8_t readId, uint8_t writeId, uint8_t eraseId,
+                         uint32_t addressBytes, uint32_t block)
+      : type(type), readId(readId), writeId(writeId), eraseId(eraseId), addressBytes(addressBytes),
+        block(block) {}
+  // Id, then the address, little-endian, in addressBytes bytes.
+  HArray Header(uint8_t id, uint32_t address, uint32_t extra) const;
+
+  int32_t type;
+  uint8_t readId, writeId, eraseId;
+  uint32_t addressBytes;
+  uint32_t block;
+};
