@@ -82,7 +82,7 @@ void CPopupCommand::LoadFromItem(const SplashItem& item) {
 }
 
 void CPopupCommand::StoreToItem(SplashItem& item) {
-  UpdateData(true);
+  if (WindowShown()) UpdateData(true);
   int n = 0;
   auto add = [&](int instruction, int wait) {
     item.instructions[n] = instruction;

@@ -1,17 +1,189 @@
 #include "splash_editor/CSplashDialog.h"
 
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
 
+#include "protocol/HIDVorlix4x20.h"
+#include "splash/ProtocolSplashMemory.h"
+#include "splash/SplashBlocks.h"
+#include "splash/SplashEncoder.h"
+#include "splash/SplashTransfer.h"
+#include "splash_editor/CListImageCtrl.h"
 #include "splash_editor/CardHost.h"
+#include "splash_editor/ItemEditor.h"
+#include "splash_editor/SplashListRows.h"
 
-CSplashDialog::CSplashDialog(CardHost& host, QWidget* parent) : QWidget(parent), host(host) {
-  statusLine = new QLabel("---", this);
-  progressBar = new QProgressBar(this);
-  auto* layout = new QHBoxLayout(this);
-  layout->addWidget(statusLine);
-  layout->addWidget(progressBar);
+namespace {
+
+QLabel* FramedText(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setAlignment(Qt::AlignCenter);
+  label->setFrameShape(QFrame::Panel);
+  label->setFrameShadow(QFrame::Sunken);
+  label->setWordWrap(true);
+  return label;
 }
 
+}  // namespace
+
+CSplashDialog::CSplashDialog(CardHost& host, QWidget* parent)
+    : QWidget(parent), host(host), encoder(std::make_unique<SplashEncoder>()) {
+  list = new CListImageCtrl(true, this);
+  list->InitColumnAndIcons();
+  rows = std::make_unique<SplashListRows>(*list);
+  editor = std::make_unique<ItemEditor>(this, host.Dialogs(), host.Prompts(), *rows);
+  BuildControls();
+}
+
+// The list's rows own their records and go with it.
 CSplashDialog::~CSplashDialog() = default;
+
+void CSplashDialog::BuildControls() {
+  auto button = [this](const char* text, void (CSplashDialog::*action)()) {
+    auto* b = new QPushButton(text, this);
+    b->setAutoDefault(false);
+    connect(b, &QPushButton::clicked, this, action);
+    return b;
+  };
+  downloadButton = button("Download from LCD", &CSplashDialog::OnDownload);
+  uploadButton = button("Upload to LCD", &CSplashDialog::OnUpload);
+  startSplashButton = button("Start splash on LCD", &CSplashDialog::OnStartSplash);
+  cleanButton = button("Clean splash list", &CSplashDialog::OnCleanList);
+  importButton = button("Import *.hex", &CSplashDialog::OnImportHex);
+  appendButton = button("Append", &CSplashDialog::OnAppend);
+  deleteButton = button("Delete", &CSplashDialog::OnDelete);
+  insertAfterButton = button("Insert after ...", &CSplashDialog::OnInsertAfter);
+  insertBeforeButton = button("Insert before ...", &CSplashDialog::OnInsertBefore);
+  moveUpButton = button("Move up", &CSplashDialog::OnMoveUp);
+  moveDownButton = button("Move down", &CSplashDialog::OnMoveDown);
+  addCycleButton = button("Add cycle", &CSplashDialog::OnAddCycle);
+  connect(list, &QTreeWidget::itemDoubleClicked, this, &CSplashDialog::OnEditSelected);
+
+  statusLine = FramedText("---", this);
+  progressBar = new QProgressBar(this);
+  progressBar->setRange(0, 100);
+  progressBar->setValue(0);
+  progressBar->setTextVisible(false);
+
+  auto group = [this](const char* title) {
+    auto* box = new QGroupBox(title, this);
+    return std::make_pair(box, new QVBoxLayout(box));
+  };
+  auto [transfer, transferLayout] = group("Upload/Download");
+  transferLayout->addWidget(downloadButton);
+  transferLayout->addWidget(statusLine);
+  transferLayout->addWidget(progressBar);
+  transferLayout->addWidget(uploadButton);
+
+  auto [content, contentLayout] = group("Upload/Download");
+  contentLayout->addWidget(startSplashButton);
+  auto* pair = new QHBoxLayout;
+  pair->addWidget(cleanButton);
+  pair->addWidget(importButton);
+  contentLayout->addLayout(pair);
+
+  auto [actions, actionsLayout] = group("Actions on selected item(s)");
+  actionsLayout->addWidget(appendButton);
+  actionsLayout->addWidget(deleteButton);
+  actionsLayout->addWidget(insertAfterButton);
+  actionsLayout->addWidget(insertBeforeButton);
+  actionsLayout->addWidget(FramedText("Double-click on item to edit content", this));
+  actionsLayout->addWidget(moveUpButton);
+  actionsLayout->addWidget(moveDownButton);
+
+  auto [cycles, cyclesLayout] = group("Cycles");
+  cyclesLayout->addWidget(addCycleButton);
+  cyclesLayout->addWidget(FramedText("Select more items to add them to a cycle", this));
+
+  auto* side = new QWidget(this);
+  side->setFixedWidth(250);
+  auto* sideLayout = new QVBoxLayout(side);
+  sideLayout->setContentsMargins(0, 0, 0, 0);
+  for (QGroupBox* box : {transfer, content, actions, cycles}) {
+    box->layout()->setSpacing(4);
+    sideLayout->addWidget(box);
+  }
+  sideLayout->addStretch();
+
+  auto* layout = new QHBoxLayout(this);
+  layout->addWidget(list, 1);
+  layout->addWidget(side);
+}
+
+bool CSplashDialog::EditItem(SplashItem& record, int placementMode) {
+  return editor->EditItem(record, placementMode);
+}
+
+void CSplashDialog::InsertGenerated(const SplashItem& item, int placementMode, int& runningCount) {
+  editor->InsertGenerated(item, placementMode, runningCount);
+}
+
+void CSplashDialog::SetStatusText(const std::string& text) { statusLine->setText(QString::fromStdString(text)); }
+
+void CSplashDialog::InsertNew(int placementMode, int index) {
+  SplashItem record;
+  if (EditItem(record, placementMode)) list->InsertItemAt(index, record);
+}
+
+void CSplashDialog::OnAppend() {
+  SplashItem record;
+  if (EditItem(record, ItemEditor::PlaceAtEnd)) list->AppendItem(record);
+}
+
+void CSplashDialog::OnInsertBefore() {
+  int first = list->FirstSelected();
+  if (first >= 0) InsertNew(ItemEditor::PlaceBefore, first);
+}
+
+void CSplashDialog::OnInsertAfter() {
+  int first = list->FirstSelected();
+  if (first >= 0) InsertNew(ItemEditor::PlaceAfter, first + 1);
+}
+
+void CSplashDialog::OnEditSelected() {
+  int first = list->FirstSelected();
+  if (first < 0) return;
+  if (EditItem(*list->RecordAt(first), ItemEditor::PlaceAtEnd)) list->RefreshRow(first);
+}
+
+void CSplashDialog::OnDelete() {
+  SplashBlocks(*rows, host.Prompts(), {}).DeleteItems();
+}
+
+void CSplashDialog::OnMoveUp() { SplashBlocks(*rows, host.Prompts(), {}).MoveUp(true); }
+
+void CSplashDialog::OnMoveDown() { SplashBlocks(*rows, host.Prompts(), {}).MoveDown(true); }
+
+void CSplashDialog::OnAddCycle() {
+  SplashBlocks(*rows, host.Prompts(), [this](SplashItem& start) {
+    return EditItem(start, ItemEditor::PlaceAtEnd);
+  }).AddCycle();
+}
+
+void CSplashDialog::OnCleanList() {
+  if (list->RowCount() > 0 && host.Prompts().AskOkCancel("Are you sure you want to delete the splash content?"))
+    list->DeleteAllRows();
+}
+
+void CSplashDialog::OnUpload() {
+  ProtocolSplashMemory memory([this] { return host.CommandProtocol(); });
+  SplashTransfer(*rows, *this, host.Prompts(), memory, *encoder).UploadSplash();
+}
+
+void CSplashDialog::OnDownload() {
+  ProtocolSplashMemory memory([this] { return host.CommandProtocol(); });
+  SplashTransfer(*rows, *this, host.Prompts(), memory, *encoder).DownloadSplash();
+}
+
+void CSplashDialog::OnImportHex() {
+  ProtocolSplashMemory memory([this] { return host.CommandProtocol(); });
+  SplashTransfer(*rows, *this, host.Prompts(), memory, *encoder).ImportSplashHex();
+}
+
+void CSplashDialog::OnStartSplash() {
+  if (HIDVorlix4x20* protocol = host.CommandProtocol()) protocol->StartSplash();
+}

@@ -1,15 +1,24 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
+
+#include "splash/SplashItem.h"
+#include "splash/SplashStatusLine.h"
 
 class CardHost;
+class CListImageCtrl;
+class ItemEditor;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class SplashEncoder;
+class SplashListRows;
 
-// The splash sequence editor: the item list, the editing actions and the transfers to
-// and from the module.
-class CSplashDialog : public QWidget {
+// The splash sequence editor: the item list (the only copy of the splash content in the
+// tool), the editing actions on it and the transfers to and from the module. Actions that
+// need a selection do nothing without one; buttons are never disabled.
+class CSplashDialog : public QWidget, public SplashStatusLine {
   Q_OBJECT
  public:
   explicit CSplashDialog(CardHost& host, QWidget* parent = nullptr);
@@ -17,9 +26,53 @@ class CSplashDialog : public QWidget {
 
   QLabel* StatusLine() const { return statusLine; }
   QProgressBar* ProgressBar() const { return progressBar; }
+  CListImageCtrl* List() const { return list; }
+  SplashListRows& Rows() const { return *rows; }
+
+  // See ItemEditor.
+  bool EditItem(SplashItem& record, int placementMode);
+  void InsertGenerated(const SplashItem& item, int placementMode, int& runningCount);
+
+  void SetStatusText(const std::string& text) override;
+
+  // The actions, one per button (and the list's double-click).
+  void OnAppend();
+  void OnInsertBefore();
+  void OnInsertAfter();
+  void OnEditSelected();
+  void OnDelete();
+  void OnMoveUp();
+  void OnMoveDown();
+  void OnAddCycle();
+  void OnCleanList();
+  void OnUpload();
+  void OnDownload();
+  void OnImportHex();
+  void OnStartSplash();
+
+  // Buttons (public so tests can press them).
+  QPushButton* downloadButton = nullptr;
+  QPushButton* uploadButton = nullptr;
+  QPushButton* startSplashButton = nullptr;
+  QPushButton* cleanButton = nullptr;
+  QPushButton* importButton = nullptr;
+  QPushButton* appendButton = nullptr;
+  QPushButton* deleteButton = nullptr;
+  QPushButton* insertAfterButton = nullptr;
+  QPushButton* insertBeforeButton = nullptr;
+  QPushButton* moveUpButton = nullptr;
+  QPushButton* moveDownButton = nullptr;
+  QPushButton* addCycleButton = nullptr;
 
  private:
+  void BuildControls();
+  void InsertNew(int placementMode, int index);
+
   CardHost& host;
+  CListImageCtrl* list = nullptr;
   QLabel* statusLine = nullptr;
   QProgressBar* progressBar = nullptr;
+  std::unique_ptr<SplashListRows> rows;
+  std::unique_ptr<ItemEditor> editor;
+  std::unique_ptr<SplashEncoder> encoder;  // every encode also writes "SplashContent.h"
 };

@@ -12,7 +12,8 @@ class Prompter;
 // Base of the item editors: plain members moved to and from the controls by
 // DoDataExchange, OK accepted only when every value is valid. The controls are pushed
 // from the members when the dialog is first shown (or by InitDialog), so the caller sets
-// the members before running the dialog and reads them afterwards.
+// the members before running the dialog and reads them afterwards. Whoever drives a
+// dialog without a modal loop (tests) shows it, works its controls and calls accept().
 class PopupDialog : public QDialog {
   Q_OBJECT
  public:
@@ -40,6 +41,9 @@ class PopupDialog : public QDialog {
   QDialogButtonBox* MakeButtons();
   // True while members are being pushed to the controls: change signals are not the user's.
   bool Loading() const { return loading; }
+  // The controls hold the user's values only while the dialog is up; once it is closed the
+  // members (read on OK) are the answer.
+  bool WindowShown() const { return isVisible(); }
 
  private:
   Prompter* prompter = nullptr;

@@ -1,0 +1,53 @@
+#include "splash_editor/CPopupTextAutoscroll.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "splash/SplashItem.h"
+#include "splash_editor/DigitsBox.h"
+
+CPopupTextAutoscroll::CPopupTextAutoscroll(QWidget* parent) : ScrollPopup(parent, "Autoscroll text", true) {
+  timesBox = DigitsBox::Make(this, 48);
+  delayBox = DigitsBox::Make(this, 48);
+  rowBox = DigitsBox::Make(this, 48);
+  textBox = new QLineEdit(this);
+  textBox->setMinimumWidth(220);
+
+  auto* grid = new QGridLayout;
+  grid->addWidget(new QLabel("Times:", this), 0, 0);
+  grid->addWidget(timesBox, 0, 1);
+  grid->addWidget(new QLabel("Delay:", this), 1, 0);
+  grid->addWidget(delayBox, 1, 1);
+  grid->addWidget(new QLabel("x 100 ms", this), 1, 2);
+  grid->addWidget(new QLabel("Row:", this), 2, 0);
+  grid->addWidget(rowBox, 2, 1);
+  grid->setColumnStretch(3, 1);
+
+  auto* right = new QVBoxLayout;
+  right->addLayout(DirectionRow());
+  right->addLayout(grid);
+  auto* top = new QHBoxLayout;
+  top->addWidget(Picture(Text, this), 0, Qt::AlignTop);
+  top->addLayout(right, 1);
+
+  auto* group = new QGroupBox("Text (max 20 char)", this);
+  (new QVBoxLayout(group))->addWidget(textBox);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(group);
+  layout->addWidget(MakeButtons());
+}
+
+void CPopupTextAutoscroll::DoDataExchange(DataExchange& dx) {
+  ExchangeDirection(dx);
+  dx.Number(timesBox, times, 1, 20);
+  dx.Number(delayBox, delay, 1, 1000);
+  dx.Number(rowBox, row, 1, 2);
+  dx.Text(textBox, text);
+}

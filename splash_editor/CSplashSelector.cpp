@@ -1,0 +1,60 @@
+#include "splash_editor/CSplashSelector.h"
+
+#include <QDialogButtonBox>
+#include <QVBoxLayout>
+#include <array>
+
+#include "splash_editor/CListImageCtrl.h"
+
+namespace {
+
+struct Choice {
+  const char* text;
+  int icon;
+  SplashItemKind kind;
+};
+
+const std::array<Choice, 11> Choices = {{
+    {"Brightness", Brightness, Brightness},
+    {"Contrast", Contrast, Contrast},
+    {"Text", Text, Text},
+    {"Timer", Timer, Timer},
+    {"Command", Command, Command},
+    {"LED", Led, Led},
+    {"Font", Font, Font},
+    {"Brightness (autofade)", Brightness, BrightnessAutofade},
+    {"Contrast (autofade)", Contrast, ContrastAutofade},
+    {"Text (autoscroll)", Text, TextAutoscroll},
+    {"LED (autoscroll)", Led, LedAutoscroll},
+}};
+
+}  // namespace
+
+CSplashSelector::CSplashSelector(QWidget* parent) : QDialog(parent) {
+  setWindowTitle("Select new component type");
+  list = new CListImageCtrl(false, this);
+  list->InitColumnAndIcons();
+  for (const Choice& choice : Choices) list->AddLabel(choice.text, choice.icon);
+  list->setCurrentItem(nullptr);
+  list->clearSelection();
+  list->setMinimumSize(260, 11 * 36 + 30);
+  connect(list, &QTreeWidget::itemDoubleClicked, this, [this] { accept(); });
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  connect(buttons, &QDialogButtonBox::accepted, this, &CSplashSelector::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &CSplashSelector::reject);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(list);
+  layout->addWidget(buttons);
+}
+
+SplashItemKind CSplashSelector::KindOfRow(int row) {
+  if (row < 0 || row >= static_cast<int>(Choices.size())) return NoKind;
+  return Choices[static_cast<size_t>(row)].kind;
+}
+
+void CSplashSelector::accept() {
+  int row = list->SelectionMark();
+  if (row >= 0 && row < static_cast<int>(Choices.size())) chosenKind = KindOfRow(row);
+  QDialog::accept();
+}
