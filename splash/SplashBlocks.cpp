@@ -131,7 +131,8 @@ void SplashBlocks::DeleteItems() {
     prompter.Message("Cannot delete different amount of repeat start blocks and end blocks!");
     return;
   }
-  for (int i = first; i < RunEnd(first, count); ++i) list.DeleteAt(first);
+  const int end = RunEnd(first, count);
+  for (int i = first; i < end; ++i) list.DeleteAt(first);
 }
 
 void SplashBlocks::MoveUp(bool undoAllowed) {
