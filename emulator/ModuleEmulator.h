@@ -7,13 +7,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "emulator/FaultPlan.h"
 #include "support/Clock.h"
 
 // The virtual module: a software stand-in for the USB display module that answers every
 // output report as the real one does. It backs the tests, the tool's --simulate mode and
-// the command-line companion.
+// the command-line companion. Thread-safe: the host's reader and writer threads, a test
+// and a window may call it at the same time.
 //
 // (The implementation's header comment lists what the module does where the host's
 // protocol leaves its behaviour open.)
@@ -30,13 +33,12 @@ class ModuleEmulator {
   };
 
   // Faults a test can plan; report numbers count the host's output reports from 1.
-  enum class Fault {
-    UnplugAfter,     // leave the bus once report N has been received (before answering it)
-    SwallowReply,    // do not answer report N
-    MalformedReply,  // answer report N with a short report of the right id
-    UnexpectedReply, // answer report N with a report of an id nobody asked for
-    FailWrites,      // refuse report N and every later one (write error, module stays)
-  };
+  // UnplugAfter, SwallowReply, MalformedReply, UnexpectedReply, FailWrites, CorruptReply:
+  // see FaultPlan.h.
+  using Fault = FaultPlan::Fault;
+
+  enum class ReadResult { Report, Timeout, Gone };
+  enum class WriteResult { Ok, Failed, Gone };
 
   explicit ModuleEmulator(Clock& clock, Mode mode = Mode::Normal);
   ~ModuleEmulator();
@@ -50,28 +52,40 @@ class ModuleEmulator {
   uint16_t ProductId() const;
   std::string Manufacturer() const;
   std::string Product() const;
-  std::vector<Interface> Interfaces() const;
+  std::vector<Interface> Interfaces() const;  // empty while not attached
   void SetProductOverride(std::optional<std::string> product);  // tests: a wrong product string
   void SetRestartDelay(Clock::Duration delay);                  // after a mode switch; max() = never back
+  // Unplug leaves the bus; Plug comes back in the same mode, freshly powered up
+  // (display, LEDs, backlight, contrast reset; memories kept).
   void Unplug();
   void Plug();
   // Bumped every time the module leaves the bus: connections opened before are dead.
   uint64_t Generation() const;
 
   // --- the wire, used by the emulator backend ---
-  // Host to module on interface `index`. False when the write fails (module gone, fault).
-  bool HostWrite(int index, const uint8_t* data, size_t length);
-  // Module to host: the next input report of interface `index`, waiting up to `realTimeout`
-  // of real time. Nothing on timeout, on Interrupt, or when the module has gone.
-  std::optional<std::vector<uint8_t>> HostRead(int index, std::chrono::milliseconds realTimeout);
-  void InterruptReads();
+  // A port is one host connection to interface `index`; like a hidraw file it receives
+  // the input reports sent while it is open. Returns 0 (and errno ENODEV in *error) when
+  // the module is not on the bus or has no such interface.
+  int OpenPort(int index, int* error);
+  void ClosePort(int port);
+  // Host to module. Gone once the module has left the bus since the port was opened.
+  WriteResult PortWrite(int port, const uint8_t* data, size_t length);
+  // Module to host: the next input report of the port, waiting up to `realTimeout` of real
+  // time. A port whose module has left still reads what was sent before, then Gone.
+  ReadResult PortRead(int port, std::vector<uint8_t>& report, std::chrono::milliseconds realTimeout);
+  // Makes a blocked PortRead of this port return (Timeout) at once, and every later one.
+  void InterruptPort(int port);
 
   // --- the user at the module ---
+  // Key numbers 0 (none) or 1..8; (0, 0) is the release. Sent on the input-only interface
+  // in normal mode; nothing happens in flasher mode or off the bus.
   void PressKeys(int firstKey, int secondKey);
   void SendInfrared(const std::vector<uint8_t>& code);
 
   // --- what the module shows ---
-  std::array<std::string, 4> DisplayRows() const;  // 20 character codes each
+  // 20 character codes per row, the display shift applied; the text is reported whether
+  // the display is switched on or not (DisplayOn tells).
+  std::array<std::string, 4> DisplayRows() const;
   std::array<std::array<uint8_t, 8>, 8> Glyphs() const;
   uint8_t Leds() const;
   int Backlight() const;  // 0..20
@@ -80,25 +94,34 @@ class ModuleEmulator {
   bool CursorOn() const;
   bool BlinkOn() const;
   int CursorAddress() const;  // display-data address
-  // Called after any visible change or a change of presence, on the thread that caused it.
+  // Called after any visible change or a change of presence, on the thread that caused it
+  // (no lock of the module held). A return after a restart delay is noticed by the next
+  // call into the module.
   void SetChangeListener(std::function<void()> listener);
 
   // --- memories, for tests and the state file ---
+  // Direct access without the module's rules (no erase needed, boot block writable).
   std::vector<uint8_t> ReadMemory(Memory memory, uint32_t address, uint32_t length) const;
   void WriteMemory(Memory memory, uint32_t address, const std::vector<uint8_t>& bytes);
   uint8_t VersionMajor() const;
   uint8_t VersionMinor() const;
+  uint16_t StoredSplashSize() const;
 
   // --- faults and timing ---
   void PlanFault(Fault fault, int reportNumber);
   void ClearFaults();
-  void SetLatency(Clock::Duration perReport);  // each way; on the module's clock
+  // One USB frame each way, on the module's clock: an answer becomes readable two
+  // latencies after its request was written, a key or infrared report one latency after
+  // the press.
+  void SetLatency(Clock::Duration perReport);
   int ReportsReceived() const;
   // Every report the host wrote, as received (padded), with its interface index.
   std::vector<std::pair<int, std::vector<uint8_t>>> ReceivedReports() const;
   void ClearReceivedReports();
 
   // --- state file ---
+  // Mode, memories, display, LEDs, backlight and contrast. LoadState changes nothing
+  // when the file cannot be read or is not a state file of this version.
   bool SaveState(const std::string& path) const;
   bool LoadState(const std::string& path);
 

@@ -6,28 +6,40 @@
 
 #include "hid/HIDDescriptor.h"
 #include "hid/HidBackend.h"
+#include "hid/ReportSink.h"
 #include "support/HArray.h"
 #include "support/HLock.h"
 #include "support/HThread.h"
-
-#include "hid/ReportSink.h"
+#include "support/Signal.h"
 
 // One opened HID interface of the module. Its reader thread assembles complete input
 // reports and hands each to the attached protocol object; it also notices when the module
 // has gone and tells that object once.
+//
+// The reader blocks in the backend's read, so a report reaches the sink as soon as the
+// backend has it; the read's timeout only bounds how long a stop request may go unnoticed
+// where the backend cannot interrupt a read.
+//
+// Never delete a channel on its own reader thread (from inside OnReport/OnDeviceLost).
 class HIDDevice : public HThread {
  public:
+  static constexpr int kReadTimeoutMs = 250;
+  static constexpr int kRetryMs = 10;  // pause after a failed read
+
   // Takes the descriptor over and opens the channel.
   HIDDevice(std::unique_ptr<HIDDescriptor> descriptor, HidBackend& backend, Clock& clock = Clock::Real());
   ~HIDDevice() override;
 
+  // Opens the interface and starts the reader. A channel whose interface could not be
+  // opened still counts as open: its reads and writes fail until it is closed and opened
+  // again. True when the reader runs.
   bool Open();
   void Close();
   // Writes one output report, zero-padded to the output report length. A report longer
   // than that length is refused (false, nothing written).
   bool WriteReport(const HArray& report);
   // Attaches (or, with null, detaches) the protocol object. Once it returns, no delivery
-  // to the previous sink runs or will start.
+  // to the previous sink runs or will start (unless called from inside that delivery).
   void SetReportSink(ReportSink* sink);
 
   bool IsOpen() const { return isOpen.load(std::memory_order_acquire); }
@@ -36,14 +48,19 @@ class HIDDevice : public HThread {
   void Run() override;
 
  private:
-  void DeliverReport(const HArray& report);
+  std::shared_ptr<HidConnection> CurrentConnection();
+  void DeliverReport(const uint8_t* data, size_t length);
   void DeliverDeviceLost();
+  void PauseAfterFailure();
 
   std::unique_ptr<HIDDescriptor> descriptor;
   HidBackend& backend;
-  std::shared_ptr<HidConnection> connection;  // shared with the reader while it reads
+  std::shared_ptr<HidConnection> connection;  // shared with the reader and writers while they use it
   std::mutex connectionMutex;
+  std::mutex lifecycleMutex;  // Open and Close from threads other than the reader
   ReportSink* reportSink = nullptr;
   std::atomic<bool> isOpen{false};
+  std::atomic<bool> lossReported{false};
+  Signal stopRequested;
   HLock deliveryLock;
 };

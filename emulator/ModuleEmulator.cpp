@@ -1,0 +1,504 @@
+// The virtual module. Where the host's protocol leaves the module's behaviour open, this
+// module does the following:
+//
+// - Versions: display firmware 1.03 (0xF1 answers F1 03 01), boot loader 0.07 (F1 07 00).
+// - Splash size (0xF6): maximum 1024; stored size = the content length in the first two
+//   bytes of splash memory (little-endian), 0 when those read 0xFFFF (erased) or when the
+//   image they announce would not fit in the memory.
+// - Mode exit (0xEF in normal mode, 0xFF in flasher mode): answers the same id with status
+//   0, then leaves the bus; connections opened before can still read that answer, then
+//   find the device gone. It comes back in the other mode after the restart delay
+//   (default 3000 ms on the module's clock). The timeout value in the request is ignored.
+// - Every return to the bus (restart, Plug) is a fresh start of the firmware: display
+//   cleared and on, two lines, cursor off; LEDs off; backlight 20; contrast 128. The
+//   memories keep their content. A fresh module holds a boot loader in 0x0000-0x1FFF and a
+//   firmware in 0x2000-0x5FFF (a fixed pseudo-random pattern); the rest of the flash, the
+//   EEPROM and the splash memory are erased.
+// - Memories: flash 32 KiB (boot block 0x0000-0x1FFF read-only), EEPROM 256 bytes, splash
+//   1 KiB. Flash and splash erase the 64-byte block that holds the given address; writing
+//   only clears bits. The EEPROM takes bytes as written and has no erase request.
+// - Answers: erase → the request's id and address; write → the written record (id,
+//   address, count, data); read → id, address, count, then the data. Flash answers carry
+//   F2/F3/F4, splash B2/B3/B4, the internal EEPROM 0x32 (IN_REPORT_INT_EE_DATA) for reads
+//   and writes. Answers are padded with zeros to the interface's input report length.
+// - HID_ERROR is 0x10, the refused request's id, the code:
+//     1 request too short to hold its header (only unpadded writes can be)
+//     2 write of 0 bytes
+//     3 write into the read-only boot block
+//     4 erase of a block in the boot block
+//     5 read or write of more than a report carries (60 bytes; 32 in flasher mode)
+//     6 address or range outside the memory
+//     7 a command the running firmware does not know: wrong mode, memory type 1 (this
+//       module has no external EEPROM), unknown ids; also 0x94 whose count runs past
+//       the report
+//     8 0x95 whose length, or a write whose count, runs past the report
+// - Display reports: the waits are ignored; backlight levels above 20 count as 20;
+//   custom-character rows keep their low five bits. 0xC1 (start splash) is accepted and
+//   does nothing yet. LED, backlight, contrast and display reports are not answered.
+// - Reports on interface 1 are ignored; interface 2 takes no output reports (write error).
+// - Keys (0x11, first, second) and infrared (0x21, n, code) go out on interface 2.
+
+#include "emulator/ModuleEmulator.h"
+
+#include <cerrno>
+#include <deque>
+#include <map>
+#include <mutex>
+
+#include "emulator/ModuleFirmware.h"
+#include "emulator/ModuleStateFile.h"
+#include "support/Signal.h"
+
+namespace {
+constexpr uint16_t kVendorId = 0x04D8;
+constexpr uint16_t kProductNormal = 0xC001;
+constexpr uint16_t kProductFlasher = 0xF001;
+constexpr const char* kManufacturer = "KORVATH CO";
+constexpr const char* kProduct = "QDX-PANEL-20";
+constexpr const char* kFlasherProduct = "QDX-PANEL-20 Flasher";
+constexpr int kInputOnlyInterface = 2;
+constexpr uint8_t kUnexpectedId = 0x04;
+}  // namespace
+
+struct ModuleEmulator::Impl {
+  struct Pending {
+    std::vector<uint8_t> report;
+    Clock::Duration readyAt;
+  };
+  struct Port {
+    int index;
+    uint64_t generation;
+    bool interrupted = false;
+    std::deque<Pending> queue;
+  };
+
+  // Holds the module's lock; on release wakes the readers and calls the change listener
+  // when something asked for it, outside the lock.
+  class Transaction {
+   public:
+    explicit Transaction(Impl& impl) : impl(impl), lock(impl.mutex) { impl.Refresh(); }
+    ~Transaction() {
+      bool changed = impl.changed;
+      bool wake = impl.wakeReaders;
+      impl.changed = impl.wakeReaders = false;
+      std::function<void()> listener = changed ? impl.listener : nullptr;
+      lock.unlock();
+      if (wake) impl.wire.Notify();
+      if (listener) listener();
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+   private:
+    Impl& impl;
+    std::unique_lock<std::mutex> lock;
+  };
+
+  Impl(Clock& clock, Mode mode) : clock(clock) { firmware.SetFlasher(mode == Mode::Flasher); }
+
+  // Comes back on the bus once the restart delay has passed.
+  void Refresh() {
+    if (!restarting || neverBack || clock.Now() < returnAt) return;
+    restarting = false;
+    if (!unplugged) firmware.PowerUp();
+    changed = true;
+  }
+
+  bool IsAttached() const { return !unplugged && !restarting; }
+
+  void LeaveBus() {
+    ++generation;
+    changed = true;
+    wakeReaders = true;
+  }
+
+  std::vector<Interface> CurrentInterfaces() const {
+    if (!IsAttached()) return {};
+    if (firmware.Flasher()) return {{0, 37, 37}};
+    return {{0, 64, 64}, {1, 3, 2}, {kInputOnlyInterface, 64, 0}};
+  }
+
+  const Interface* FindInterface(int index) const {
+    static const Interface normal[] = {{0, 64, 64}, {1, 3, 2}, {kInputOnlyInterface, 64, 0}};
+    static const Interface flasher[] = {{0, 37, 37}};
+    if (firmware.Flasher()) return index == 0 ? &flasher[0] : nullptr;
+    for (const Interface& i : normal) {
+      if (i.index == index) return &i;
+    }
+    return nullptr;
+  }
+
+  // Queues an input report for every open port of the interface; padded to its length
+  // unless the report is meant to be short.
+  void Send(int index, std::vector<uint8_t> report, Clock::Duration delay, bool pad = true) {
+    const Interface* interface = FindInterface(index);
+    if (!interface) return;
+    if (pad && report.size() < static_cast<size_t>(interface->inputReportLength))
+      report.resize(interface->inputReportLength, 0);
+    Clock::Duration readyAt = clock.Now() + delay;
+    for (auto& [id, port] : ports) {
+      if (port.index == index && port.generation == generation) port.queue.push_back({report, readyAt});
+    }
+    wakeReaders = true;
+  }
+
+  Clock& clock;
+  std::mutex mutex;
+  Signal wire;  // blocked reads wait on it
+  ModuleFirmware firmware;
+  std::optional<std::string> productOverride;
+  Clock::Duration restartDelay{3000};
+  bool neverBack = false;
+  bool unplugged = false;
+  bool restarting = false;
+  Clock::Duration returnAt{0};
+  uint64_t generation = 1;
+  FaultPlan faults;
+  Clock::Duration latency{0};
+  int reportsReceived = 0;
+  std::vector<std::pair<int, std::vector<uint8_t>>> received;
+  std::function<void()> listener;
+  std::map<int, Port> ports;
+  int nextPort = 1;
+  bool changed = false;
+  bool wakeReaders = false;
+};
+
+ModuleEmulator::ModuleEmulator(Clock& clock, Mode mode) : impl(std::make_unique<Impl>(clock, mode)) {}
+
+ModuleEmulator::~ModuleEmulator() = default;
+
+// --- identity and presence ---
+
+ModuleEmulator::Mode ModuleEmulator::CurrentMode() const {
+  Impl::Transaction t(*impl);
+  return impl->firmware.Flasher() ? Mode::Flasher : Mode::Normal;
+}
+
+bool ModuleEmulator::Attached() const {
+  Impl::Transaction t(*impl);
+  return impl->IsAttached();
+}
+
+uint16_t ModuleEmulator::VendorId() const { return kVendorId; }
+
+uint16_t ModuleEmulator::ProductId() const {
+  Impl::Transaction t(*impl);
+  return impl->firmware.Flasher() ? kProductFlasher : kProductNormal;
+}
+
+std::string ModuleEmulator::Manufacturer() const { return kManufacturer; }
+
+std::string ModuleEmulator::Product() const {
+  Impl::Transaction t(*impl);
+  if (impl->productOverride) return *impl->productOverride;
+  return impl->firmware.Flasher() ? kFlasherProduct : kProduct;
+}
+
+std::vector<ModuleEmulator::Interface> ModuleEmulator::Interfaces() const {
+  Impl::Transaction t(*impl);
+  return impl->CurrentInterfaces();
+}
+
+void ModuleEmulator::SetProductOverride(std::optional<std::string> product) {
+  Impl::Transaction t(*impl);
+  impl->productOverride = std::move(product);
+}
+
+void ModuleEmulator::SetRestartDelay(Clock::Duration delay) {
+  Impl::Transaction t(*impl);
+  impl->restartDelay = delay;
+}
+
+void ModuleEmulator::Unplug() {
+  Impl::Transaction t(*impl);
+  if (impl->IsAttached()) impl->LeaveBus();
+  impl->unplugged = true;
+  impl->changed = true;
+}
+
+void ModuleEmulator::Plug() {
+  Impl::Transaction t(*impl);
+  if (!impl->unplugged) return;
+  impl->unplugged = false;
+  impl->restarting = false;
+  impl->firmware.PowerUp();
+  impl->changed = true;
+}
+
+uint64_t ModuleEmulator::Generation() const {
+  Impl::Transaction t(*impl);
+  return impl->generation;
+}
+
+// --- the wire ---
+
+int ModuleEmulator::OpenPort(int index, int* error) {
+  Impl::Transaction t(*impl);
+  if (!impl->IsAttached() || !impl->FindInterface(index)) {
+    if (error) *error = ENODEV;
+    return 0;
+  }
+  int id = impl->nextPort++;
+  impl->ports.emplace(id, Impl::Port{index, impl->generation, false, {}});
+  return id;
+}
+
+void ModuleEmulator::ClosePort(int port) {
+  Impl::Transaction t(*impl);
+  impl->ports.erase(port);
+  impl->wakeReaders = true;
+}
+
+void ModuleEmulator::InterruptPort(int port) {
+  Impl::Transaction t(*impl);
+  auto it = impl->ports.find(port);
+  if (it != impl->ports.end()) it->second.interrupted = true;
+  impl->wakeReaders = true;
+}
+
+ModuleEmulator::WriteResult ModuleEmulator::PortWrite(int portId, const uint8_t* data, size_t length) {
+  Impl::Transaction t(*impl);
+  Impl& m = *impl;
+  auto it = m.ports.find(portId);
+  if (it == m.ports.end() || it->second.generation != m.generation || !m.IsAttached()) return WriteResult::Gone;
+  int index = it->second.index;
+  const Interface* interface = m.FindInterface(index);
+  if (!interface || length == 0 || length > static_cast<size_t>(interface->outputReportLength))
+    return WriteResult::Failed;
+
+  int number = m.reportsReceived + 1;
+  // Refused reports never reach the module, so they are neither counted nor logged.
+  if (m.faults.Hits(Fault::FailWrites, number)) return WriteResult::Failed;
+  m.reportsReceived = number;
+  m.received.emplace_back(index, std::vector<uint8_t>(data, data + length));
+
+  if (m.faults.Hits(Fault::UnplugAfter, number)) {
+    m.LeaveBus();
+    m.unplugged = true;
+    return WriteResult::Ok;
+  }
+
+  ModuleFirmware::Outcome outcome = m.firmware.Handle(index, data, length);
+  for (std::vector<uint8_t>& reply : outcome.replies) {
+    bool pad = true;
+    if (m.faults.Hits(Fault::SwallowReply, number)) continue;
+    if (m.faults.Hits(Fault::MalformedReply, number)) {
+      reply.resize(1);
+      pad = false;
+    } else if (m.faults.Hits(Fault::UnexpectedReply, number)) {
+      reply.assign(1, kUnexpectedId);
+    } else if (m.faults.Hits(Fault::CorruptReply, number)) {
+      for (size_t i = 1; i < reply.size(); ++i) reply[i] = static_cast<uint8_t>(~reply[i]);
+    }
+    m.Send(index, std::move(reply), 2 * m.latency, pad);
+  }
+  if (outcome.visibleChange) m.changed = true;
+  if (outcome.leaveBus) {
+    m.firmware.SetFlasher(!m.firmware.Flasher());
+    m.LeaveBus();
+    m.restarting = true;
+    m.neverBack = m.restartDelay == Clock::Duration::max();
+    if (!m.neverBack) m.returnAt = m.clock.Now() + m.restartDelay;
+  }
+  return WriteResult::Ok;
+}
+
+ModuleEmulator::ReadResult ModuleEmulator::PortRead(int portId, std::vector<uint8_t>& report,
+                                                    std::chrono::milliseconds realTimeout) {
+  auto realDeadline = std::chrono::steady_clock::now() + realTimeout;
+  for (;;) {
+    Clock::Duration notBefore{0};
+    {
+      Impl::Transaction t(*impl);
+      auto it = impl->ports.find(portId);
+      if (it == impl->ports.end()) return ReadResult::Gone;
+      Impl::Port& port = it->second;
+      if (port.interrupted) return ReadResult::Timeout;
+      if (!port.queue.empty()) {
+        Clock::Duration now = impl->clock.Now();
+        if (port.queue.front().readyAt <= now) {
+          report = std::move(port.queue.front().report);
+          port.queue.pop_front();
+          return ReadResult::Report;
+        }
+        notBefore = port.queue.front().readyAt - now;
+      } else if (port.generation != impl->generation) {
+        return ReadResult::Gone;
+      }
+    }
+    if (notBefore.count() > 0) {
+      // The report is still on its way: one frame on the module's clock.
+      impl->clock.Sleep(notBefore);
+      continue;
+    }
+    auto remaining = std::chrono::duration_cast<Clock::Duration>(realDeadline - std::chrono::steady_clock::now());
+    if (remaining.count() <= 0) return ReadResult::Timeout;
+    Impl& m = *impl;
+    Clock::Real().WaitFor(
+        m.wire,
+        [&] {
+          std::lock_guard<std::mutex> guard(m.mutex);
+          auto it = m.ports.find(portId);
+          return it == m.ports.end() || it->second.interrupted || !it->second.queue.empty() ||
+                 it->second.generation != m.generation;
+        },
+        remaining);
+  }
+}
+
+// --- the user at the module ---
+
+void ModuleEmulator::PressKeys(int firstKey, int secondKey) {
+  Impl::Transaction t(*impl);
+  if (!impl->IsAttached() || impl->firmware.Flasher()) return;
+  impl->Send(kInputOnlyInterface, ModuleFirmware::KeysReport(firstKey, secondKey), impl->latency);
+}
+
+void ModuleEmulator::SendInfrared(const std::vector<uint8_t>& code) {
+  Impl::Transaction t(*impl);
+  if (!impl->IsAttached() || impl->firmware.Flasher()) return;
+  impl->Send(kInputOnlyInterface, ModuleFirmware::InfraredReport(code), impl->latency);
+}
+
+// --- what the module shows ---
+
+std::array<std::string, 4> ModuleEmulator::DisplayRows() const {
+  Impl::Transaction t(*impl);
+  return impl->firmware.Display().Rows();
+}
+
+std::array<std::array<uint8_t, 8>, 8> ModuleEmulator::Glyphs() const {
+  Impl::Transaction t(*impl);
+  return impl->firmware.Display().Glyphs();
+}
+
+uint8_t ModuleEmulator::Leds() const {
+  Impl::Transaction t(*impl);
+  return impl->firmware.leds;
+}
+
+int ModuleEmulator::Backlight() const {
+  Impl::Transaction t(*impl);
+  return impl->firmware.backlight;
+}
+
+int ModuleEmulator::Contrast() const {
+  Impl::Transaction t(*impl);
+  return impl->firmware.contrast;
+}
+
+bool ModuleEmulator::DisplayOn() const {
+  Impl::Transaction t(*impl);
+  return impl->firmware.Display().DisplayOn();
+}
+
+bool ModuleEmulator::CursorOn() const {
+  Impl::Transaction t(*impl);
+  return impl->firmware.Display().CursorOn();
+}
+
+bool ModuleEmulator::BlinkOn() const {
+  Impl::Transaction t(*impl);
+  return impl->firmware.Display().BlinkOn();
+}
+
+int ModuleEmulator::CursorAddress() const {
+  Impl::Transaction t(*impl);
+  return impl->firmware.Display().CursorAddress();
+}
+
+void ModuleEmulator::SetChangeListener(std::function<void()> listener) {
+  Impl::Transaction t(*impl);
+  impl->listener = std::move(listener);
+}
+
+// --- memories ---
+
+namespace {
+ModuleMemory& MemoryOf(ModuleFirmware& firmware, ModuleEmulator::Memory memory) {
+  switch (memory) {
+    case ModuleEmulator::Memory::Flash:
+      return firmware.Flash();
+    case ModuleEmulator::Memory::Eeprom:
+      return firmware.Eeprom();
+    case ModuleEmulator::Memory::Splash:
+      break;
+  }
+  return firmware.Splash();
+}
+}  // namespace
+
+std::vector<uint8_t> ModuleEmulator::ReadMemory(Memory memory, uint32_t address, uint32_t length) const {
+  Impl::Transaction t(*impl);
+  return MemoryOf(impl->firmware, memory).Get(address, length);
+}
+
+void ModuleEmulator::WriteMemory(Memory memory, uint32_t address, const std::vector<uint8_t>& bytes) {
+  Impl::Transaction t(*impl);
+  MemoryOf(impl->firmware, memory).Put(address, bytes);
+}
+
+uint8_t ModuleEmulator::VersionMajor() const {
+  Impl::Transaction t(*impl);
+  return impl->firmware.VersionMajor();
+}
+
+uint8_t ModuleEmulator::VersionMinor() const {
+  Impl::Transaction t(*impl);
+  return impl->firmware.VersionMinor();
+}
+
+uint16_t ModuleEmulator::StoredSplashSize() const {
+  Impl::Transaction t(*impl);
+  return impl->firmware.StoredSplashSize();
+}
+
+// --- faults and timing ---
+
+void ModuleEmulator::PlanFault(Fault fault, int reportNumber) {
+  Impl::Transaction t(*impl);
+  impl->faults.Plan(fault, reportNumber);
+}
+
+void ModuleEmulator::ClearFaults() {
+  Impl::Transaction t(*impl);
+  impl->faults.Clear();
+}
+
+void ModuleEmulator::SetLatency(Clock::Duration perReport) {
+  Impl::Transaction t(*impl);
+  impl->latency = perReport;
+}
+
+int ModuleEmulator::ReportsReceived() const {
+  Impl::Transaction t(*impl);
+  return impl->reportsReceived;
+}
+
+std::vector<std::pair<int, std::vector<uint8_t>>> ModuleEmulator::ReceivedReports() const {
+  Impl::Transaction t(*impl);
+  return impl->received;
+}
+
+void ModuleEmulator::ClearReceivedReports() {
+  Impl::Transaction t(*impl);
+  impl->received.clear();
+}
+
+// --- state file ---
+
+bool ModuleEmulator::SaveState(const std::string& path) const {
+  Impl::Transaction t(*impl);
+  return ModuleStateFile::Save(impl->firmware, path);
+}
+
+bool ModuleEmulator::LoadState(const std::string& path) {
+  Impl::Transaction t(*impl);
+  bool wasFlasher = impl->firmware.Flasher();
+  if (!ModuleStateFile::Load(impl->firmware, path)) return false;
+  // Another mode is another device on the bus: connections to the old one are dead.
+  if (impl->firmware.Flasher() != wasFlasher) impl->LeaveBus();
+  impl->changed = true;
+  return true;
+}

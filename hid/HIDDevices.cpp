@@ -1,0 +1,89 @@
+#include "hid/HIDDevices.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "support/Trace.h"
+
+namespace {
+constexpr uint16_t kProductNormal = 0xC001;
+constexpr uint16_t kProductFlasher = 0xF001;
+constexpr const char* kUdevRule = "packaging/70-vorlix4x20.rules";
+}  // namespace
+
+HIDDevices::HIDDevices(HidBackend& backend, Clock& clock) : backend(backend), clock(clock) {}
+
+std::unique_ptr<HIDDescriptor> HIDDevices::FindDevice(const std::string& manufacturer, const std::string& product,
+                                                      const std::string& flasherProduct, uint16_t vendorId,
+                                                      int interfaceType) {
+  HList<HIDDescriptor> matches;
+  Enumerate(interfaceType, matches, manufacturer, product, flasherProduct, vendorId);
+  if (matches.Count() == 1) {
+    matches.Rewind();
+    return std::unique_ptr<HIDDescriptor>(matches.Next());
+  }
+  // Standard output is kept for the command-line companion's results.
+  if (matches.Count() == 0) {
+    std::fprintf(stderr, "No device found - set the -manuf, -product, -vendor, -pid propperly:\n");
+    return nullptr;
+  }
+  std::fprintf(stderr, "Too many devices - set the -manuf, -product, -vendor, -pid propperly:\n");
+  matches.Rewind();
+  while (HIDDescriptor* match = matches.Next()) {
+    std::fprintf(stderr, "Manuf=%s product=%s vendor=%x pid=%x\n", match->Manufacturer().c_str(),
+                 match->Product().c_str(), match->VendorId(), match->ProductId());
+    delete match;
+  }
+  return nullptr;
+}
+
+std::unique_ptr<HIDDevice> HIDDevices::CreateChannel(std::unique_ptr<HIDDescriptor> descriptor) {
+  if (!descriptor) return nullptr;
+  return std::make_unique<HIDDevice>(std::move(descriptor), backend, clock);
+}
+
+void HIDDevices::Enumerate(int interfaceType, HList<HIDDescriptor>& results, const std::string& manufacturer,
+                           const std::string& product, const std::string& flasherProduct, uint16_t vendorId) {
+  lackedPermission = false;
+  for (const HidInterfaceInfo& info : backend.Enumerate()) {
+    int error = 0;
+    std::unique_ptr<HidConnection> probe = backend.Open(info.path, &error);
+    if (!probe) {
+      Trace(1, "   CreateFile failed with error: %d\n", error);
+      if (error == EACCES || error == EPERM) {
+        Trace(0, "   %s (vendor %04x product %04x) skipped: no permission to open it; the udev rule %s grants it\n",
+              info.path.c_str(), info.vendorId, info.productId, kUdevRule);
+        if (info.vendorId == vendorId) lackedPermission = true;
+      }
+      continue;
+    }
+    probe.reset();
+
+    // Capabilities that could not be read never match.
+    if (info.inputReportLength < 0 || info.outputReportLength < 0) continue;
+    if (info.vendorId != vendorId || info.manufacturer != manufacturer) continue;
+    bool identity = (info.productId == kProductNormal && info.product == product) ||
+                    (info.productId == kProductFlasher && info.product == flasherProduct);
+    if (!identity) continue;
+    if (!CheckInterfaceType(interfaceType, info.productId, info.inputReportLength, info.outputReportLength)) continue;
+    results.Append(new HIDDescriptor(info));
+  }
+}
+
+bool HIDDevices::CheckInterfaceType(int interfaceType, uint16_t productId, int inputReportLength,
+                                    int outputReportLength) {
+  bool accepted = false;
+  if (productId == kProductNormal) {
+    if (interfaceType == 1) {
+      accepted = inputReportLength == 3 && outputReportLength == 2;
+    } else if (interfaceType == 2) {
+      accepted = inputReportLength == 64 && outputReportLength == 0;
+    } else {
+      accepted = inputReportLength == 64 && outputReportLength == 64;
+    }
+  } else if (productId == kProductFlasher) {
+    accepted = inputReportLength == 37 && outputReportLength == 37;
+  }
+  if (accepted) Trace(0, "caps=%d / %d\n", inputReportLength, outputReportLength);
+  return accepted;
+}
