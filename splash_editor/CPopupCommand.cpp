@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "splash/SplashItem.h"
+
 namespace {
 
 constexpr int ClearWait = 10000;

@@ -3,10 +3,10 @@
 #include <array>
 #include <cstdint>
 
-#include "splash/SplashItem.h"
 #include "splash_editor/PopupDialog.h"
 
 class QCheckBox;
+struct SplashItem;
 
 // Display-controller instructions chosen by check boxes. Opposite boxes come in pairs;
 // checking a display, cursor or blink box fills the other two of those pairs with their

@@ -3,7 +3,6 @@
 #include <QWidget>
 #include <memory>
 
-#include "splash/SplashItem.h"
 #include "splash/SplashStatusLine.h"
 
 class CardHost;
@@ -14,6 +13,7 @@ class QProgressBar;
 class QPushButton;
 class SplashEncoder;
 class SplashListRows;
+struct SplashItem;
 
 // The splash sequence editor: the item list (the only copy of the splash content in the
 // tool), the editing actions on it and the transfers to and from the module. Actions that
