@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <random>
+#include <thread>
+
+#include "emulator/ModuleEmulator.h"
+#include "hid/EmulatorBackend.h"
+#include "hid/HIDDevices.h"
+#include "protocol/HIDVorlix4x20.h"
+#include "splash/ProtocolSplashMemory.h"
+#include "splash/SplashItemVector.h"
+#include "splash/SplashRecords.h"
+#include "splash/SplashTransfer.h"
+#include "support/ManualClock.h"
+#include "tests/common/ScriptedPrompter.h"
+#include "tests/common/TempDir.h"
+#include "tests/splash/SplashTestItems.h"
+
+using namespace splash_test;
+
+namespace {
+
+class RecordingStatusLine : public SplashStatusLine {
+ public:
+  void SetStatusText(const std::string& text) override { this->text = text; }
+  std::string text = "---";
+};
+
+// The transfers against the virtual module, through a protocol object on its command
+// interface.
+class SplashModuleTest : public testing::Test {
+ protected:
+  void Connect() {
+    backend = std::make_unique<EmulatorBackend>(module);
+    devices = std::make_unique<HIDDevices>(*backend, clock);
+    channel = devices->CreateChannel(
+        devices->FindDevice("KORVATH CO", "QDX-PANEL-20", "QDX-PANEL-20 Flasher", 0x04D8, 0));
+    ASSERT_NE(channel, nullptr);
+    protocol = std::make_unique<HIDVorlix4x20>(0, channel.get(), 5000, clock);
+    // Any reply ends the construction's wait for the sizes (the version's may come first),
+    // so their reply can still be on its way.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (protocol->MaxStxSize() == 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(memory.MaxStxSize(), 1024);
+  }
+  void TearDown() override {
+    protocol.reset();
+    channel.reset();
+  }
+
+  void SetList(const std::vector<SplashItem>& items) {
+    list.DeleteAll();
+    for (const SplashItem& item : items) list.Append(item);
+  }
+
+  TempDir dir;
+  ManualClock clock{std::chrono::milliseconds(100)};
+  ModuleEmulator module{clock};
+  std::unique_ptr<EmulatorBackend> backend;
+  std::unique_ptr<HIDDevices> devices;
+  std::unique_ptr<HIDDevice> channel;
+  std::unique_ptr<HIDVorlix4x20> protocol;
+
+  SplashItemVector list;
+  RecordingStatusLine status;
+  ScriptedPrompter prompter;
+  ProtocolSplashMemory memory{[this] { return protocol.get(); }};
+  SplashEncoder encoder;
+  SplashTransfer transfer{list, status, prompter, memory, encoder};
+};
+
+TEST_F(SplashModuleTest, RandomListsComeBackUnchanged) {
+  Connect();
+  std::mt19937 rng(4242);
+  for (int run = 0; run < 200; ++run) {
+    // Lists within the budget of 960 bytes: at most 27 items of at most 34 bytes after 36.
+    std::vector<SplashItem> items(rng() % 28);
+    for (SplashItem& item : items) item = RandomItem(rng);
+    if (run == 0) items.assign(27, TextItem(3, 19, "12345678901234567890"));
+    SetList(items);
+    transfer.UploadSplash();
+    ASSERT_EQ(status.text, "Splash uploaded successfully!") << "run " << run;
+    int32_t size = 36;
+    for (const SplashItem& item : items) size += SplashRecords::EncodedSize(item);
+    EXPECT_EQ(memory.StxSize(), size - 3) << "asked again after the upload";
+
+    SetList({Simple(Led, 1)});
+    transfer.DownloadSplash();
+    ASSERT_EQ(status.text, "Splash uploaded!") << "run " << run;
+    EXPECT_EQ(list.Items(), items) << "run " << run;
+  }
+}
+
+TEST_F(SplashModuleTest, UploadedImageIsWhatTheModuleHolds) {
+  Connect();
+  SetList({Simple(Brightness, 10), TextItem(0, 2, "Hi")});
+  transfer.UploadSplash();
+  ASSERT_EQ(status.text, "Splash uploaded successfully!");
+  const std::vector<uint8_t> expected =
+      Bytes(std::string("33 00 03 71 00 14 18 94 00 07 13 88 30 00 C8 30 00 64 30 00 64 38 00 64 08 07 D0 01 00 64 06 "
+                        "03 72 00 00 02 91 0A 06 94 00 01 00 64 82 07 95 01 00 40 02 48 69 FF"));
+  EXPECT_EQ(Hex(module.ReadMemory(ModuleEmulator::Memory::Splash, 0, static_cast<uint32_t>(expected.size()))),
+            Hex(expected));
+  EXPECT_EQ(module.StoredSplashSize(), 0x33);
+}
+
+TEST_F(SplashModuleTest, ListTooLongForTheModule) {
+  Connect();
+  // 35 + 28 * 33 = 959 bytes: the items are placed, the end marker would make 960.
+  SetList(std::vector<SplashItem>(28, TextItem(0, 0, "12345678901234567890")));
+  transfer.UploadSplash();
+  EXPECT_EQ(prompter.messages, std::vector<std::string>{"Splash data too long!"});
+  EXPECT_EQ(status.text, "ERROR: Splash uses 959 from 960 bytes");
+  EXPECT_EQ(module.StoredSplashSize(), 0) << "nothing written";
+}
+
+TEST_F(SplashModuleTest, NotConnected) {
+  SetList({Simple(Led, 1)});
+  transfer.UploadSplash();
+  EXPECT_EQ(prompter.messages, std::vector<std::string>{"Splash data too long!"});
+  EXPECT_EQ(status.text, "ERROR: Splash uses 35 from 0 bytes");
+  transfer.DownloadSplash();
+  EXPECT_EQ(status.text, "Upload failed");
+  EXPECT_EQ(list.Items(), std::vector<SplashItem>{Simple(Led, 1)});
+}
+
+TEST_F(SplashModuleTest, ErasedModuleDownloadsWithErrors) {
+  Connect();
+  transfer.DownloadSplash();
+  EXPECT_EQ(status.text, "Splash uploaded with errors!!!");
+  EXPECT_TRUE(list.Empty());
+}
+
+TEST_F(SplashModuleTest, ModuleThatStopsAnsweringMidUpload) {
+  Connect();
+  SetList({TextItem(0, 0, "abc")});
+  module.PlanFault(ModuleEmulator::Fault::SwallowReply, module.ReportsReceived() + 2);
+  transfer.UploadSplash();
+  EXPECT_EQ(status.text, "ERROR: Could not upload splash to LCD!");
+  EXPECT_EQ(prompter.messages, std::vector<std::string>{"ERROR: Could not upload splash to LCD!"});
+}
+
+}  // namespace
