@@ -59,7 +59,7 @@ SplashItem MakeText(int row, int column, const std::string& text) {
   return SequenceGenerator::TextItem(row, column, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-SplashItem MakeCommand(std::initializer_list<int> instructions) {
+SplashItem MakeCommand(const std::vector<int>& instructions) {
   SplashItem item;
   item.kind = Command;
   for (int in : instructions) {

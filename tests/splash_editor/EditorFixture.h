@@ -88,7 +88,7 @@ void PrintTo(const SplashItem& item, std::ostream* out);
 SplashItem MakeLevel(SplashItemKind kind, int level);
 SplashItem MakeTimer(int delay);
 SplashItem MakeText(int row, int column, const std::string& text);
-SplashItem MakeCommand(std::initializer_list<int> instructions);
+SplashItem MakeCommand(const std::vector<int>& instructions);
 SplashItem MakeLed(int mask);
 SplashItem MakeCycleStart(int count);
 SplashItem MakeCycleStop();
