@@ -1,0 +1,114 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <gtest/gtest.h>
+#include <chrono>
+#include <thread>
+
+#include "emulator/ModuleEmulator.h"
+#include "hid/EmulatorBackend.h"
+#include "hid/HIDDevices.h"
+#include "protocol/HIDVorlix4x20.h"
+#include "splash_editor/CPopupBrightnessAutofade.h"
+#include "splash_editor/CPopupCommand.h"
+#include "splash_editor/CPopupContrast.h"
+#include "splash_editor/CPopupFont.h"
+#include "splash_editor/CPopupLed.h"
+#include "splash_editor/CPopupRepeat.h"
+#include "splash_editor/CPopupText.h"
+#include "support/ManualClock.h"
+#include "tests/splash_editor/EditorFixture.h"
+
+namespace {
+
+// The editor on the virtual module's command interface.
+class SplashEndToEndTest : public EditorTest {
+ protected:
+  void SetUp() override {
+    backend = std::make_unique<EmulatorBackend>(module);
+    devices = std::make_unique<HIDDevices>(*backend, clock);
+    channel = devices->CreateChannel(
+        devices->FindDevice("KORVATH CO", "QDX-PANEL-20", "QDX-PANEL-20 Flasher", 0x04D8, 0));
+    ASSERT_NE(channel, nullptr);
+    protocol = std::make_unique<HIDVorlix4x20>(0, channel.get(), 5000, clock);
+    // The size answer may still be on its way when construction returns.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (protocol->MaxStxSize() == 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(protocol->MaxStxSize(), 0);
+    host.protocol = protocol.get();
+  }
+  void TearDown() override {
+    host.protocol = nullptr;
+    protocol.reset();
+    channel.reset();
+  }
+
+  ManualClock clock{std::chrono::milliseconds(100)};
+  ModuleEmulator module{clock};
+  std::unique_ptr<EmulatorBackend> backend;
+  std::unique_ptr<HIDDevices> devices;
+  std::unique_ptr<HIDDevice> channel;
+  std::unique_ptr<HIDVorlix4x20> protocol;
+};
+
+TEST_F(SplashEndToEndTest, AListBuiltInTheEditorComesBackFromTheModule) {
+  host.dialogs.steps = {
+      Choose(Contrast), Accept<CPopupContrast>([](CPopupContrast& d) { d.slider->setValue(200); }),
+      Choose(Text), Accept<CPopupText>([](CPopupText& d) {
+        d.rowBox->setText("3");
+        d.columnBox->setText("5");
+        d.textBox->setText("Hi \\1\\\\");
+      }),
+      Choose(BrightnessAutofade), Accept<CPopupBrightnessAutofade>([](CPopupBrightnessAutofade& d) {
+        d.stepsBox->setText("2");
+      }),
+      Choose(Command), Accept<CPopupCommand>([](CPopupCommand& d) {
+        d.boxes[CPopupCommand::ClearDisplay]->click();
+        d.boxes[CPopupCommand::CursorOn]->click();
+      }),
+      Choose(Led), Accept<CPopupLed>([](CPopupLed& d) { d.ledButtons[4]->click(); }),
+      Choose(Font), Accept<CPopupFont>([](CPopupFont& d) {
+        d.pixelButtons[7][4]->click();
+        d.characterList->setCurrentIndex(1);
+      }),
+  };
+  for (int i = 0; i < 6; ++i) editor->appendButton->click();
+  ASSERT_TRUE(host.dialogs.steps.empty());
+  Select({2, 3});
+  host.dialogs.steps = {Accept<CPopupRepeat>([](CPopupRepeat& d) { d.countBox->setText("2"); })};
+  editor->addCycleButton->click();
+  const std::vector<SplashItem> built = Items();
+  const std::vector<std::string> shown = Texts();
+  ASSERT_EQ(built.size(), 13u);
+
+  editor->uploadButton->click();
+  EXPECT_EQ(host.prompter.messages, std::vector<std::string>{"Splash uploaded successfully!"});
+  EXPECT_EQ(editor->StatusLine()->text(), "Splash uploaded successfully!");
+  EXPECT_GT(module.StoredSplashSize(), 0);
+
+  host.prompter.answers = {true};
+  editor->cleanButton->click();
+  ASSERT_EQ(List().RowCount(), 0);
+
+  editor->downloadButton->click();
+  EXPECT_EQ(editor->StatusLine()->text(), "Splash uploaded!");
+  EXPECT_EQ(Items(), built);
+  EXPECT_EQ(Texts(), shown);
+  EXPECT_EQ(host.prompter.waitDepth, 0);
+}
+
+TEST_F(SplashEndToEndTest, StartSplashSendsTheStartReport) {
+  module.ClearReceivedReports();
+  editor->startSplashButton->click();
+  auto reports = module.ReceivedReports();
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back().second[0], 0xC1);
+  EXPECT_EQ(reports.back().second[1], 0xFF);
+  EXPECT_EQ(editor->StatusLine()->text(), "---");
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "splash_editor/CCardSplash.h"
+#include "splash_editor/CPopupRepeat.h"
+#include "tests/splash_editor/EditorFixture.h"
+
+namespace {
+
+using SplashPageTest = EditorTest;
+
+std::vector<SplashItem> Timers(std::initializer_list<int> delays) {
+  std::vector<SplashItem> items;
+  for (int d : delays) items.push_back(MakeTimer(d));
+  return items;
+}
+
+TEST_F(SplashPageTest, StartsEmptyWithEveryButton) {
+  FakeHost pageHost;
+  CCardSplash page(pageHost);
+  ASSERT_NE(page.Editor(), nullptr);
+  CSplashDialog& e = *page.Editor();
+  EXPECT_EQ(e.StatusLine()->text(), "---");
+  EXPECT_EQ(e.ProgressBar()->value(), 0);
+  EXPECT_EQ(e.List()->RowCount(), 0);
+  EXPECT_EQ(e.List()->headerItem()->text(0), "Splash screen");
+  const std::vector<std::pair<QPushButton*, QString>> buttons = {
+      {e.downloadButton, "Download from LCD"}, {e.uploadButton, "Upload to LCD"},
+      {e.startSplashButton, "Start splash on LCD"}, {e.cleanButton, "Clean splash list"},
+      {e.importButton, "Import *.hex"}, {e.appendButton, "Append"},
+      {e.deleteButton, "Delete"}, {e.insertAfterButton, "Insert after ..."},
+      {e.insertBeforeButton, "Insert before ..."}, {e.moveUpButton, "Move up"},
+      {e.moveDownButton, "Move down"}, {e.addCycleButton, "Add cycle"},
+  };
+  for (const auto& [button, text] : buttons) {
+    EXPECT_EQ(button->text(), text);
+    EXPECT_TRUE(button->isEnabled());
+  }
+  // The editor fills the page.
+  page.resize(800, 600);
+  page.show();
+  EXPECT_EQ(e.geometry(), page.rect());
+  EXPECT_EQ(page.Editor(), &e) << "created once";
+}
+
+TEST_F(SplashPageTest, ActionsTreatTheRunFromTheFirstSelectedRow) {
+  Fill(Timers({0, 1, 2, 3, 4, 5, 6, 7}));
+  Select({1, 4, 7});
+  host.prompter.answers = {true};
+  editor->deleteButton->click();
+  EXPECT_EQ(host.prompter.questions, std::vector<std::string>{"Are you sure?"});
+  EXPECT_EQ(Items(), Timers({0, 4, 5, 6, 7}));
+}
+
+TEST_F(SplashPageTest, MovesKeepTheRunSelected) {
+  Fill(Timers({0, 1, 2, 3}));
+  Select({2, 3});
+  editor->moveUpButton->click();
+  EXPECT_EQ(Items(), Timers({0, 2, 3, 1}));
+  EXPECT_EQ(List().FirstSelected(), 1);
+  EXPECT_EQ(List().SelectedCount(), 2);
+  editor->moveDownButton->click();
+  EXPECT_EQ(Items(), Timers({0, 1, 2, 3}));
+  EXPECT_EQ(Texts()[1], "Timer: 100 msec");
+  Select({0});
+  editor->moveUpButton->click();
+  EXPECT_EQ(Items(), Timers({0, 1, 2, 3}));
+}
+
+TEST_F(SplashPageTest, AddCycleAsksForTheCountAndWrapsTheRun) {
+  Fill(Timers({0, 1, 2}));
+  Select({1});
+  host.dialogs.steps = {Accept<CPopupRepeat>([](CPopupRepeat& d) {
+    EXPECT_EQ(d.countBox->text(), "0");
+    d.countBox->setText("3");
+  })};
+  editor->addCycleButton->click();
+  EXPECT_EQ(Items(), (std::vector<SplashItem>{MakeTimer(0), MakeCycleStart(3), MakeTimer(1), MakeCycleStop(),
+                                               MakeTimer(2)}));
+  EXPECT_EQ(Texts()[1], "Start block (repeat: 3)");
+
+  // Cancelled: nothing added.
+  Select({0});
+  host.dialogs.steps = {[](QDialog&) { return int(QDialog::Rejected); }};
+  editor->addCycleButton->click();
+  EXPECT_EQ(List().RowCount(), 5);
+}
+
+TEST_F(SplashPageTest, CleaningAsksOnlyWhenThereIsSomethingToLose) {
+  editor->cleanButton->click();
+  EXPECT_TRUE(host.prompter.questions.empty());
+
+  Fill(Timers({1, 2}));
+  host.prompter.answers = {false, true};
+  editor->cleanButton->click();
+  EXPECT_EQ(List().RowCount(), 2);
+  editor->cleanButton->click();
+  EXPECT_EQ(List().RowCount(), 0);
+  EXPECT_EQ(host.prompter.questions,
+            std::vector<std::string>(2, "Are you sure you want to delete the splash content?"));
+}
+
+TEST_F(SplashPageTest, WithoutAModuleTransfersFailQuietlyAndStartDoesNothing) {
+  Fill(Timers({1}));
+  editor->startSplashButton->click();
+  EXPECT_EQ(editor->StatusLine()->text(), "---");
+  host.prompter.answers = {true};
+  editor->downloadButton->click();
+  EXPECT_EQ(editor->StatusLine()->text(), "Upload failed");
+  EXPECT_EQ(List().RowCount(), 1);
+}
+
+}  // namespace
