@@ -3,32 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <map>
 #include <vector>
 
+#include "protocol/HexImage.h"
 #include "tests/common/TempDir.h"
 
 namespace {
 
-// An Intel HEX file holding the given bytes, one data record per entry.
-std::string HexText(const std::map<uint16_t, std::vector<uint8_t>>& records) {
-  std::string text = ":020000040000FA\r\n";
-  char pair[4];
-  for (const auto& [address, bytes] : records) {
-    std::vector<uint8_t> record = {static_cast<uint8_t>(bytes.size()), static_cast<uint8_t>(address >> 8),
-                                   static_cast<uint8_t>(address), 0};
-    record.insert(record.end(), bytes.begin(), bytes.end());
-    uint8_t sum = 0;
-    for (uint8_t b : record) sum = static_cast<uint8_t>(sum + b);
-    record.push_back(static_cast<uint8_t>(-sum));
-    text += ":";
-    for (uint8_t b : record) {
-      std::snprintf(pair, sizeof pair, "%02X", b);
-      text += pair;
-    }
-    text += "\r\n";
-  }
-  return text + ":00000001FF";
+// Writes a HEX file of the image; 0xFF bytes stand for addresses the file leaves out.
+void WriteHex(const std::string& name, const std::vector<uint8_t>& image) {
+  ASSERT_TRUE(WriteHexImage(16, name, image.data(), static_cast<uint32_t>(image.size())));
 }
 
 std::string DiffLine(uint32_t address, uint8_t a, uint8_t b) {
@@ -93,8 +77,12 @@ TEST(HexCompareTest, DumpLayout) {
 
 TEST(HexCompareTest, ComparesFilesAndWritesBothDumps) {
   TempDir dir;
-  dir.Write("one.hex", HexText({{0x0000, {0x11, 0x22}}, {0x0010, {0x5A}}}));
-  dir.Write("two.hex", HexText({{0x0000, {0x11, 0x22}}}));
+  std::vector<uint8_t> one(0x11, 0xFF);
+  one[0] = 0x11;
+  one[1] = 0x22;
+  one[0x10] = 0x5A;
+  WriteHex("one.hex", one);
+  WriteHex("two.hex", {0x11, 0x22});
 
   HexCompareResult result = CompareHexFiles("one.hex", "two.hex", 0x40, true);
   EXPECT_EQ(result.outcome, HexCompareResult::Compared);
@@ -108,7 +96,7 @@ TEST(HexCompareTest, ComparesFilesAndWritesBothDumps) {
 
 TEST(HexCompareTest, IdenticalFilesWithoutDumps) {
   TempDir dir;
-  dir.Write("one.hex", HexText({{0x0100, {1, 2, 3}}}));
+  WriteHex("one.hex", {1, 2, 3});
   HexCompareResult result = CompareHexFiles("one.hex", "one.hex", 0x200, false);
   EXPECT_EQ(result.outcome, HexCompareResult::Compared);
   EXPECT_EQ(result.text, "The two files are identical!");
@@ -118,7 +106,7 @@ TEST(HexCompareTest, IdenticalFilesWithoutDumps) {
 
 TEST(HexCompareTest, FailuresNameTheirCause) {
   TempDir dir;
-  dir.Write("good.hex", HexText({{0, {1}}}));
+  WriteHex("good.hex", {1});
   dir.Write("bad.hex", ":0100000001FF\r\n:00000001FF");  // wrong checksum
   struct Case {
     const char* file1;

@@ -1,0 +1,387 @@
+#include <QListWidget>
+#include <QPushButton>
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include "app/CCardFlash.h"
+#include "app/CCompareDlg.h"
+#include "app/CCompareResult.h"
+#include "app/CReadMinMax.h"
+#include "protocol/HexImage.h"
+#include "tests/app/CardFixture.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Step = FakeDialogRunner::Step;
+
+const char* const kRangeError = "Start or end address eronated! (start>=end)";
+const char* const kStop = "More than 15 differences found\r\nComparing stopped!\n";
+
+Bytes Pattern(size_t n, uint8_t seed) {
+  Bytes bytes(n);
+  for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(seed + 7 * i);
+  return bytes;
+}
+
+QStringList Entries(const CCardFlash& page) {
+  QStringList entries;
+  for (int i = 0; i < page.ActionList()->count(); ++i) entries << page.ActionList()->item(i)->text();
+  return entries;
+}
+
+void Choose(CCardFlash& page, const QString& entry) {
+  const auto found = page.ActionList()->findItems(entry, Qt::MatchExactly);
+  ASSERT_EQ(found.size(), 1) << entry.toStdString();
+  page.ActionList()->setCurrentItem(found.front());
+}
+
+// A range dialog step: records the defaults shown, types the given range (null keeps the
+// default) and answers.
+Step Range(std::pair<std::string, std::string>* shown, const char* from, const char* to,
+           int answer = QDialog::Accepted) {
+  return [=](QDialog& d) {
+    auto& dialog = dynamic_cast<CReadMinMax&>(d);
+    if (shown) *shown = {dialog.FromEdit()->text().toStdString(), dialog.ToEdit()->text().toStdString()};
+    if (from) dialog.FromEdit()->setText(from);
+    if (to) dialog.ToEdit()->setText(to);
+    return answer;
+  };
+}
+
+// A compare dialog step: fills it in and accepts.
+Step Compare(std::function<void(CCompareDlg&)> fill) {
+  return [fill](QDialog& d) {
+    fill(dynamic_cast<CCompareDlg&>(d));
+    return int(QDialog::Accepted);
+  };
+}
+
+// The result dialog step: keeps the text it shows.
+Step Result(std::string* text) {
+  return [text](QDialog& d) {
+    *text = dynamic_cast<CCompareResult&>(d).resultText;
+    return int(QDialog::Rejected);
+  };
+}
+
+// The bytes of a HEX file at addresses 0..length-1, 0xFF where it has none.
+Bytes Load(const std::string& file, uint32_t length) {
+  Bytes image(length);
+  EXPECT_TRUE(LoadHexImage(image.data(), length, file)) << file;
+  return image;
+}
+
+}  // namespace
+
+TEST(CardFlashListTest, EachModeListsItsActions) {
+  FakeCardHost host;
+  CCardFlash page(host);
+  const QStringList flasher = {"Write firmware (0x2000-0x5FFF)", "Erase flash", "Read flash", "Compare flash"};
+  const QStringList normal = {"Write internal EEPROM", "Read internal EEPROM", "Compare internal EEPROM"};
+  EXPECT_TRUE(page.FlasherMode());
+  EXPECT_EQ(Entries(page), flasher);
+  page.SetMode(false);
+  EXPECT_EQ(Entries(page), normal);
+  page.SetMode(true);
+  EXPECT_EQ(Entries(page), flasher);
+}
+
+TEST(CardFlashListTest, NothingSelectedDoesNothingAndSwitchModeAsksTheHost) {
+  FakeCardHost host;
+  CCardFlash page(host);
+  page.SetMode(false);
+  page.RunSelectedAction();
+  EXPECT_TRUE(host.prompts.fileDialogs.empty());
+  EXPECT_TRUE(host.dialogs.titles.empty());
+
+  page.SwitchButton()->click();
+  EXPECT_EQ(host.switchRequests, 1);
+}
+
+class CardFlashNormalTest : public CardTest {
+ protected:
+  void SetUp() override {
+    CardTest::SetUp();
+    page = std::make_unique<CCardFlash>(host);
+    page->SetMode(false);
+    eeprom = Pattern(256, 3);
+    module.WriteMemory(ModuleEmulator::Memory::Eeprom, 0, eeprom);
+    module.ClearReceivedReports();
+  }
+
+  std::unique_ptr<CCardFlash> page;
+  Bytes eeprom;
+};
+
+TEST_F(CardFlashNormalTest, EepromWriteThenReadBackWithTheDefaultRange) {
+  const Bytes written = Pattern(64, 0x40);
+  dir.Write("eeprom.hex", HexFileText(0, written));
+  host.prompts.files.push_back("eeprom.hex");
+  Choose(*page, "Write internal EEPROM");
+  page->RunSelectedAction();
+  EXPECT_EQ(module.ReadMemory(ModuleEmulator::Memory::Eeprom, 0, 64), written);
+  ASSERT_EQ(host.prompts.fileDialogs.size(), 1u);
+  EXPECT_EQ(host.prompts.fileDialogs[0], std::make_pair(std::string("Hex files (*.hex)|*.hex|"), std::string("*.hex")));
+  EXPECT_EQ(host.prompts.waitCursorShown, 1);
+  EXPECT_EQ(host.prompts.waitDepth, 0);
+
+  // The end of the range is exclusive: addresses 0 to 254.
+  std::pair<std::string, std::string> shown;
+  host.prompts.files.push_back(dir.File("back.hex"));
+  host.dialogs.steps.push_back(Range(&shown, nullptr, nullptr));
+  Choose(*page, "Read internal EEPROM");
+  page->RunSelectedAction();
+  EXPECT_EQ(host.prompts.fileDialogs[1].second, "read.hex");
+  EXPECT_EQ(shown, std::make_pair(std::string("x0000"), std::string("x00FF")));
+  Bytes expected = module.ReadMemory(ModuleEmulator::Memory::Eeprom, 0, 256);
+  ASSERT_NE(expected[255], 0xFF);
+  expected[255] = 0xFF;
+  EXPECT_EQ(Load("back.hex", 256), expected);
+  EXPECT_TRUE(host.prompts.messages.empty());
+}
+
+TEST_F(CardFlashNormalTest, ReadRangeTexts) {
+  struct Case {
+    const char* from;
+    const char* to;
+    bool refused;
+    uint32_t start;
+    uint32_t end;
+  };
+  const Case cases[] = {
+      {"x00FF", "x0000", true, 0, 0},
+      {"x10", "x10", true, 0, 0},
+      {"16", "x20", false, 16, 32},  // digits only are decimal
+      {"", "8", false, 0, 8},        // an empty text is 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + ".." + c.to);
+    std::filesystem::remove("range.hex");
+    host.prompts.messages.clear();
+    module.ClearReceivedReports();
+    host.prompts.files.push_back("range.hex");
+    host.dialogs.steps.push_back(Range(nullptr, c.from, c.to));
+    Choose(*page, "Read internal EEPROM");
+    page->RunSelectedAction();
+    if (c.refused) {
+      EXPECT_EQ(host.prompts.messages, std::vector<std::string>{kRangeError});
+      EXPECT_TRUE(module.ReceivedReports().empty());
+      EXPECT_FALSE(std::filesystem::exists("range.hex"));
+      continue;
+    }
+    EXPECT_TRUE(host.prompts.messages.empty());
+    Bytes expected(256, 0xFF);
+    std::copy(eeprom.begin() + c.start, eeprom.begin() + c.end, expected.begin() + c.start);
+    EXPECT_EQ(Load("range.hex", 256), expected);
+  }
+}
+
+TEST_F(CardFlashNormalTest, CompareWithTheControllerFindsIdenticalFiles) {
+  dir.Write("same.hex", HexFileText(0, Bytes(eeprom.begin(), eeprom.begin() + 255)));
+  std::string result;
+  host.dialogs.steps.push_back(Compare([](CCompareDlg& dialog) {
+    EXPECT_EQ(dialog.FromEdit()->text(), "x0000");
+    EXPECT_EQ(dialog.ToEdit()->text(), "x00FF");
+    EXPECT_EQ(dialog.File1Edit()->text(), "read.hex");
+    EXPECT_TRUE(dialog.FromControllerCheck()->isChecked());
+    EXPECT_TRUE(dialog.DumpsCheck()->isChecked());
+    dialog.DumpsCheck()->setChecked(false);
+    dialog.File2Edit()->setText("same.hex");
+  }));
+  host.dialogs.steps.push_back(Result(&result));
+  Choose(*page, "Compare internal EEPROM");
+  page->RunSelectedAction();
+
+  EXPECT_EQ(result, "The two files are identical!");
+  EXPECT_EQ(host.dialogs.titles, (std::vector<std::string>{"Dialog", "Results"}));
+  EXPECT_TRUE(std::filesystem::exists("read.hex"));
+  EXPECT_FALSE(std::filesystem::exists("f1.txt"));
+  EXPECT_TRUE(host.prompts.messages.empty());
+}
+
+TEST_F(CardFlashNormalTest, CompareOfDifferentFilesListsThemAndWritesBothDumps) {
+  Bytes one(0x40, 0xFF);
+  one[0x10] = 0x5A;
+  dir.Write("one.hex", HexFileText(0x10, {0x5A}));
+  dir.Write("two.hex", HexFileText(0x30, {}));  // no data at all
+  std::string result;
+  host.dialogs.steps.push_back(Compare([](CCompareDlg& dialog) {
+    dialog.FromControllerCheck()->click();
+    dialog.File1Edit()->setText("one.hex");
+    dialog.File2Edit()->setText("two.hex");
+    dialog.FromEdit()->setText("x20");  // limits only a read from the controller
+    dialog.ToEdit()->setText("x40");
+  }));
+  host.dialogs.steps.push_back(Result(&result));
+  Choose(*page, "Compare internal EEPROM");
+  page->RunSelectedAction();
+
+  EXPECT_EQ(result, "[00000010] 5A != FF\r\n");
+  EXPECT_TRUE(module.ReceivedReports().empty());
+  const std::string ff32(64, 'F');
+  EXPECT_EQ(dir.Read("f1.txt"), "one.hex\r\n\r\n00000000: " + std::string(32, 'F') + "5A" + std::string(30, 'F') +
+                                    "\r\n00000020: " + ff32);
+  EXPECT_EQ(dir.Read("f2.txt"), "two.hex\r\n\r\n00000000: " + ff32 + "\r\n00000020: " + ff32);
+}
+
+TEST_F(CardFlashNormalTest, CompareStopsAfterFifteenDifferences) {
+  Bytes other = eeprom;
+  for (int i = 0; i < 20; ++i) other[10 * i] ^= 0xFF;
+  dir.Write("other.hex", HexFileText(0, other));
+  std::string result;
+  host.dialogs.steps.push_back(Compare([](CCompareDlg& dialog) { dialog.File2Edit()->setText("other.hex"); }));
+  host.dialogs.steps.push_back(Result(&result));
+  Choose(*page, "Compare internal EEPROM");
+  page->RunSelectedAction();
+
+  std::string expected;
+  char line[48];
+  for (int i = 0; i < 15; ++i) {
+    std::snprintf(line, sizeof line, "[%08X] %02X != %02X\r\n", 10 * i, eeprom[10 * i], other[10 * i]);
+    expected += line;
+  }
+  EXPECT_EQ(result, expected + kStop);
+}
+
+TEST_F(CardFlashNormalTest, CompareFailuresAreShownAndNoResultFollows) {
+  dir.Write("good.hex", HexFileText(0, {1, 2, 3}));
+  struct Case {
+    const char* name;
+    const char* file1;  // null: from the controller
+    const char* file2;
+    const char* to;
+    uint64_t budget;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"file 1 missing", "missing.hex", "good.hex", "x40", 0, "Cannot load file 1"},
+      {"file 2 missing", "good.hex", "missing.hex", "x40", 0, "Cannot load file 2"},
+      {"file 2 missing after a read", nullptr, "missing.hex", "x40", 0, "Cannot load file 2"},
+      {"empty range", "good.hex", "good.hex", "x0000", 0, kRangeError},
+      {"no memory for the buffers", "good.hex", "good.hex", "x40", 100, "Not enough memory to compare 64 bytes!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.prompts.messages.clear();
+    host.dialogs.titles.clear();
+    page->SetMemoryBudget(c.budget);
+    host.dialogs.steps.push_back(Compare([&c](CCompareDlg& dialog) {
+      if (c.file1) {
+        dialog.FromControllerCheck()->click();
+        dialog.File1Edit()->setText(c.file1);
+      }
+      dialog.File2Edit()->setText(c.file2);
+      dialog.ToEdit()->setText(c.to);
+    }));
+    Choose(*page, "Compare internal EEPROM");
+    page->RunSelectedAction();
+    EXPECT_EQ(host.prompts.messages, std::vector<std::string>{c.message});
+    EXPECT_EQ(host.dialogs.titles, std::vector<std::string>{"Dialog"});
+    EXPECT_EQ(host.prompts.waitDepth, 0);
+  }
+}
+
+TEST_F(CardFlashNormalTest, CancelInAnyDialogEndsTheActionSilently) {
+  const Step cancelRange = Range(nullptr, nullptr, nullptr, QDialog::Rejected);
+  const Step cancelCompare = [](QDialog&) { return int(QDialog::Rejected); };
+  struct Case {
+    const char* entry;
+    std::vector<std::optional<std::string>> files;
+    std::vector<Step> dialogs;
+    std::vector<std::string> titles;
+  };
+  const Case cases[] = {
+      {"Write internal EEPROM", {std::nullopt}, {}, {}},
+      {"Read internal EEPROM", {std::nullopt}, {}, {}},
+      {"Read internal EEPROM", {"cancelled.hex"}, {cancelRange}, {"Read ..."}},
+      {"Compare internal EEPROM", {}, {cancelCompare}, {"Dialog"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    host.dialogs.titles.clear();
+    host.prompts.fileDialogs.clear();
+    for (const auto& f : c.files) host.prompts.files.push_back(f);
+    for (const auto& s : c.dialogs) host.dialogs.steps.push_back(s);
+    Choose(*page, c.entry);
+    page->RunSelectedAction();
+    EXPECT_EQ(host.prompts.fileDialogs.size(), c.files.size());
+    EXPECT_EQ(host.dialogs.titles, c.titles);
+    EXPECT_TRUE(host.prompts.messages.empty());
+    EXPECT_EQ(host.prompts.waitCursorShown, 0);
+    EXPECT_TRUE(module.ReceivedReports().empty());
+    EXPECT_FALSE(std::filesystem::exists("cancelled.hex"));
+    EXPECT_FALSE(std::filesystem::exists("read.hex"));
+  }
+}
+
+class CardFlashFlasherTest : public CardTest {
+ protected:
+  CardFlashFlasherTest() : CardTest(ModuleEmulator::Mode::Flasher) {}
+  void SetUp() override {
+    CardTest::SetUp();
+    page = std::make_unique<CCardFlash>(host);
+    page->SetMode(true);
+  }
+  std::unique_ptr<CCardFlash> page;
+};
+
+TEST_F(CardFlashFlasherTest, FirmwareWriteReadBackAndCompare) {
+  const Bytes firmware = Pattern(0x100, 0x21);
+  dir.Write("firmware.hex", HexFileText(0x2000, firmware));
+  host.prompts.files.push_back("firmware.hex");
+  Choose(*page, "Write firmware (0x2000-0x5FFF)");
+  page->RunSelectedAction();
+  EXPECT_EQ(module.ReadMemory(ModuleEmulator::Memory::Flash, 0x2000, 0x100), firmware);
+
+  std::pair<std::string, std::string> shown;
+  host.prompts.files.push_back("back.hex");
+  host.dialogs.steps.push_back(Range(&shown, nullptr, "x2100"));
+  Choose(*page, "Read flash");
+  page->RunSelectedAction();
+  EXPECT_EQ(shown, std::make_pair(std::string("x2000"), std::string("x5FFF")));
+  Bytes expected(0x2100, 0xFF);
+  std::copy(firmware.begin(), firmware.end(), expected.begin() + 0x2000);
+  EXPECT_EQ(Load("back.hex", 0x2100), expected);
+
+  std::string result;
+  host.dialogs.steps.push_back(Compare([](CCompareDlg& dialog) {
+    EXPECT_EQ(dialog.FromEdit()->text(), "x2000");
+    EXPECT_EQ(dialog.ToEdit()->text(), "x5FFF");
+    dialog.ToEdit()->setText("x2100");
+    dialog.File2Edit()->setText("firmware.hex");
+  }));
+  host.dialogs.steps.push_back(Result(&result));
+  Choose(*page, "Compare flash");
+  page->RunSelectedAction();
+  EXPECT_EQ(result, "The two files are identical!");
+  EXPECT_TRUE(host.prompts.messages.empty());
+  // Both dumps cover every address from 0, 0x108 lines of 32 bytes.
+  const std::string dump = dir.Read("f2.txt");
+  EXPECT_EQ(dump.substr(0, 14), "firmware.hex\r\n");
+  EXPECT_EQ(std::count(dump.begin(), dump.end(), '\n'), 0x108 + 1);
+}
+
+TEST_F(CardFlashFlasherTest, EraseUsesTheRangeAsTyped) {
+  std::pair<std::string, std::string> shown;
+  host.dialogs.steps.push_back(Range(&shown, nullptr, nullptr));
+  Choose(*page, "Erase flash");
+  page->RunSelectedAction();
+  EXPECT_EQ(shown, std::make_pair(std::string("x2000"), std::string("x5FFF")));
+  EXPECT_EQ(module.ReadMemory(ModuleEmulator::Memory::Flash, 0x2000, 0x4000), Bytes(0x4000, 0xFF));
+  EXPECT_EQ(host.prompts.waitDepth, 0);
+
+  // No check of its own: a reversed range goes to the module operation, which refuses it.
+  module.WriteMemory(ModuleEmulator::Memory::Flash, 0x2000, {0x12});
+  module.ClearReceivedReports();
+  host.dialogs.steps.push_back(Range(nullptr, "x5FFF", "x2000"));
+  page->RunSelectedAction();
+  EXPECT_TRUE(host.prompts.messages.empty());
+  EXPECT_EQ(module.ReadMemory(ModuleEmulator::Memory::Flash, 0x2000, 1), Bytes{0x12});
+
+  // Cancel erases nothing.
+  host.dialogs.steps.push_back(Range(nullptr, nullptr, nullptr, QDialog::Rejected));
+  page->RunSelectedAction();
+  EXPECT_EQ(module.ReadMemory(ModuleEmulator::Memory::Flash, 0x2000, 1), Bytes{0x12});
+  EXPECT_TRUE(module.ReceivedReports().empty());
+}

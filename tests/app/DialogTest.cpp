@@ -1,0 +1,131 @@
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+#include "app/CCompareDlg.h"
+#include "app/CCompareResult.h"
+#include "app/CReadMinMax.h"
+#include "tests/common/ScriptedPrompter.h"
+
+TEST(DialogCompareTest, StartsWithFileOneFromTheController) {
+  ScriptedPrompter prompts;
+  CCompareDlg dialog(prompts);
+  EXPECT_EQ(dialog.windowTitle(), "Dialog");
+  EXPECT_EQ(dialog.FromEdit()->text(), "x2000");
+  EXPECT_EQ(dialog.ToEdit()->text(), "x8000");
+  EXPECT_EQ(dialog.File1Edit()->text(), "read.hex");
+  EXPECT_EQ(dialog.File2Edit()->text(), "");
+  EXPECT_TRUE(dialog.FromControllerCheck()->isChecked());
+  EXPECT_TRUE(dialog.DumpsCheck()->isChecked());
+  EXPECT_FALSE(dialog.File1Edit()->isEnabled());
+  EXPECT_FALSE(dialog.Browse1Button()->isEnabled());
+  EXPECT_TRUE(dialog.File2Edit()->isEnabled());
+  EXPECT_TRUE(dialog.Browse2Button()->isEnabled());
+}
+
+TEST(DialogCompareTest, FromControllerTogglesFileOne) {
+  ScriptedPrompter prompts;
+  CCompareDlg dialog(prompts);
+  dialog.ToEdit()->setText("x100");
+
+  dialog.FromControllerCheck()->click();
+  EXPECT_EQ(dialog.File1Edit()->text(), "");
+  EXPECT_TRUE(dialog.File1Edit()->isEnabled());
+  EXPECT_TRUE(dialog.Browse1Button()->isEnabled());
+
+  dialog.File1Edit()->setText("mine.hex");
+  dialog.FromControllerCheck()->click();
+  EXPECT_EQ(dialog.File1Edit()->text(), "read.hex");
+  EXPECT_FALSE(dialog.File1Edit()->isEnabled());
+  EXPECT_FALSE(dialog.Browse1Button()->isEnabled());
+  // Whatever else was typed stays.
+  EXPECT_EQ(dialog.ToEdit()->text(), "x100");
+}
+
+TEST(DialogCompareTest, BrowsingKeepsWhatWasTyped) {
+  struct Case {
+    const char* name;
+    bool file1;
+    std::optional<std::string> chosen;
+    const char* expected1;
+    const char* expected2;
+  };
+  const Case cases[] = {
+      {"file 2 chosen", false, "/data/new.hex", "", "/data/new.hex"},
+      {"file 2 cancelled", false, std::nullopt, "", "typed2.hex"},
+      {"file 1 chosen", true, "/data/one.hex", "/data/one.hex", "typed2.hex"},
+      {"file 1 cancelled", true, std::nullopt, "", "typed2.hex"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedPrompter prompts;
+    prompts.files.push_back(c.chosen);
+    CCompareDlg dialog(prompts);
+    dialog.FromControllerCheck()->click();  // file 1 browsable
+    dialog.File2Edit()->setText("typed2.hex");
+    dialog.FromEdit()->setText("x10");
+    dialog.ToEdit()->setText("x100");
+    dialog.DumpsCheck()->setChecked(false);
+
+    (c.file1 ? dialog.Browse1Button() : dialog.Browse2Button())->click();
+
+    ASSERT_EQ(prompts.fileDialogs.size(), 1u);
+    EXPECT_EQ(prompts.fileDialogs[0], std::make_pair(std::string("Hex files (*.hex)|*.hex|"), std::string("*.hex")));
+    EXPECT_EQ(dialog.File1Edit()->text().toStdString(), c.expected1);
+    EXPECT_EQ(dialog.File2Edit()->text().toStdString(), c.expected2);
+    EXPECT_EQ(dialog.FromEdit()->text(), "x10");
+    EXPECT_EQ(dialog.ToEdit()->text(), "x100");
+    EXPECT_FALSE(dialog.DumpsCheck()->isChecked());
+    EXPECT_FALSE(dialog.FromControllerCheck()->isChecked());
+  }
+}
+
+TEST(DialogCompareTest, FieldsMoveOnlyWhenTaken) {
+  ScriptedPrompter prompts;
+  CCompareDlg dialog(prompts);
+  dialog.fromText = "x0000";
+  dialog.toText = "x00FF";
+  dialog.ShowFields();
+  EXPECT_EQ(dialog.FromEdit()->text(), "x0000");
+  dialog.ToEdit()->setText("x40");
+  dialog.DumpsCheck()->setChecked(false);
+  EXPECT_EQ(dialog.toText, "x00FF");
+  dialog.TakeFields();
+  EXPECT_EQ(dialog.toText, "x40");
+  EXPECT_EQ(dialog.writeDumps, 0);
+  EXPECT_EQ(dialog.fromController, 1);
+  EXPECT_EQ(dialog.file1Name, "read.hex");
+}
+
+TEST(DialogReadMinMaxTest, RangeFieldsRoundTrip) {
+  CReadMinMax dialog;
+  EXPECT_EQ(dialog.windowTitle(), "Read ...");
+  dialog.fromText = "x2000";
+  dialog.toText = "x5FFF";
+  dialog.ShowFields();
+  EXPECT_EQ(dialog.FromEdit()->text(), "x2000");
+  EXPECT_EQ(dialog.ToEdit()->text(), "x5FFF");
+  dialog.FromEdit()->setText("8192");
+  dialog.TakeFields();
+  EXPECT_EQ(dialog.fromText, "8192");
+  EXPECT_EQ(dialog.toText, "x5FFF");
+}
+
+TEST(DialogCompareResultTest, ShowsOneLinePerDifferenceAndScrolls) {
+  CCompareResult dialog;
+  EXPECT_EQ(dialog.windowTitle(), "Results");
+  std::string text;
+  for (int i = 0; i < 15; ++i) text += "[0000001" + std::to_string(i % 10) + "] AA != BB\r\n";
+  text += "More than 15 differences found\r\nComparing stopped!\n";
+  dialog.resultText = text;
+  dialog.ShowFields();
+  dialog.resize(200, 150);
+  dialog.show();
+  EXPECT_EQ(dialog.TextBox()->document()->blockCount(), 18);  // 17 lines and the empty one after
+  EXPECT_GT(dialog.TextBox()->verticalScrollBar()->maximum(), 0);
+  EXPECT_GT(dialog.TextBox()->horizontalScrollBar()->maximum(), 0);
+}
