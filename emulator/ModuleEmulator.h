@@ -112,7 +112,8 @@ class ModuleEmulator {
   void ClearFaults();
   // One USB frame each way, on the module's clock: an answer becomes readable two
   // latencies after its request was written, a key or infrared report one latency after
-  // the press.
+  // the press. The reader waits for it with a Sleep on that clock (a ManualClock moves on
+  // and logs the sleep).
   void SetLatency(Clock::Duration perReport);
   int ReportsReceived() const;
   // Every report the host wrote, as received (padded), with its interface index.
