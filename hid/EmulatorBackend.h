@@ -11,7 +11,7 @@
 
 // The HID access of the virtual module: every attached module (not owned) shows its
 // interfaces under paths "virtual:<module>:<interface>", module numbers counting from 0
-// in the order of attaching.
+// in the order of attaching. The modules must outlive every connection opened on them.
 class EmulatorBackend : public HidBackend {
  public:
   EmulatorBackend() = default;

@@ -32,7 +32,7 @@ class HIDDevice : public HThread {
 
   // Opens the interface and starts the reader. A channel whose interface could not be
   // opened still counts as open: its reads and writes fail until it is closed and opened
-  // again. True when the reader runs.
+  // again. True when the reader runs. On an open channel it does nothing.
   bool Open();
   void Close();
   // Writes one output report, zero-padded to the output report length. A report longer
