@@ -50,7 +50,7 @@ class ScriptedChannel : public ::testing::Test {
     return channel;
   }
 
-  ManualClock clock{10ms};
+  ManualClock clock;  // its grace also bounds how long a channel waits for its reader to stop
   ScriptedBackend backend;
   RecordingSink sink;
 };
@@ -235,7 +235,7 @@ TEST_F(ScriptedChannel, SinkMayCloseTheChannelFromItsDelivery) {
 
 class ModuleChannel : public ::testing::Test {
  protected:
-  ManualClock clock{10ms};
+  ManualClock clock;  // its grace also bounds how long a channel waits for its reader to stop
   ModuleEmulator module{clock};
   EmulatorBackend backend{module};
   RecordingSink sink;
