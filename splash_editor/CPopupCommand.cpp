@@ -33,12 +33,7 @@ CPopupCommand::CPopupCommand(QWidget* parent) : PopupDialog(parent, "Command") {
     grid->addWidget(boxes[b], b / 2, b % 2);
     connect(boxes[b], &QCheckBox::clicked, this, [this, b] { OnBoxClicked(b); });
   }
-  auto* top = new QHBoxLayout;
-  top->addWidget(Picture(Command, this), 0, Qt::AlignTop);
-  top->addLayout(grid);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(top);
-  layout->addWidget(MakeButtons());
+  Arrange(Command, grid);
 }
 
 void CPopupCommand::DoDataExchange(DataExchange& dx) {

@@ -29,12 +29,7 @@ CPopupDelay::CPopupDelay(QWidget* parent) : PopupDialog(parent, "Delay") {
   auto* right = new QVBoxLayout;
   right->addWidget(new QLabel("Delay (in 100 ms steps)", this));
   right->addLayout(line);
-  auto* top = new QHBoxLayout;
-  top->addWidget(Picture(Timer, this), 0, Qt::AlignTop);
-  top->addLayout(right, 1);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(top);
-  layout->addWidget(MakeButtons());
+  Arrange(Timer, right);
 }
 
 void CPopupDelay::DoDataExchange(DataExchange& dx) { dx.Number(delayBox, delay, 1, 65535); }

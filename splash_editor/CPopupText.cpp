@@ -1,7 +1,6 @@
 #include "splash_editor/CPopupText.h"
 
 #include <QDialogButtonBox>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,12 +25,9 @@ CPopupText::CPopupText(QWidget* parent) : PopupDialog(parent, "Text") {
   position->addWidget(columnBox);
   position->addStretch();
 
-  auto* group = new QGroupBox("Text (max 20 char)", this);
-  (new QVBoxLayout(group))->addWidget(textBox);
-
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(position);
-  layout->addWidget(group);
+  layout->addWidget(TextGroup(textBox));
   layout->addWidget(MakeButtons());
 }
 

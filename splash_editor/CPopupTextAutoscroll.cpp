@@ -2,7 +2,6 @@
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,17 +30,7 @@ CPopupTextAutoscroll::CPopupTextAutoscroll(QWidget* parent) : ScrollPopup(parent
   auto* right = new QVBoxLayout;
   right->addLayout(DirectionRow());
   right->addLayout(grid);
-  auto* top = new QHBoxLayout;
-  top->addWidget(Picture(Text, this), 0, Qt::AlignTop);
-  top->addLayout(right, 1);
-
-  auto* group = new QGroupBox("Text (max 20 char)", this);
-  (new QVBoxLayout(group))->addWidget(textBox);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(top);
-  layout->addWidget(group);
-  layout->addWidget(MakeButtons());
+  Arrange(Text, right, TextGroup(textBox));
 }
 
 void CPopupTextAutoscroll::DoDataExchange(DataExchange& dx) {

@@ -100,7 +100,7 @@ void CSplashDialog::BuildControls() {
   cyclesLayout->addWidget(FramedText("Select more items to add them to a cycle", this));
 
   auto* side = new QWidget(this);
-  side->setFixedWidth(250);
+  side->setFixedWidth(300);
   auto* sideLayout = new QVBoxLayout(side);
   sideLayout->setContentsMargins(0, 0, 0, 0);
   for (QGroupBox* box : {transfer, content, actions, cycles}) {

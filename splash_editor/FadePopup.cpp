@@ -39,12 +39,7 @@ FadePopup::FadePopup(QWidget* parent, const QString& title, int kind, int maximu
   auto* right = new QVBoxLayout;
   right->addLayout(line);
   right->addLayout(grid);
-  auto* top = new QHBoxLayout;
-  top->addWidget(Picture(kind, this), 0, Qt::AlignTop);
-  top->addLayout(right, 1);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(top);
-  layout->addWidget(MakeButtons());
+  Arrange(kind, right);
 }
 
 void FadePopup::DoDataExchange(DataExchange& dx) {

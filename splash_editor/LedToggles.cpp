@@ -9,6 +9,10 @@ LedToggles::LedToggles(QWidget* parent, QWidget* picture) : grid(new QGridLayout
     buttons[i]->setCheckable(true);
     buttons[i]->setAutoDefault(false);
     buttons[i]->setFixedSize(32, 26);
+    // A lit LED must be told apart from an off one at a glance.
+    buttons[i]->setStyleSheet(
+        "QPushButton { background: #eceff3; border: 1px solid #9aa3b0; border-radius: 4px; }"
+        "QPushButton:checked { background: #e53935; color: white; font-weight: bold; border-color: #8e1a10; }");
   }
   grid->addWidget(picture, 0, 0, 2, 2, Qt::AlignLeft | Qt::AlignTop);
   for (int i = 0; i < 6; ++i) grid->addWidget(buttons[i], 2, i);

@@ -1,8 +1,11 @@
 #include "splash_editor/PopupDialog.h"
 
 #include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 #include "splash_editor/KindIcons.h"
 #include "splash_editor/QtPrompter.h"
@@ -58,4 +61,20 @@ QDialogButtonBox* PopupDialog::MakeButtons() {
   connect(buttons, &QDialogButtonBox::accepted, this, &PopupDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &PopupDialog::reject);
   return buttons;
+}
+
+void PopupDialog::Arrange(int kind, QLayout* content, QWidget* below) {
+  auto* top = new QHBoxLayout;
+  top->addWidget(Picture(kind, this), 0, Qt::AlignTop);
+  top->addLayout(content, 1);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  if (below) layout->addWidget(below);
+  layout->addWidget(MakeButtons());
+}
+
+QWidget* PopupDialog::TextGroup(QLineEdit* box) {
+  auto* group = new QGroupBox("Text (max 20 char)", this);
+  (new QVBoxLayout(group))->addWidget(box);
+  return group;
 }

@@ -7,6 +7,8 @@
 
 class QLabel;
 class QDialogButtonBox;
+class QLayout;
+class QLineEdit;
 class Prompter;
 
 // Base of the item editors: plain members moved to and from the controls by
@@ -39,6 +41,11 @@ class PopupDialog : public QDialog {
   // The kind's picture at the dialog's top left.
   static QLabel* Picture(int kind, QWidget* parent);
   QDialogButtonBox* MakeButtons();
+  // The usual arrangement: the kind's picture beside the content, an optional widget below
+  // them, then OK and Cancel.
+  void Arrange(int kind, QLayout* content, QWidget* below = nullptr);
+  // The free text box in its group "Text (max 20 char)".
+  QWidget* TextGroup(QLineEdit* box);
   // True while members are being pushed to the controls: change signals are not the user's.
   bool Loading() const { return loading; }
   // The controls hold the user's values only while the dialog is up; once it is closed the
