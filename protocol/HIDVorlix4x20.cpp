@@ -101,31 +101,38 @@ void HIDVorlix4x20::RequestMaxStxSize() {
 }
 
 bool HIDVorlix4x20::Exchange(const HArray& request, int32_t* status, HArray* reply) {
-  replySignal.Publish([this] { replyStatus.store(-1, std::memory_order_release); });
+  uint64_t serial = 0;
+  replySignal.Publish([&] {
+    std::lock_guard<std::mutex> guard(replyMutex);
+    serial = replySerial;
+    replyStatus.store(-1, std::memory_order_release);
+  });
   if (!Write(request)) return false;
-  return WaitForReply(status, reply);
+  return WaitForReply(serial, status, reply);
 }
 
-bool HIDVorlix4x20::WaitForReply(int32_t* status, HArray* reply) {
-  // The predicate runs under the signal's lock, so it takes the report that settled the
-  // wait, not one that came after it.
+bool HIDVorlix4x20::WaitForReply(uint64_t serial, int32_t* status, HArray* reply) {
+  // The predicate runs under the signal's lock: status and report are copied as one.
   return clock.WaitFor(
       replySignal,
       [&] {
         std::lock_guard<std::mutex> guard(replyMutex);
-        int32_t value = replyStatus.load(std::memory_order_acquire);
-        if (value == -1) return false;
-        *status = value;
+        if (replySerial == serial) return false;
+        *status = lastStatus;
         if (reply) *reply = lastReport;
         return true;
       },
       kReplyTimeout);
 }
 
-void HIDVorlix4x20::PublishStatus(const HArray& report, int32_t status) {
+void HIDVorlix4x20::PublishStatus(const HArray& report, int32_t status, bool answer) {
   replySignal.Publish([&] {
     std::lock_guard<std::mutex> guard(replyMutex);
-    lastReport = report;
+    if (answer) {
+      lastReport = report;
+      lastStatus = status;
+      ++replySerial;
+    }
     replyStatus.store(status, std::memory_order_release);
   });
 }
@@ -194,7 +201,9 @@ void HIDVorlix4x20::OnReport(const HArray& report) {
       versionMajor.store(At(report, 2), std::memory_order_release);
       versionMinor.store(At(report, 1), std::memory_order_release);
       RaiseEvent(false, EVENT_VERSION, 0, 0);
-      break;
+      // Nobody waits for a version reply; a late one must not end another command's wait.
+      PublishStatus(report, 0, false);
+      return;
     case HID_REPORT_GET_MAX_STX_SIZE: {
       uint16_t max = static_cast<uint16_t>(At(report, 1) | (At(report, 2) << 8));
       uint16_t size = static_cast<uint16_t>(At(report, 3) | (At(report, 4) << 8));

@@ -79,10 +79,11 @@ class HIDVorlix4x20 : public HIDInterface {
   // timeout (also at once when the write failed: then no answer can come). On true,
   // status and, if asked for, reply hold the report that settled the wait.
   bool Exchange(const HArray& request, int32_t* status, HArray* reply = nullptr);
-  bool WaitForReply(int32_t* status, HArray* reply);
+  bool WaitForReply(uint64_t serial, int32_t* status, HArray* reply);
   // Writes through the channel and records the result in lastWriteOk.
   bool Write(const HArray& report);
-  void PublishStatus(const HArray& report, int32_t status);
+  // Stores the status; an answer also ends the current wait with this report.
+  void PublishStatus(const HArray& report, int32_t status, bool answer = true);
   void RaiseEvent(bool quiet, int32_t code, int32_t param1, uint32_t param2);
   void TraceInfrared(const HArray& report);
 
@@ -107,9 +108,13 @@ class HIDVorlix4x20 : public HIDInterface {
   int32_t switchTimeout = 0;
   std::atomic<int32_t> replyStatus{-1};
   std::atomic<bool> lastWriteOk{true};
-  // Written with replyStatus, under replyMutex, only by reports that settle a wait; the
-  // waiting command copies it together with the status that ended its wait.
+  // Written with replyStatus, under replyMutex, only by reports that settle a wait. The
+  // waiting command copies both once replySerial has moved past the value it saw when it
+  // sent its request, so device loss right after the reply (which makes replyStatus
+  // pending again) does not hide the reply.
   HArray lastReport;
+  int32_t lastStatus = -1;
+  uint64_t replySerial = 0;
   std::mutex replyMutex;
   HLock operationLock;
   std::atomic<HIDGraphics*> eventSink{nullptr};
