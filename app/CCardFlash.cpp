@@ -70,8 +70,9 @@ CCardFlash::CCardFlash(CardHost& host, QWidget* parent) : QWidget(parent), host(
   auto* status = new QGroupBox("Status", this);
   statusLine = new QLabel(status);
   statusLine->setAlignment(Qt::AlignCenter);
-  statusLine->setFrameShape(QFrame::Panel);
-  statusLine->setFrameShadow(QFrame::Sunken);
+  statusLine->setFrameShape(QFrame::Box);
+  statusLine->setFrameShadow(QFrame::Plain);
+  statusLine->setMinimumHeight(22);
   progressBar = new QProgressBar(status);
   progressBar->setTextVisible(false);
   progressBar->setValue(0);

@@ -61,6 +61,7 @@ CCardFont::CCardFont(CardHost& host, QWidget* parent) : QWidget(parent), host(ho
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(24, 24, 24, 24);
   layout->addLayout(grid);
+  layout->setAlignment(grid, Qt::AlignTop);
   layout->addSpacing(16);
   layout->addLayout(side);
   layout->addStretch();

@@ -1,6 +1,7 @@
 #include "app/CCompareResult.h"
 
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -23,4 +24,13 @@ void CCompareResult::ShowFields() {
   QString text = QString::fromStdString(resultText);
   text.replace("\r\n", "\n");
   textBox->setPlainText(text);
+}
+
+void CCompareResult::keyPressEvent(QKeyEvent* event) {
+  // The dialog has no buttons: Enter closes it as Escape does.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }

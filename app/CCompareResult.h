@@ -17,6 +17,9 @@ class CCompareResult : public QDialog {
   void ShowFields();
   QPlainTextEdit* TextBox() const { return textBox; }
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   QPlainTextEdit* textBox = nullptr;
 };

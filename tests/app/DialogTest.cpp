@@ -1,4 +1,6 @@
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -128,4 +130,9 @@ TEST(DialogCompareResultTest, ShowsOneLinePerDifferenceAndScrolls) {
   EXPECT_EQ(dialog.TextBox()->document()->blockCount(), 18);  // 17 lines and the empty one after
   EXPECT_GT(dialog.TextBox()->verticalScrollBar()->maximum(), 0);
   EXPECT_GT(dialog.TextBox()->horizontalScrollBar()->maximum(), 0);
+
+  // No buttons: Enter in the text closes it.
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(dialog.TextBox(), &enter);
+  EXPECT_FALSE(dialog.isVisible());
 }
