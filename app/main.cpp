@@ -1,13 +1,6 @@
-#include <QApplication>
-#include <QLabel>
+#include "app/CVorlix4x20App.h"
 
-// Placeholder until the main window lands.
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QLabel label("Device not connected!");
-  label.setWindowTitle("Vorlix 4x20");
-  label.setAlignment(Qt::AlignCenter);
-  label.resize(600, 500);
-  label.show();
-  return app.exec();
+  CVorlix4x20App app;
+  return app.Run(argc, argv);
 }

@@ -1,0 +1,70 @@
+#include "app/CBaseClassForCards.h"
+
+#include <QTabBar>
+
+#include "app/CCardFlash.h"
+#include "app/CCardFont.h"
+#include "app/CCardLCD.h"
+#include "splash_editor/CCardSplash.h"
+#include "splash_editor/CardHost.h"
+#include "support/Prompter.h"
+
+CBaseClassForCards::CBaseClassForCards(CardHost& host, QWidget* parent) : QTabWidget(parent), host(host) {
+  lcdCard = new CCardLCD(host);
+  fontCard = new CCardFont(host);
+  splashCard = new CCardSplash(host);
+  flashCard = new CCardFlash(host);
+  addTab(lcdCard, QStringLiteral("LCD"));
+  addTab(fontCard, QStringLiteral("Edit font"));
+  addTab(splashCard, QStringLiteral("Splash screens"));
+  addTab(flashCard, QStringLiteral("Flash/Eprom"));
+  setCurrentIndex(kLcdPage);
+  previousPage = kLcdPage;
+  connect(this, &QTabWidget::currentChanged, this, &CBaseClassForCards::OnCurrentChanged);
+}
+
+CBaseClassForCards::~CBaseClassForCards() {
+  // The pages go before the sheet, in the order they were added.
+  delete lcdCard;
+  lcdCard = nullptr;
+  delete fontCard;
+  fontCard = nullptr;
+  delete splashCard;
+  splashCard = nullptr;
+  delete flashCard;
+  flashCard = nullptr;
+}
+
+void CBaseClassForCards::SetMode(bool flasher) {
+  // The page is changed while it is allowed, so the guard never objects to the program.
+  if (flasher) {
+    setCurrentIndex(kFlashPage);
+    for (int index : {kLcdPage, kFontPage, kSplashPage}) SetPageDisabled(index, true);
+  } else {
+    for (int index : {kLcdPage, kFontPage, kSplashPage}) SetPageDisabled(index, false);
+    setCurrentIndex(kLcdPage);
+  }
+}
+
+void CBaseClassForCards::SetPageDisabled(int index, bool disabled) {
+  if (disabled) {
+    disabledPages.insert(index);
+  } else {
+    disabledPages.erase(index);
+  }
+  // The tab stays clickable (a click explains why it is refused); grey text hints at it.
+  tabBar()->setTabTextColor(index, palette().color(disabled ? QPalette::Disabled : QPalette::Active,
+                                                   QPalette::WindowText));
+}
+
+void CBaseClassForCards::OnCurrentChanged(int index) {
+  if (restoringPage) return;
+  if (!IsPageDisabled(index)) {
+    previousPage = index;
+    return;
+  }
+  restoringPage = true;
+  setCurrentIndex(previousPage);
+  restoringPage = false;
+  host.Prompts().Message("Not enabled in this mode!");
+}

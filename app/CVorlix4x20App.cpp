@@ -1,0 +1,112 @@
+#include "app/CVorlix4x20App.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+
+#include "app/CVirtualModuleWindow.h"
+#include "app/CVorlix4x20Dlg.h"
+#include "emulator/ModuleEmulator.h"
+#include "hid/EmulatorBackend.h"
+#include "hid/HidapiBackend.h"
+#include "splash_editor/ModalDialogRunner.h"
+#include "splash_editor/QtPrompter.h"
+#include "support/Clock.h"
+#include "support/Trace.h"
+
+namespace {
+
+constexpr int kScreenshotDelayMs = 1500;
+
+// Everything the trace knows goes to standard error; the windows never show it.
+constexpr int kTraceLevel = 5;
+
+void SaveScreenshots(QWidget& mainWindow, QWidget* moduleWindow, const QString& file) {
+  mainWindow.grab().save(file);
+  if (moduleWindow) {
+    QString name = file;
+    name.insert(name.endsWith(QLatin1String(".png")) ? name.size() - 4 : name.size(), QLatin1String("-module"));
+    moduleWindow->grab().save(name);
+  }
+  std::fprintf(stderr, "title: %s\n", mainWindow.windowTitle().toUtf8().constData());
+}
+
+}  // namespace
+
+const char* CVorlix4x20App::Usage() {
+  return "usage: vorlix4x20 [--simulate[=flasher]]\n"
+         "  --simulate          run against the built-in virtual module instead of USB\n"
+         "  --simulate=flasher  the same, with the virtual module in flasher mode\n";
+}
+
+CVorlix4x20App::Options CVorlix4x20App::ParseArguments(const QStringList& arguments) {
+  Options options;
+  for (int i = 1; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    if (argument == QLatin1String("--simulate") || argument == QLatin1String("--simulate=normal")) {
+      options.simulate = true;
+      options.flasher = false;
+    } else if (argument == QLatin1String("--simulate=flasher")) {
+      options.simulate = true;
+      options.flasher = true;
+    } else if (argument.startsWith(QLatin1String("--screenshot="))) {
+      options.screenshot = argument.mid(static_cast<int>(qstrlen("--screenshot=")));
+    } else {
+      options.error = QStringLiteral("unknown argument: ") + argument;
+      return options;
+    }
+  }
+  return options;
+}
+
+int CVorlix4x20App::Run(int& argc, char** argv) {
+  QApplication application(argc, argv);
+  // Message boxes carry the program's name; window titles stay exactly as set.
+  QApplication::setApplicationName(QStringLiteral("Vorlix4x20"));
+  Options options = ParseArguments(QApplication::arguments());
+  if (!options.error.isEmpty()) {
+    std::fprintf(stderr, "%s\n%s", options.error.toUtf8().constData(), Usage());
+    return 2;
+  }
+  SetTraceLevel(kTraceLevel);
+
+  Clock& clock = Clock::Real();
+  std::unique_ptr<ModuleEmulator> module;
+  std::unique_ptr<HidBackend> backend;
+  if (options.simulate) {
+    module = std::make_unique<ModuleEmulator>(
+        clock, options.flasher ? ModuleEmulator::Mode::Flasher : ModuleEmulator::Mode::Normal);
+    backend = std::make_unique<EmulatorBackend>(*module);
+  } else {
+    backend = std::make_unique<HidapiBackend>();
+  }
+  std::unique_ptr<CVirtualModuleWindow> moduleWindow;
+  if (module) {
+    moduleWindow = std::make_unique<CVirtualModuleWindow>(*module);
+    // Closing the virtual module does not end the program; closing the main window does.
+    moduleWindow->setAttribute(Qt::WA_QuitOnClose, false);
+  }
+  QtPrompter prompter;
+  ModalDialogRunner dialogs;
+  CVorlix4x20Dlg mainWindow(*backend, clock, prompter, dialogs);
+  prompter.SetParent(&mainWindow);
+
+  mainWindow.show();
+  if (moduleWindow) {
+    QRect main = mainWindow.frameGeometry();
+    moduleWindow->move(main.right() + 16, main.top());
+    moduleWindow->show();
+  }
+  // Connect once the window is up, so that its message boxes have a window to sit on.
+  QTimer::singleShot(0, &mainWindow, [&mainWindow] { mainWindow.InitialiseDialog(); });
+  if (!options.screenshot.isEmpty()) {
+    QTimer::singleShot(kScreenshotDelayMs, &mainWindow, [&] {
+      SaveScreenshots(mainWindow, moduleWindow.get(), options.screenshot);
+      QApplication::closeAllWindows();
+      QApplication::exit(0);
+    });
+  }
+  return QApplication::exec();
+}

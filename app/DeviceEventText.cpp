@@ -1,0 +1,69 @@
+#include "app/DeviceEventText.h"
+
+#include <cstdio>
+
+#include "protocol/HIDGraphics.h"
+
+namespace {
+
+std::string Format(const char* format, long a, long b = 0) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, format, a, b);
+  return buffer;
+}
+
+constexpr int32_t kInvalidHexFile = -100;
+
+}  // namespace
+
+std::string DeviceEventText::Completion(int32_t operation) {
+  switch (operation) {
+    case OP_ERASE: return "Status: Erasing completed";
+    case OP_WRITE: return "Status: File write completed";
+    case OP_READ: return "Status: Memory read completed";
+    default: return "OK: UNKNOWN";
+  }
+}
+
+std::string DeviceEventText::Failure(int32_t operation, uint32_t result) {
+  // Negative tool codes print as their 16-bit two's complement (-100 -> ff9c).
+  long low = result & 0xFFFF;
+  std::string text;
+  switch (operation) {
+    case OP_ERASE: text = Format("ERROR: Erasing flash %02lx", low); break;
+    case OP_WRITE:
+      text = static_cast<int32_t>(result) == kInvalidHexFile ? "ERROR: File write - Invalid hexfile"
+                                                             : Format("ERROR: File write %02lx", low);
+      break;
+    case OP_READ: text = Format("ERROR: Memory read %02lx", low); break;
+    default: text = "ERROR: UNKNOWN"; break;
+  }
+  return text + ModuleErrorSuffix(result);
+}
+
+std::string DeviceEventText::ModuleErrorSuffix(uint32_t result) {
+  static const char* const kSuffixes[] = {
+      " (Parameter missing)",    " (Data missing)",     " (Block readonly)",
+      " (Block not erasable)",   " (Block too big)",    " (Section overflow)",
+      " (Invalid command length)", " (Invalid data length)",
+  };
+  if ((result & 0xFFFF0000u) != 0xFFFF0000u) return {};
+  uint32_t n = result & 0xFFFF;
+  if (n < 1 || n > 8) return {};
+  return kSuffixes[n - 1];
+}
+
+std::string DeviceEventText::Progress(int32_t code, int32_t total, uint32_t current) {
+  const char* format = nullptr;
+  switch (code) {
+    case EVENT_ERASE_PROGRESS: format = "Erasing %ld from %ld"; break;
+    case EVENT_WRITE_PROGRESS: format = "Writing %ld from %ld"; break;
+    case EVENT_READ_PROGRESS: format = "Reading %ld from %ld"; break;
+    default: return {};
+  }
+  return Format(format, static_cast<int32_t>(current), total);
+}
+
+std::string DeviceEventText::VersionTitle(const std::string& product, int32_t major, int32_t minor) {
+  return product + " ver:" + Format("%02ld.%02ld", major, minor);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The texts the main window shows for device events: results of memory operations,
+// their progress, and the window title with the firmware version.
+class DeviceEventText {
+ public:
+  // Text for EVENT_OPERATION_DONE of the given operation.
+  static std::string Completion(int32_t operation);
+  // Text for EVENT_OPERATION_FAILED, with the module's error name appended when the
+  // result carries one.
+  static std::string Failure(int32_t operation, uint32_t result);
+  // " (Block too big)" and its siblings for a module error result; empty otherwise.
+  static std::string ModuleErrorSuffix(uint32_t result);
+  // "Erasing 7 from 255" and its siblings for the progress codes 1..3; empty otherwise.
+  static std::string Progress(int32_t code, int32_t total, uint32_t current);
+  // "QDX-PANEL-20 ver:01.02"; a version that has not arrived shows as -1.
+  static std::string VersionTitle(const std::string& product, int32_t major, int32_t minor);
+};

@@ -1,0 +1,150 @@
+#include <QLabel>
+#include <QProgressBar>
+#include <thread>
+
+#include "app/CCardFlash.h"
+#include "app/CCardLCD.h"
+#include "splash_editor/CCardSplash.h"
+#include "splash_editor/CSplashDialog.h"
+#include "tests/app/ShellFixture.h"
+
+namespace {
+
+using Page = CBaseClassForCards::Page;
+
+// Records what the status line showed while each message box was open.
+class StatusAtMessagePrompter : public ScriptedPrompter {
+ public:
+  void Message(const std::string& text) override {
+    ScriptedPrompter::Message(text);
+    statusWhileShown.push_back(status ? status->text().toStdString() : std::string());
+  }
+  QLabel* status = nullptr;
+  std::vector<std::string> statusWhileShown;
+};
+
+// The window without a module: events are handed to it directly, as the protocol object
+// raises them on the thread that runs a memory operation.
+class ShellEvents : public ShellTest {
+ protected:
+  void SetUp() override {
+    window = std::make_unique<CVorlix4x20Dlg>(counting, clock, boxes, dialogs);
+    flashStatus = Sheet().FlashCard()->StatusLine();
+    flashBar = Sheet().FlashCard()->ProgressBar();
+    splashStatus = Sheet().SplashCard()->Editor()->StatusLine();
+    splashBar = Sheet().SplashCard()->Editor()->ProgressBar();
+  }
+
+  void Show(Page page) { Sheet().setCurrentIndex(page); }
+
+  StatusAtMessagePrompter boxes;
+  QLabel* flashStatus = nullptr;
+  QProgressBar* flashBar = nullptr;
+  QLabel* splashStatus = nullptr;
+  QProgressBar* splashBar = nullptr;
+};
+
+struct ProgressCase {
+  Page active;
+  int32_t code;
+  int32_t total;
+  uint32_t current;
+  const char* flashText;   // expected on the flash page afterwards
+  const char* splashText;  // expected in the splash editor afterwards
+};
+
+class ShellProgress : public ShellEvents, public ::testing::WithParamInterface<ProgressCase> {};
+
+TEST_P(ShellProgress, GoesToTheActivePagesStatusOnly) {
+  const ProgressCase& c = GetParam();
+  Show(c.active);
+  struct Bar {
+    QProgressBar* bar;
+    int maximum;
+    int value;
+  } bars[] = {{flashBar, flashBar->maximum(), flashBar->value()}, {splashBar, splashBar->maximum(), splashBar->value()}};
+  QProgressBar* active = c.active == Page::kFlashPage ? flashBar : c.active == Page::kSplashPage ? splashBar : nullptr;
+
+  window->OnDeviceEvent(false, c.code, c.total, c.current);
+  EXPECT_EQ(flashStatus->text().toStdString(), c.flashText);
+  EXPECT_EQ(splashStatus->text().toStdString(), c.splashText);
+  for (const Bar& b : bars) {
+    if (b.bar == active) {
+      EXPECT_EQ(b.bar->maximum(), c.total);
+      EXPECT_EQ(b.bar->value(), static_cast<int>(c.current));
+    } else {
+      EXPECT_EQ(b.bar->maximum(), b.maximum);
+      EXPECT_EQ(b.bar->value(), b.value);
+    }
+  }
+  EXPECT_TRUE(boxes.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, ShellProgress,
+    ::testing::Values(ProgressCase{Page::kFlashPage, EVENT_ERASE_PROGRESS, 255, 7, "Erasing 7 from 255", ""},
+                      ProgressCase{Page::kFlashPage, EVENT_WRITE_PROGRESS, 40, 40, "Writing 40 from 40", ""},
+                      ProgressCase{Page::kSplashPage, EVENT_READ_PROGRESS, 16, 3, "", "Reading 3 from 16"},
+                      ProgressCase{Page::kLcdPage, EVENT_WRITE_PROGRESS, 10, 1, "", ""},
+                      ProgressCase{Page::kFontPage, EVENT_ERASE_PROGRESS, 10, 1, "", ""}));
+
+TEST_F(ShellEvents, ResultBoxComesFirstThenTheStatusIsCleared) {
+  Show(Page::kFlashPage);
+  boxes.status = flashStatus;
+  window->OnDeviceEvent(false, EVENT_WRITE_PROGRESS, 20, 20);
+  window->OnDeviceEvent(false, EVENT_OPERATION_DONE, OP_WRITE, 0);
+  EXPECT_EQ(boxes.messages, std::vector<std::string>{"Status: File write completed"});
+  EXPECT_EQ(boxes.statusWhileShown, std::vector<std::string>{"Writing 20 from 20"});
+  EXPECT_EQ(flashStatus->text(), "");
+  EXPECT_EQ(flashBar->value(), 0);
+  EXPECT_EQ(flashBar->maximum(), 20) << "the range stays";
+
+  window->OnDeviceEvent(false, EVENT_READ_PROGRESS, 8, 2);
+  window->OnDeviceEvent(false, EVENT_OPERATION_FAILED, OP_READ, 0xFFFF0005);
+  EXPECT_EQ(boxes.messages.back(), "ERROR: Memory read 05 (Block too big)");
+  EXPECT_EQ(boxes.statusWhileShown.back(), "Reading 2 from 8");
+  EXPECT_EQ(flashStatus->text(), "");
+}
+
+TEST_F(ShellEvents, SplashPageShowsFailuresButNotCompletions) {
+  Show(Page::kSplashPage);
+  window->OnDeviceEvent(false, EVENT_WRITE_PROGRESS, 9, 4);
+  window->OnDeviceEvent(false, EVENT_OPERATION_DONE, OP_WRITE, 0);
+  EXPECT_TRUE(boxes.messages.empty());
+  EXPECT_EQ(splashStatus->text(), "");
+  EXPECT_EQ(splashBar->value(), 0);
+
+  window->OnDeviceEvent(false, EVENT_WRITE_PROGRESS, 9, 4);
+  window->OnDeviceEvent(false, EVENT_OPERATION_FAILED, OP_WRITE, static_cast<uint32_t>(-100));
+  EXPECT_EQ(boxes.messages, std::vector<std::string>{"ERROR: File write - Invalid hexfile"});
+  EXPECT_EQ(splashStatus->text(), "");
+}
+
+TEST_F(ShellEvents, QuietResultsShowNoBoxButStillClearTheStatus) {
+  Show(Page::kFlashPage);
+  window->OnDeviceEvent(false, EVENT_ERASE_PROGRESS, 4, 4);
+  window->OnDeviceEvent(true, EVENT_OPERATION_DONE, OP_ERASE, 0);
+  window->OnDeviceEvent(true, EVENT_OPERATION_FAILED, OP_ERASE, 1);
+  EXPECT_TRUE(boxes.messages.empty());
+  EXPECT_EQ(flashStatus->text(), "");
+}
+
+TEST_F(ShellEvents, KeysAndInfraredFromReaderThreadsReachTheLcdPageOnItsThread) {
+  Show(Page::kFlashPage);
+  CCardLCD* lcd = Sheet().LcdCard();
+  std::thread reader([this] {
+    for (int key = 1; key <= 8; ++key) window->OnDeviceEvent(false, EVENT_KEYS, key, 0);
+    window->OnDeviceEvent(false, EVENT_KEYS, 3, 0);
+    window->OnDeviceEvent(false, EVENT_IR, 4, 0x20);
+  });
+  reader.join();
+  // Nothing was touched on the reader thread.
+  EXPECT_EQ(lcd->FirstKey(), 0);
+  EXPECT_EQ(lcd->IrIndicator()->value(), 0);
+  ASSERT_TRUE(WaitUntil([&] { return lcd->IrIndicator()->value() != 0; }));
+  EXPECT_EQ(lcd->FirstKey(), 3) << "events are applied in the order they came";
+  EXPECT_EQ(lcd->SecondKey(), 0);
+  EXPECT_EQ(Sheet().currentIndex(), Page::kFlashPage);
+}
+
+}  // namespace

@@ -1,0 +1,247 @@
+#include <QAction>
+#include <QKeyEvent>
+#include <QLabel>
+#include <cerrno>
+
+#include "app/CCardFlash.h"
+#include "hid/HIDDevice.h"
+#include "protocol/HIDVorlix4x20.h"
+#include "tests/app/ShellFixture.h"
+
+namespace {
+
+using Mode = ModuleEmulator::Mode;
+using std::chrono::milliseconds;
+
+const char* const kSwitchQuestion = "Are you sure you want to switch the mode?";
+const char* const kNotRestarted = "Device could not be restarted! The program has to be restarted!";
+
+TEST_F(ShellTest, StartWithoutModuleSaysSoAndShowsNoPage) {
+  Open();
+  EXPECT_EQ(prompter.messages, std::vector<std::string>{"Device not found!\n"});
+  EXPECT_EQ(Title(), "Device not found!");
+  EXPECT_TRUE(LabelShown());
+  EXPECT_FALSE(SheetShown());
+  EXPECT_EQ(window->NotConnectedLabel()->text(), "Device not connected!");
+  EXPECT_EQ(window->CommandProtocol(), nullptr);
+
+  window->SwitchDeviceMode();
+  EXPECT_EQ(prompter.messages.back(), "Connect first!");
+  EXPECT_TRUE(prompter.questions.empty());
+}
+
+TEST_F(ShellTest, ModuleThatMayNotBeOpenedPointsAtTheUdevRule) {
+  Attach(Mode::Normal);
+  backend.SetOpenError(EmulatorBackend::PathOf(0, 0), EACCES);
+  Open();
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].rfind("Device not found!\n", 0), 0u);
+  EXPECT_NE(prompter.messages[0].find("packaging/70-vorlix4x20.rules"), std::string::npos);
+  EXPECT_EQ(Title(), "Device not found!");
+  EXPECT_TRUE(LabelShown());
+}
+
+struct StartCase {
+  Mode mode;
+  bool flasher;
+  int activePage;
+  bool listenerOpened;
+  int searches;
+};
+
+class ShellStart : public ShellTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(ShellStart, TitleTabsAndInterfacesFollowTheMode) {
+  const StartCase& c = GetParam();
+  OpenWith(c.mode);
+  EXPECT_TRUE(prompter.messages.empty());
+  EXPECT_TRUE(WaitForModuleTitle()) << Title();
+  EXPECT_EQ(Title().rfind(c.flasher ? "QDX-PANEL-20 Flasher ver:" : "QDX-PANEL-20 ver:", 0), 0u);
+  EXPECT_TRUE(SheetShown());
+  EXPECT_FALSE(LabelShown());
+  EXPECT_EQ(Sheet().currentIndex(), c.activePage);
+  for (int page : {0, 1, 2}) EXPECT_EQ(Sheet().IsPageDisabled(page), c.flasher) << page;
+  EXPECT_FALSE(Sheet().IsPageDisabled(CBaseClassForCards::kFlashPage));
+  EXPECT_EQ(Sheet().FlashCard()->FlasherMode(), c.flasher);
+  EXPECT_EQ(window->InputProtocol() != nullptr, c.listenerOpened);
+  // The input-only interface is looked for in normal mode only.
+  EXPECT_EQ(counting.enumerations, c.searches);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ShellStart,
+                         ::testing::Values(StartCase{Mode::Normal, false, CBaseClassForCards::kLcdPage, true, 2},
+                                           StartCase{Mode::Flasher, true, CBaseClassForCards::kFlashPage, false, 1}));
+
+TEST_F(ShellTest, SecondConnectIsRefused) {
+  OpenWith(Mode::Normal);
+  HIDVorlix4x20* protocol = window->CommandProtocol();
+  window->Connect(true);
+  EXPECT_EQ(prompter.messages, std::vector<std::string>{"Already connected\n"});
+  EXPECT_EQ(window->CommandProtocol(), protocol);
+}
+
+TEST_F(ShellTest, ModeSwitchGoesBothWays) {
+  OpenWith(Mode::Normal);
+  auto switchTo = [this](Mode target) {
+    bool flasher = target == Mode::Flasher;
+    titles.clear();
+    window->SwitchDeviceMode();
+    EXPECT_EQ(module->CurrentMode(), target);
+    ASSERT_NE(window->CommandProtocol(), nullptr);
+    EXPECT_EQ(window->CommandProtocol()->IsFlasherMode(), flasher);
+    EXPECT_EQ(window->InputProtocol() != nullptr, !flasher);
+    EXPECT_TRUE(WaitForModuleTitle()) << Title();
+    EXPECT_EQ(Sheet().currentIndex(), flasher ? CBaseClassForCards::kFlashPage : CBaseClassForCards::kLcdPage);
+    for (int page : {0, 1, 2}) EXPECT_EQ(Sheet().IsPageDisabled(page), flasher) << page;
+    EXPECT_EQ(ReconnectTitles(), std::vector<std::string>{"Reconnecting 0 ..."});
+  };
+  switchTo(Mode::Flasher);
+  switchTo(Mode::Normal);
+
+  EXPECT_EQ(prompter.questions, (std::vector<std::string>{kSwitchQuestion, kSwitchQuestion}));
+  EXPECT_TRUE(prompter.messages.empty());
+  EXPECT_EQ(prompter.waitCursorShown, 2);
+  EXPECT_EQ(prompter.waitDepth, 0);
+  EXPECT_EQ(SleepsOf(6000), 2);
+  EXPECT_EQ(SleepsOf(2000), 0);
+  Settle();
+  EXPECT_TRUE(SheetShown()) << "the old connection's loss must not hide the new one";
+}
+
+TEST_F(ShellTest, ModuleBackOnTheThirdAttempt) {
+  OpenWith(Mode::Normal);
+  module->SetRestartDelay(milliseconds(9000));
+  window->SwitchDeviceMode();
+  EXPECT_EQ(ReconnectTitles(),
+            (std::vector<std::string>{"Reconnecting 0 ...", "Reconnecting 1 ...", "Reconnecting 2 ..."}));
+  EXPECT_TRUE(WaitForModuleTitle()) << Title();
+  EXPECT_TRUE(prompter.messages.empty());
+  EXPECT_EQ(SleepsOf(6000), 1);
+  EXPECT_EQ(SleepsOf(2000), 2);
+  EXPECT_TRUE(SheetShown());
+}
+
+TEST_F(ShellTest, ModuleThatNeverComesBackEndsNotConnected) {
+  OpenWith(Mode::Normal);
+  module->SetRestartDelay(Clock::Duration::max());
+  window->SwitchDeviceMode();
+  EXPECT_EQ(ReconnectTitles(),
+            (std::vector<std::string>{"Reconnecting 0 ...", "Reconnecting 1 ...", "Reconnecting 2 ...",
+                                      "Reconnecting 3 ...", "Reconnecting 4 ...", "Reconnecting FINAL ..."}));
+  EXPECT_EQ(Title(), "Device not found!");
+  EXPECT_EQ(prompter.messages, (std::vector<std::string>{"Device not found!\n", kNotRestarted}));
+  EXPECT_EQ(SleepsOf(6000), 1);
+  EXPECT_EQ(SleepsOf(2000), 5);
+  EXPECT_EQ(window->CommandProtocol(), nullptr);
+  EXPECT_TRUE(LabelShown());
+  EXPECT_EQ(prompter.waitDepth, 0);
+}
+
+TEST_F(ShellTest, AnsweringNoChangesNothing) {
+  OpenWith(Mode::Normal);
+  HIDVorlix4x20* protocol = window->CommandProtocol();
+  std::string title = Title();
+  int reports = module->ReportsReceived();
+  prompter.answers = {false};
+  window->SwitchDeviceMode();
+  EXPECT_EQ(prompter.questions, std::vector<std::string>{kSwitchQuestion});
+  EXPECT_EQ(window->CommandProtocol(), protocol);
+  EXPECT_EQ(module->CurrentMode(), Mode::Normal);
+  EXPECT_EQ(module->ReportsReceived(), reports);
+  EXPECT_EQ(Title(), title);
+  EXPECT_TRUE(clock.Sleeps().empty());
+  EXPECT_EQ(prompter.waitCursorShown, 0);
+}
+
+TEST_F(ShellTest, DeviceLossShowsTheLabelAndNothingReconnects) {
+  OpenWith(Mode::Normal);
+  HIDVorlix4x20* protocol = window->CommandProtocol();
+  std::string title = Title();
+  module->Unplug();
+  ASSERT_TRUE(WaitUntil([this] { return LabelShown(); }));
+  EXPECT_FALSE(SheetShown());
+  EXPECT_EQ(Title(), title);
+
+  module->Plug();
+  Settle();
+  EXPECT_TRUE(LabelShown());
+  EXPECT_EQ(window->CommandProtocol(), protocol);
+  EXPECT_TRUE(prompter.messages.empty());
+}
+
+TEST_F(ShellTest, MissingVersionShowsMinusOneUntilTheReplyArrives) {
+  Attach(Mode::Flasher);
+  // The five version requests of the connect go unanswered.
+  for (int report = 1; report <= 5; ++report) module->PlanFault(ModuleEmulator::Fault::SwallowReply, report);
+  Open();
+  Settle();
+  EXPECT_EQ(Title(), "QDX-PANEL-20 Flasher ver:-1.-1");
+  window->CommandProtocol()->RequestVersion();
+  EXPECT_TRUE(WaitForModuleTitle()) << Title();
+}
+
+TEST_F(ShellTest, FlasherModeRefusesTheOtherTabs) {
+  OpenWith(Mode::Flasher);
+  for (int page : {0, 1, 2}) {
+    prompter.messages.clear();
+    Sheet().tabBar()->setCurrentIndex(page);
+    EXPECT_EQ(prompter.messages, std::vector<std::string>{"Not enabled in this mode!"}) << page;
+    EXPECT_EQ(Sheet().currentIndex(), CBaseClassForCards::kFlashPage) << page;
+  }
+}
+
+TEST_F(ShellTest, NormalModeRefusesNoTab) {
+  OpenWith(Mode::Normal);
+  for (int page : {3, 2, 1, 0}) {
+    Sheet().tabBar()->setCurrentIndex(page);
+    EXPECT_EQ(Sheet().currentIndex(), page);
+  }
+  EXPECT_TRUE(prompter.messages.empty());
+  EXPECT_EQ(Sheet().tabText(0), "LCD");
+  EXPECT_EQ(Sheet().tabText(1), "Edit font");
+  EXPECT_EQ(Sheet().tabText(2), "Splash screens");
+  EXPECT_EQ(Sheet().tabText(3), "Flash/Eprom");
+}
+
+TEST_F(ShellTest, EnterAndEscapeLeaveTheWindowOpenButCloseBoxCloses) {
+  OpenWith(Mode::Normal);
+  window->show();
+  for (int page = 0; page < Sheet().count(); ++page) {
+    Sheet().setCurrentIndex(page);
+    QWidget* target = Sheet().currentWidget()->focusWidget() ? Sheet().currentWidget()->focusWidget()
+                                                               : Sheet().currentWidget();
+    for (int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+      QCoreApplication::sendEvent(target, &press);
+      QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+      QCoreApplication::sendEvent(target, &release);
+      Settle(20);
+      EXPECT_TRUE(window->isVisible()) << "page " << page << " key " << key;
+      EXPECT_TRUE(Sheet().currentWidget()->isVisible()) << "page " << page << " key " << key;
+    }
+  }
+  EXPECT_TRUE(window->close());
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(ShellTest, AboutBoxFromTheWindowsMenuAndF1) {
+  Open();
+  QAction* about = nullptr;
+  for (QAction* action : window->actions()) {
+    if (action->text() == "&About Vorlix4x20...") about = action;
+  }
+  ASSERT_NE(about, nullptr);
+  EXPECT_EQ(about->shortcut(), QKeySequence(Qt::Key_F1));
+  EXPECT_EQ(window->contextMenuPolicy(), Qt::ActionsContextMenu);
+
+  QStringList texts;
+  dialogs.steps.push_back([&texts](QDialog& dialog) {
+    for (QLabel* label : dialog.findChildren<QLabel*>()) texts << label->text();
+    return int(QDialog::Accepted);
+  });
+  about->trigger();
+  EXPECT_EQ(dialogs.titles, std::vector<std::string>{"About Vorlix4x20"});
+  EXPECT_TRUE(texts.contains("Vorlix4x20 Version 1.0"));
+}
+
+}  // namespace
