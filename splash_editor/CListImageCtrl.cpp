@@ -88,6 +88,11 @@ void CListImageCtrl::SetRowSelected(int index, bool selected) {
   if (QTreeWidgetItem* row = topLevelItem(index)) row->setSelected(selected);
 }
 
+void CListImageCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
+  QTreeWidget::mouseDoubleClickEvent(event);
+  emit ListDoubleClicked();
+}
+
 int CListImageCtrl::SelectionMark() const {
   QTreeWidgetItem* current = currentItem();
   if (current && current->isSelected()) return indexOfTopLevelItem(current);

@@ -40,6 +40,13 @@ class CListImageCtrl : public QTreeWidget {
   // The row most recently selected, -1 when nothing is selected.
   int SelectionMark() const;
 
+ signals:
+  // A double-click anywhere in the list, on a row or not; the selection tells what to act on.
+  void ListDoubleClicked();
+
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
  private:
   const bool splashMode;
 };

@@ -61,7 +61,7 @@ void CSplashDialog::BuildControls() {
   moveUpButton = button("Move up", &CSplashDialog::OnMoveUp);
   moveDownButton = button("Move down", &CSplashDialog::OnMoveDown);
   addCycleButton = button("Add cycle", &CSplashDialog::OnAddCycle);
-  connect(list, &QTreeWidget::itemDoubleClicked, this, &CSplashDialog::OnEditSelected);
+  connect(list, &CListImageCtrl::ListDoubleClicked, this, &CSplashDialog::OnEditSelected);
 
   statusLine = FramedText("---", this);
   progressBar = new QProgressBar(this);

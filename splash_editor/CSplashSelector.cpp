@@ -38,7 +38,7 @@ CSplashSelector::CSplashSelector(QWidget* parent) : QDialog(parent) {
   list->setCurrentItem(nullptr);
   list->clearSelection();
   list->setMinimumSize(260, 11 * 36 + 30);
-  connect(list, &QTreeWidget::itemDoubleClicked, this, [this] { accept(); });
+  connect(list, &CListImageCtrl::ListDoubleClicked, this, &CSplashSelector::accept);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &CSplashSelector::accept);

@@ -38,11 +38,16 @@ TEST(ChooserTest, OffersElevenKindsInOrder) {
 TEST(ChooserTest, DoubleClickChoosesInOneAction) {
   CSplashSelector chooser;
   chooser.show();
-  QTreeWidgetItem* row = chooser.list->topLevelItem(9);
-  chooser.list->setCurrentItem(row);
-  emit chooser.list->itemDoubleClicked(row, 0);
+  DoubleClick(*chooser.list, 9);
   EXPECT_EQ(chooser.result(), QDialog::Accepted);
   EXPECT_EQ(chooser.chosenKind, TextAutoscroll);
+
+  // Anywhere in the list: with nothing selected the answer stays NoKind.
+  CSplashSelector empty;
+  empty.show();
+  DoubleClick(*empty.list, -1);
+  EXPECT_EQ(empty.result(), QDialog::Accepted);
+  EXPECT_EQ(empty.chosenKind, NoKind);
 }
 
 TEST(ChooserTest, OkTakesTheSelectedRowOrNothing) {

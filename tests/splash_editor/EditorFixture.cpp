@@ -1,5 +1,7 @@
 #include "tests/splash_editor/EditorFixture.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <algorithm>
 
 #include "splash/SplashText.h"
@@ -19,6 +21,20 @@ FakeDialogRunner::Step Choose(SplashItemKind kind) {
     chooser->accept();
     return chooser->result();
   };
+}
+
+void DoubleClick(CListImageCtrl& list, int row) {
+  QRect rect = row >= 0 ? list.visualItemRect(list.topLevelItem(row))
+                        : QRect(0, list.viewport()->height() - 4, list.viewport()->width(), 2);
+  QPointF at = rect.center();
+  QWidget* target = list.viewport();
+  QPointF global = target->mapToGlobal(at);
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                            QEvent::MouseButtonRelease}) {
+    Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+  }
 }
 
 std::vector<SplashItem> EditorTest::Items() {

@@ -62,6 +62,10 @@ FakeDialogRunner::Step Inspect(std::function<void(Dialog&)> look, int answer = Q
   };
 }
 
+// A double-click as the mouse makes it: on the row, or below the last row for -1. The
+// list must be shown.
+void DoubleClick(CListImageCtrl& list, int row);
+
 // The chooser answering with the row of `kind`.
 FakeDialogRunner::Step Choose(SplashItemKind kind);
 

@@ -227,7 +227,7 @@ TEST_F(ItemEditingTest, DoubleClickEditsTheFirstSelectedRowInPlace) {
     EXPECT_EQ(d.countBox->text(), "4");
     d.countBox->setText("9");
   })};
-  emit List().itemDoubleClicked(List().topLevelItem(2), 0);
+  editor->OnEditSelected();
   EXPECT_EQ(Items()[1], MakeCycleStart(9));
   EXPECT_EQ(Texts()[1], "Start block (repeat: 9)");
 
@@ -239,6 +239,22 @@ TEST_F(ItemEditingTest, DoubleClickEditsTheFirstSelectedRowInPlace) {
   List().clearSelection();
   editor->OnEditSelected();
   EXPECT_EQ(host.dialogs.titles.size(), 2u) << "nothing without a selection";
+}
+
+TEST_F(ItemEditingTest, DoubleClickingARowEditsIt) {
+  Fill({MakeTimer(1), MakeTimer(2)});
+  editor->resize(700, 500);
+  editor->show();
+  host.dialogs.steps = {Accept<CPopupDelay>([](CPopupDelay& d) {
+    EXPECT_EQ(d.delayBox->text(), "2");
+    d.delayBox->setText("20");
+  })};
+  DoubleClick(List(), 1);
+  EXPECT_EQ(Items(), (std::vector<SplashItem>{MakeTimer(1), MakeTimer(20)}));
+  EXPECT_EQ(Texts()[1], "Timer: 2000 msec");
+
+  DoubleClick(List(), -1);  // below the rows: the click clears the selection
+  EXPECT_EQ(host.dialogs.titles.size(), 1u);
 }
 
 TEST_F(ItemEditingTest, KindsThatCannotBeEditedOpenNothing) {
