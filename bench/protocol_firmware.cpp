@@ -1,0 +1,124 @@
+// Firmware update of 0x2000-0x5FFF (16 KiB in 32-byte records) on the virtual module in
+// flasher mode, with 1 ms latency each way (one USB frame): how close the whole update
+// comes to the sum of its round trips' latency, and how it compares with a pacing of
+// 10 ms reader sleeps and 5 ms polls (12 to 20 ms a round trip).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "emulator/ModuleEmulator.h"
+#include "hid/EmulatorBackend.h"
+#include "hid/HIDDevices.h"
+#include "protocol/HIDVorlix4x20.h"
+#include "protocol/HexRecordWriter.h"
+#include "support/Trace.h"
+
+namespace {
+
+constexpr uint32_t kStart = 0x2000;
+constexpr uint32_t kEnd = 0x6000;
+constexpr auto kLatency = std::chrono::milliseconds(1);
+
+std::string FirmwareFile() {
+  std::string name = (std::filesystem::temp_directory_path() / "vorlix_bench_firmware.hex").string();
+  HexRecordWriter writer;
+  writer.Create(name);
+  std::vector<uint8_t> record(32);
+  uint32_t seed = 1;
+  for (uint32_t a = kStart; a < kEnd; a += 32) {
+    for (auto& b : record) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+    writer.WriteData(a, record.data(), 32);
+  }
+  writer.Finish();
+  return name;
+}
+
+void BM_FirmwareUpdate(benchmark::State& state) {
+  SetTraceLevel(-1);
+  const std::string file = FirmwareFile();
+  ModuleEmulator module(Clock::Real(), ModuleEmulator::Mode::Flasher);
+  module.SetLatency(kLatency);
+  EmulatorBackend backend(module);
+  HIDDevices devices(backend);
+  std::unique_ptr<HIDDevice> channel = devices.CreateChannel(
+      devices.FindDevice(MODULE_MANUFACTURER, MODULE_PRODUCT, MODULE_FLASHER_PRODUCT, MODULE_VENDOR_ID, 0));
+  if (!channel) {
+    state.SkipWithError("no virtual module");
+    return;
+  }
+  HIDVorlix4x20 protocol(0, channel.get(), 5000);
+  // Let the version replies of construction arrive before the clock starts.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+  int roundTrips = 0;
+  std::chrono::duration<double> total{0};
+  for (auto _ : state) {
+    int before = module.ReportsReceived();
+    auto start = std::chrono::steady_clock::now();
+    if (!protocol.WriteHexFile(false, MEMORY_FLASH, file, HIDVorlix4x20::kNoLimit)) {
+      state.SkipWithError("firmware update failed");
+      break;
+    }
+    total += std::chrono::steady_clock::now() - start;
+    roundTrips = module.ReportsReceived() - before;
+  }
+  const double perUpdate = total.count() / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  const double floor = roundTrips * 2 * std::chrono::duration<double>(kLatency).count();
+  state.counters["round_trips"] = roundTrips;
+  state.counters["latency_floor_s"] = floor;
+  state.counters["update_s"] = perUpdate;
+  state.counters["vs_floor"] = perUpdate / floor;
+  state.counters["old_12ms_s"] = roundTrips * 0.012;
+  state.counters["old_20ms_s"] = roundTrips * 0.020;
+  state.counters["speedup_vs_12ms"] = roundTrips * 0.012 / perUpdate;
+  state.counters["speedup_vs_20ms"] = roundTrips * 0.020 / perUpdate;
+  std::filesystem::remove(file);
+}
+BENCHMARK(BM_FirmwareUpdate)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The same latency on the bare channel (a version request and its answer, no protocol
+// object): what the virtual module and the channel themselves add to the 2 ms, so the
+// update's excess over its floor can be told apart from theirs.
+class CountingSink : public ReportSink {
+ public:
+  void OnReport(const HArray&) override {
+    reports.fetch_add(1, std::memory_order_release);
+    reports.notify_one();
+  }
+  void OnDeviceLost() override {}
+  std::atomic<int> reports{0};
+};
+
+void BM_ChannelRoundTripAtLatency(benchmark::State& state) {
+  SetTraceLevel(-1);
+  ModuleEmulator module(Clock::Real(), ModuleEmulator::Mode::Flasher);
+  module.SetLatency(kLatency);
+  EmulatorBackend backend(module);
+  HIDDevices devices(backend);
+  std::unique_ptr<HIDDevice> channel = devices.CreateChannel(
+      devices.FindDevice(MODULE_MANUFACTURER, MODULE_PRODUCT, MODULE_FLASHER_PRODUCT, MODULE_VENDOR_ID, 0));
+  if (!channel) {
+    state.SkipWithError("no virtual module");
+    return;
+  }
+  CountingSink sink;
+  channel->SetReportSink(&sink);
+  const HArray request{HID_REPORT_GET_VERSION_1};
+  for (auto _ : state) {
+    int before = sink.reports.load(std::memory_order_acquire);
+    channel->WriteReport(request);
+    sink.reports.wait(before, std::memory_order_acquire);
+  }
+  channel->SetReportSink(nullptr);
+}
+BENCHMARK(BM_ChannelRoundTripAtLatency)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
