@@ -12,7 +12,7 @@
 #include "app/CBaseClassForCards.h"
 #include "app/CCardFlash.h"
 #include "app/CCardLCD.h"
-#include "app/DeviceEventText.h"
+#include "protocol/DeviceEventText.h"
 #include "hid/HIDDevice.h"
 #include "hid/ModuleIdentity.h"
 #include "protocol/HIDVorlix4x20.h"

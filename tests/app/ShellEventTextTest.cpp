@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/DeviceEventText.h"
+#include "protocol/DeviceEventText.h"
 #include "protocol/HIDGraphics.h"
 
 namespace {

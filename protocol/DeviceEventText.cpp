@@ -1,4 +1,4 @@
-#include "app/DeviceEventText.h"
+#include "protocol/DeviceEventText.h"
 
 #include <cstdio>
 

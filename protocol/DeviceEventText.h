@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-// The texts the main window shows for device events: results of memory operations,
-// their progress, and the window title with the firmware version.
+// The texts shown for device events, by the main window and the command-line companion:
+// results of memory operations, their progress, and the title with the firmware version.
 class DeviceEventText {
  public:
   // Text for EVENT_OPERATION_DONE of the given operation.
