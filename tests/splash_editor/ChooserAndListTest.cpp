@@ -147,6 +147,14 @@ TEST(ItemListTest, FirstSelectedRowAndCount) {
   list.InsertItemAt(0, MakeTimer(99));
   EXPECT_EQ(list.FirstSelected(), 2);
   EXPECT_EQ(list.SelectedCount(), 3);
+
+  // Deleting the row with the focus selects no other row in its place.
+  list.clearSelection();
+  list.setCurrentItem(list.topLevelItem(4));
+  ASSERT_EQ(list.SelectedCount(), 1);
+  list.DeleteRow(4);
+  EXPECT_EQ(list.SelectedCount(), 0);
+  EXPECT_EQ(list.FirstSelected(), -1);
 }
 
 }  // namespace
