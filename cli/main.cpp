@@ -1,6 +1,10 @@
 #include <cstdio>
+#include <string>
+#include <vector>
 
-int main() {
-  std::printf("vorlix4x20-cli 1.0\n");
-  return 0;
+#include "cli/CommandRunner.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  return CommandRunner(stdout, stderr).Main(arguments);
 }

@@ -1,0 +1,278 @@
+#include "cli/ArgumentParser.h"
+
+#include <cctype>
+
+namespace {
+
+constexpr const char* kRangeError = "Start or end address eronated! (start>=end)";
+
+struct Limits {
+  const char* name;
+  uint32_t max;
+};
+
+class Parser {
+ public:
+  explicit Parser(const std::vector<std::string>& arguments) : arguments(arguments) {}
+
+  ArgumentParser::Result Run();
+
+ private:
+  bool ReadOptions();
+  bool TakeValue(size_t& i, const std::string& name, const std::string* inlineValue, std::string& value);
+  bool ConvertArguments(const std::vector<std::string>& args);
+  bool Number(const std::string& text, Limits limits, uint32_t& value);
+  bool Range(const std::vector<std::string>& args, size_t first, uint32_t from, uint32_t to);
+  bool Fail(std::string message) {
+    result.outcome = ArgumentParser::Outcome::Error;
+    result.message = std::move(message);
+    return false;
+  }
+
+  const std::vector<std::string>& arguments;
+  ArgumentParser::Result result;
+  std::vector<std::string> positional;
+  bool help = false;
+  bool version = false;
+  bool simModeGiven = false;
+  bool toGiven = false;
+  std::string toText;
+};
+
+bool Parser::TakeValue(size_t& i, const std::string& name, const std::string* inlineValue, std::string& value) {
+  if (inlineValue) {
+    value = *inlineValue;
+    return true;
+  }
+  if (i + 1 >= arguments.size()) return Fail("option " + name + " needs a value");
+  value = arguments[++i];
+  return true;
+}
+
+bool Parser::ReadOptions() {
+  CliRequest& request = result.request;
+  bool endOfOptions = false;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (endOfOptions || argument.size() < 2 || argument[0] != '-') {
+      positional.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      endOfOptions = true;
+      continue;
+    }
+    std::string name = argument;
+    std::string inlineText;
+    const std::string* inlineValue = nullptr;
+    if (size_t equals = argument.find('='); argument.rfind("--", 0) == 0 && equals != std::string::npos) {
+      name = argument.substr(0, equals);
+      inlineText = argument.substr(equals + 1);
+      inlineValue = &inlineText;
+    }
+    const bool takesValue =
+        name == "--sim-mode" || name == "--sim-state" || name == "--path" || name == "--trace" || name == "--to";
+    if (inlineValue && !takesValue) return Fail("option " + name + " takes no value");
+
+    std::string value;
+    if (takesValue && !TakeValue(i, name, inlineValue, value)) return false;
+    if (name == "-h" || name == "--help") {
+      help = true;
+    } else if (name == "--version") {
+      version = true;
+    } else if (name == "--simulate") {
+      request.simulate = true;
+    } else if (name == "-q" || name == "--quiet") {
+      request.quiet = true;
+    } else if (name == "--dump") {
+      request.dump = true;
+    } else if (name == "--sim-mode") {
+      if (value != "normal" && value != "flasher") return Fail("--sim-mode takes normal or flasher, not '" + value + "'");
+      request.simFlasher = value == "flasher";
+      simModeGiven = true;
+    } else if (name == "--sim-state") {
+      if (value.empty()) return Fail("--sim-state needs a file name");
+      request.simState = value;
+    } else if (name == "--path") {
+      if (value.empty()) return Fail("--path needs a device path");
+      request.path = value;
+    } else if (name == "--trace") {
+      uint32_t level = 0;
+      if (!Number(value, {"--trace", 3}, level)) return false;
+      request.traceLevel = static_cast<int32_t>(level);
+    } else if (name == "--to") {
+      toGiven = true;
+      toText = value;
+    } else {
+      return Fail("unknown option '" + argument + "'");
+    }
+  }
+  return true;
+}
+
+bool Parser::Number(const std::string& text, Limits limits, uint32_t& value) {
+  std::optional<uint32_t> number = ArgumentParser::ParseNumberArgument(text);
+  if (!number) return Fail(std::string(limits.name) + ": '" + text + "' is not a number (8192, x2000 or 0x2000)");
+  if (*number > limits.max) {
+    return Fail(std::string(limits.name) + " must be 0.." + std::to_string(limits.max) + ", not " + text);
+  }
+  value = *number;
+  return true;
+}
+
+// FROM and TO at args[first] and args[first + 1] when given, else the defaults.
+bool Parser::Range(const std::vector<std::string>& args, size_t first, uint32_t from, uint32_t to) {
+  if (args.size() == first + 1) return Fail("give both FROM and TO, or neither");
+  if (args.size() == first + 2) {
+    if (!Number(args[first], {"FROM", 0xFFFFFFFF}, from) || !Number(args[first + 1], {"TO", 0xFFFFFFFF}, to)) {
+      return false;
+    }
+  }
+  if (from >= to) return Fail(kRangeError);
+  result.request.numbers = {from, to};
+  return true;
+}
+
+bool Parser::ConvertArguments(const std::vector<std::string>& args) {
+  CliRequest& request = result.request;
+  uint32_t value = 0;
+  switch (request.command->id) {
+    case CommandId::Mode:
+      if (args[0] != "normal" && args[0] != "flasher") return Fail("mode takes normal or flasher, not '" + args[0] + "'");
+      request.texts = args;
+      return true;
+    case CommandId::FlashErase: return Range(args, 0, 0x2000, 0x5FFF);
+    case CommandId::FlashRead:
+      request.texts = {args[0]};
+      return Range(args, 1, 0x2000, 0x5FFF);
+    case CommandId::EepromRead:
+      request.texts = {args[0]};
+      return Range(args, 1, 0x0000, 0x00FF);
+    case CommandId::LcdLeds:
+    case CommandId::LcdBacklight:
+    case CommandId::LcdContrast: {
+      const bool backlight = request.command->id == CommandId::LcdBacklight;
+      if (!Number(args[0], backlight ? Limits{"LEVEL", 20} : Limits{"value", 255}, value)) return false;
+      request.numbers = {value};
+      return true;
+    }
+    case CommandId::LcdChar:
+      if (!Number(args[0], {"INDEX", 7}, value)) return false;
+      request.numbers = {value};
+      for (size_t i = 1; i < args.size(); ++i) {
+        // Bits 5..7 are not pixels: a larger value is a mistake, not a glyph.
+        if (!Number(args[i], {"a pixel row", 31}, value)) return false;
+        request.numbers.push_back(value);
+      }
+      return true;
+    case CommandId::Compare:
+      request.texts = args;
+      if (toGiven && !Number(toText, {"END", 0xFFFFFFFF}, request.compareEnd)) return false;
+      if (request.compareEnd == 0) return Fail(kRangeError);
+      return true;
+    default:
+      request.texts = args;
+      return true;
+  }
+}
+
+ArgumentParser::Result Parser::Run() {
+  if (!ReadOptions()) return result;
+  CliRequest& request = result.request;
+  if (version) {
+    result.outcome = ArgumentParser::Outcome::Version;
+    return result;
+  }
+  if (!positional.empty() && positional[0] == "help") {
+    help = true;
+    positional.erase(positional.begin());
+  }
+  if (positional.empty()) {
+    if (help) {
+      result.outcome = ArgumentParser::Outcome::Help;
+    } else {
+      Fail("no command given");
+    }
+    return result;
+  }
+
+  size_t used = 0;
+  request.command = CommandCatalog::Match(positional, &used);
+  if (!request.command) {
+    std::vector<const CommandSpec*> group = CommandCatalog::Group(positional[0]);
+    if (group.empty()) {
+      Fail("unknown command '" + positional[0] + "'");
+      return result;
+    }
+    result.helpTopic = positional[0];
+    if (help && positional.size() == 1) {
+      result.outcome = ArgumentParser::Outcome::Help;
+    } else if (positional.size() == 1) {
+      Fail("'" + positional[0] + "' needs one of its commands");
+    } else {
+      Fail("unknown command '" + positional[0] + " " + positional[1] + "'");
+    }
+    return result;
+  }
+  result.helpTopic = request.command->words;
+  if (help) {
+    result.outcome = ArgumentParser::Outcome::Help;
+    return result;
+  }
+
+  std::vector<std::string> args(positional.begin() + static_cast<std::ptrdiff_t>(used), positional.end());
+  const int count = static_cast<int>(args.size());
+  if (count < request.command->minArgs || count > request.command->maxArgs) {
+    Fail(std::string("usage: vorlix4x20-cli ") + request.command->synopsis);
+    return result;
+  }
+  if ((toGiven || request.dump) && request.command->id != CommandId::Compare) {
+    Fail("--to and --dump belong to compare");
+    return result;
+  }
+  if (!request.simulate && (simModeGiven || !request.simState.empty())) {
+    Fail("--sim-mode and --sim-state need --simulate");
+    return result;
+  }
+  if (request.command->need == DeviceNeed::Simulator && !request.simulate) {
+    Fail(std::string(request.command->words) + " needs --simulate");
+    return result;
+  }
+  if (!ConvertArguments(args)) return result;
+  result.outcome = ArgumentParser::Outcome::Run;
+  return result;
+}
+
+int DigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return 99;
+}
+
+}  // namespace
+
+ArgumentParser::Result ArgumentParser::Parse(const std::vector<std::string>& arguments) {
+  return Parser(arguments).Run();
+}
+
+std::optional<uint32_t> ArgumentParser::ParseNumberArgument(const std::string& text) {
+  std::string digits = text;
+  int base = 10;
+  if (text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0) {
+    digits = text.substr(2);
+    base = 16;
+  } else if (!text.empty() && (text[0] == 'x' || text[0] == 'X')) {
+    digits = text.substr(1);
+    base = 16;
+  }
+  if (digits.empty()) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : digits) {
+    int digit = DigitValue(c);
+    if (digit >= base) return std::nullopt;
+    value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
+    if (value > 0xFFFFFFFFu) return std::nullopt;
+  }
+  return static_cast<uint32_t>(value);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cli/CommandSpec.h"
+
+// One parsed command line: the global options and the command with its checked arguments.
+struct CliRequest {
+  // --- global options ---
+  bool simulate = false;
+  bool simFlasher = false;  // --sim-mode flasher: a fresh virtual module starts in flasher mode
+  std::string simState;     // --sim-state FILE
+  std::string path;         // --path DEVICE
+  bool quiet = false;       // -q: no progress bar
+  int32_t traceLevel = -1;  // --trace LEVEL; -1 keeps the trace silent
+
+  // --- the command ---
+  const CommandSpec* command = nullptr;
+  // The FILE arguments, or TEXT, or the target mode, in order.
+  std::vector<std::string> texts;
+  // Numeric arguments after checking: [FROM, TO] of a range (defaults filled in), the
+  // value of lcd leds/backlight/contrast, or INDEX and the eight rows of lcd char.
+  std::vector<uint32_t> numbers;
+  // compare: END and --dump.
+  uint32_t compareEnd = 0x8000;
+  bool dump = false;
+};

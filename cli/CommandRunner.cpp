@@ -1,0 +1,63 @@
+#include "cli/CommandRunner.h"
+
+#include "cli/ArgumentParser.h"
+#include "cli/DeviceCommands.h"
+#include "cli/ExitCode.h"
+#include "cli/HelpText.h"
+#include "cli/ModuleConnection.h"
+#include "cli/OfflineCommands.h"
+#include "cli/ProgressBar.h"
+#include "cli/SimulatedModule.h"
+#include "hid/HidapiBackend.h"
+#include "support/Clock.h"
+#include "support/Trace.h"
+
+CommandRunner::CommandRunner(FILE* out, FILE* err, bool progressOnTerminal)
+    : console(out, err), progressOnTerminal(progressOnTerminal) {}
+
+int CommandRunner::Main(const std::vector<std::string>& arguments) {
+  ArgumentParser::Result parsed = ArgumentParser::Parse(arguments);
+  switch (parsed.outcome) {
+    case ArgumentParser::Outcome::Help: console.Out(HelpText::Topic(parsed.helpTopic)); return kExitDone;
+    case ArgumentParser::Outcome::Version: console.Out(HelpText::kVersion); return kExitDone;
+    case ArgumentParser::Outcome::Error:
+      std::fputs(HelpText::UsageError(parsed.message, parsed.helpTopic).c_str(), console.ErrStream());
+      return kExitUsage;
+    case ArgumentParser::Outcome::Run: break;
+  }
+  return Run(parsed.request);
+}
+
+int CommandRunner::Run(const CliRequest& request) {
+  SetTraceLevel(request.traceLevel);
+  if (request.command->need == DeviceNeed::None) return OfflineCommands(console).Run(request);
+  if (request.simulate) return RunSimulated(request);
+  HidapiBackend backend;
+  return RunOnModule(request, backend, Clock::Real());
+}
+
+int CommandRunner::RunSimulated(const CliRequest& request) {
+  SimulatedModule simulated(request.simFlasher, request.simState);
+  if (!simulated.Load()) {
+    console.Err("Cannot read the virtual module's state from " + request.simState);
+    return kExitFailed;
+  }
+  int status = request.command->need == DeviceNeed::Simulator
+                   ? OfflineCommands(console).SimShow(simulated.Module())
+                   : RunOnModule(request, simulated.Backend(), simulated.ModuleClock());
+  if (!simulated.Save()) {
+    console.Err("Cannot save the virtual module's state to " + request.simState);
+    if (status == kExitDone) status = kExitFailed;
+  }
+  return status;
+}
+
+int CommandRunner::RunOnModule(const CliRequest& request, HidBackend& backend, Clock& clock) {
+  ProgressBar progress(console.ErrStream(), progressOnTerminal && ProgressBar::WantedFor(console.ErrStream(), request.quiet));
+  DeviceCommands commands(console, progress);
+  ModuleConnection connection(backend, clock, request.path, &commands);
+  const int status = commands.Run(request, connection);
+  // The channel's reader must be gone before the module it reads from.
+  connection.Release();
+  return status;
+}

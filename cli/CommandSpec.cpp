@@ -1,0 +1,135 @@
+#include "cli/CommandSpec.h"
+
+#include <sstream>
+
+namespace {
+
+std::vector<std::string> Split(const char* words) {
+  std::istringstream in(words);
+  std::vector<std::string> parts;
+  for (std::string word; in >> word;) parts.push_back(word);
+  return parts;
+}
+
+const std::vector<CommandSpec> kCommands = {
+    {CommandId::List, "list", "list", 0, 0, DeviceNeed::AnyMode,
+     "modules found: mode, product, firmware, path",
+     "Lists every module found, one tab-separated line each: mode (normal or flasher),\n"
+     "product string, firmware version, device path. Give the path to --path when\n"
+     "several modules are attached. Connecting to a module in normal mode initialises\n"
+     "its display, as the GUI does.\n"},
+    {CommandId::Info, "info", "info", 0, 0, DeviceNeed::AnyMode,
+     "product, mode, firmware version, splash sizes",
+     "Prints the module's product string, mode, firmware version and device path;\n"
+     "in normal mode also the largest splash image it holds and the size of the\n"
+     "stored one.\n"},
+    {CommandId::Mode, "mode", "mode normal|flasher", 1, 1, DeviceNeed::AnyMode,
+     "switch to display firmware or boot loader",
+     "Switches the module to MODE unless it is there already, waits for it to come\n"
+     "back under its other identity (6 s, then up to five tries 2 s apart and a final\n"
+     "one) and prints the mode it is in. Flash programming needs flasher mode;\n"
+     "everything else needs normal mode.\n"},
+    {CommandId::FirmwareWrite, "firmware write", "firmware write FILE", 1, 1, DeviceNeed::FlasherMode,
+     "program the firmware from a HEX file",
+     "Programs the flash from the Intel HEX file FILE, erasing the blocks it covers\n"
+     "first. Needs flasher mode. A file that is not a valid HEX file is refused before\n"
+     "anything is erased; if programming fails part-way, the firmware's first block is\n"
+     "erased so that a half-written firmware cannot start.\n"},
+    {CommandId::FlashErase, "flash erase", "flash erase [FROM TO]", 0, 2, DeviceNeed::FlasherMode,
+     "erase flash (default x2000 x5FFF)",
+     "Erases the flash in 64-byte blocks from FROM up to, not including, TO.\n"
+     "Defaults: FROM x2000, TO x5FFF. Needs flasher mode.\n"},
+    {CommandId::FlashRead, "flash read", "flash read FILE [FROM TO]", 1, 3, DeviceNeed::FlasherMode,
+     "read flash into a HEX file (x2000 x5FFF)",
+     "Reads the flash from FROM up to, not including, TO into the Intel HEX file FILE.\n"
+     "Defaults: FROM x2000, TO x5FFF. Needs flasher mode.\n"},
+    {CommandId::EepromWrite, "eeprom write", "eeprom write FILE", 1, 1, DeviceNeed::NormalMode,
+     "program the internal EEPROM from a HEX file",
+     "Writes the records of the Intel HEX file FILE into the internal EEPROM.\n"
+     "Needs normal mode.\n"},
+    {CommandId::EepromRead, "eeprom read", "eeprom read FILE [FROM TO]", 1, 3, DeviceNeed::NormalMode,
+     "read the EEPROM into a HEX file (x0000 x00FF)",
+     "Reads the internal EEPROM from FROM up to, not including, TO into the Intel HEX\n"
+     "file FILE. Defaults: FROM x0000, TO x00FF. Needs normal mode.\n"},
+    {CommandId::SplashUpload, "splash upload", "splash upload FILE", 1, 1, DeviceNeed::NormalMode,
+     "program the splash memory from an image file",
+     "Programs the splash memory from FILE, a splash image as an Intel HEX file (the\n"
+     "form of splash_write.hex, or a file made by 'splash download'). The image is\n"
+     "checked first: it must decode and be smaller than the module's splash budget.\n"
+     "Needs normal mode.\n"},
+    {CommandId::SplashDownload, "splash download", "splash download FILE", 1, 1, DeviceNeed::NormalMode,
+     "read the stored splash image into a HEX file",
+     "Reads the stored splash image (its stored size + 3 bytes) into the Intel HEX\n"
+     "file FILE and says whether it decodes. Needs normal mode.\n"},
+    {CommandId::SplashStart, "splash start", "splash start", 0, 0, DeviceNeed::NormalMode,
+     "play the stored splash", "Makes the module play its stored splash. Needs normal mode.\n"},
+    {CommandId::SplashShow, "splash show", "splash show FILE", 1, 1, DeviceNeed::None,
+     "list the items of a splash image (no module)",
+     "Decodes the splash image in the Intel HEX file FILE and prints one line per\n"
+     "item, as the splash editor describes it. No module needed.\n"},
+    {CommandId::SplashHeader, "splash header", "splash header FILE", 1, 1, DeviceNeed::None,
+     "write SplashContent.h for an image (no module)",
+     "Decodes the splash image in FILE and writes SplashContent.h for its items into\n"
+     "the working directory, as an upload from the splash editor does (initialisation\n"
+     "records from lcd.ini in the working directory, or the built-in ones). No module\n"
+     "needed.\n"},
+    {CommandId::LcdText, "lcd text", "lcd text TEXT", 1, 1, DeviceNeed::NormalMode,
+     "show TEXT; \\0..\\7 are the custom characters",
+     "Shows TEXT on the four rows of the display, as the LCD page sends its text box:\n"
+     "line breaks in TEXT start a new row, longer lines continue on the next row,\n"
+     "\\0..\\7 are the custom characters and \\\\ is a backslash. Needs normal mode.\n"
+     "Example: vorlix4x20-cli lcd text \"$(printf 'Hello\\nworld \\\\0')\"\n"},
+    {CommandId::LcdLeds, "lcd leds", "lcd leds MASK", 1, 1, DeviceNeed::NormalMode,
+     "light the LEDs in MASK (bit 0 is LED1)",
+     "Lights the LEDs whose bits are set in MASK (0..255; bit 0 is LED1, bit 7 LED8).\n"
+     "Needs normal mode.\n"},
+    {CommandId::LcdBacklight, "lcd backlight", "lcd backlight LEVEL", 1, 1, DeviceNeed::NormalMode,
+     "backlight level 0..20", "Sets the backlight to LEVEL (0 off .. 20 full). Needs normal mode.\n"},
+    {CommandId::LcdContrast, "lcd contrast", "lcd contrast VALUE", 1, 1, DeviceNeed::NormalMode,
+     "contrast 0..255", "Sends the contrast VALUE (0..255). Needs normal mode.\n"},
+    {CommandId::LcdChar, "lcd char", "lcd char INDEX B0 B1 B2 B3 B4 B5 B6 B7", 9, 9, DeviceNeed::NormalMode,
+     "define custom character INDEX (0..7)",
+     "Defines custom character INDEX (0..7) from eight pixel rows B0 (top) .. B7, each\n"
+     "0..31 with bit 4 the leftmost pixel. Needs normal mode.\n"},
+    {CommandId::Compare, "compare", "compare FILE1 FILE2 [--to END] [--dump]", 2, 2, DeviceNeed::None,
+     "compare two HEX files (no module)",
+     "Compares the images of two Intel HEX files over addresses 0 up to, not\n"
+     "including, END (default x8000); addresses a file leaves out count as FF. Prints\n"
+     "the first 15 differences, or that the files are identical; exit status 1 when\n"
+     "they differ.\n"
+     "--dump also writes their hexadecimal dumps f1.txt and f2.txt into the working\n"
+     "directory. No module needed.\n"},
+    {CommandId::SimShow, "sim show", "sim show", 0, 0, DeviceNeed::Simulator,
+     "show the virtual module (with --simulate)",
+     "Prints the virtual module's mode, its four display rows (custom characters as\n"
+     "\\0..\\7), LEDs, backlight and contrast, without connecting to it. Needs\n"
+     "--simulate, usually with --sim-state FILE.\n"},
+};
+
+}  // namespace
+
+const std::vector<CommandSpec>& CommandCatalog::All() { return kCommands; }
+
+const CommandSpec* CommandCatalog::Match(const std::vector<std::string>& words, size_t* used) {
+  const CommandSpec* best = nullptr;
+  size_t bestLength = 0;
+  for (const CommandSpec& spec : kCommands) {
+    std::vector<std::string> name = Split(spec.words);
+    if (name.size() > words.size() || name.size() <= bestLength) continue;
+    bool same = true;
+    for (size_t i = 0; i < name.size() && same; ++i) same = name[i] == words[i];
+    if (!same) continue;
+    best = &spec;
+    bestLength = name.size();
+  }
+  if (used) *used = bestLength;
+  return best;
+}
+
+std::vector<const CommandSpec*> CommandCatalog::Group(const std::string& group) {
+  std::vector<const CommandSpec*> members;
+  for (const CommandSpec& spec : kCommands) {
+    if (Split(spec.words).front() == group) members.push_back(&spec);
+  }
+  return members;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+enum class CommandId {
+  List,
+  Info,
+  Mode,
+  FirmwareWrite,
+  FlashErase,
+  FlashRead,
+  EepromWrite,
+  EepromRead,
+  SplashUpload,
+  SplashDownload,
+  SplashStart,
+  SplashShow,
+  SplashHeader,
+  LcdText,
+  LcdLeds,
+  LcdBacklight,
+  LcdContrast,
+  LcdChar,
+  Compare,
+  SimShow,
+};
+
+// What a command needs before it can run.
+enum class DeviceNeed {
+  None,       // works on files only
+  Simulator,  // reads the virtual module without connecting
+  AnyMode,
+  NormalMode,
+  FlasherMode,
+};
+
+// One command of the companion: the words that name it, how many arguments it takes and
+// its help. The parser and the help texts both read this table, so they cannot disagree.
+struct CommandSpec {
+  CommandId id;
+  const char* words;     // "flash read"
+  const char* synopsis;  // "flash read FILE [FROM TO]"
+  int minArgs;
+  int maxArgs;
+  DeviceNeed need;
+  const char* summary;  // one line for the command list
+  const char* details;  // the command's own help
+};
+
+class CommandCatalog {
+ public:
+  static const std::vector<CommandSpec>& All();
+  // The command named by the first words of `words`, or null; *used says how many words
+  // named it.
+  static const CommandSpec* Match(const std::vector<std::string>& words, size_t* used);
+  // Commands whose first word is `group` ("splash" gives the five splash commands).
+  static std::vector<const CommandSpec*> Group(const std::string& group);
+};

@@ -1,0 +1,309 @@
+#include "cli/DeviceCommands.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "cli/ExitCode.h"
+#include "cli/ModuleConnection.h"
+#include "cli/SplashImageFile.h"
+#include "protocol/DeviceEventText.h"
+#include "protocol/HexImage.h"
+#include "protocol/Reports.h"
+#include "splash/SplashDecoder.h"
+#include "splash/SplashEncoder.h"
+#include "splash/SplashItemVector.h"
+
+namespace {
+
+constexpr const char* kNotConnected = "Device not connected!";
+
+const char* ModeName(bool flasher) { return flasher ? "flasher" : "normal"; }
+
+std::string Format(const char* format, int a, int b = 0) {
+  char text[96];
+  std::snprintf(text, sizeof text, format, a, b);
+  return text;
+}
+
+// The files a command reads are checked before the module is touched: a typing mistake
+// should not cost a connect, which resets the display.
+bool Readable(const std::string& fileName, std::string* problem) {
+  FILE* file = std::fopen(fileName.c_str(), "rb");
+  if (!file) {
+    *problem = "Cannot open " + fileName + ": " + std::strerror(errno);
+    return false;
+  }
+  std::fclose(file);
+  return true;
+}
+
+bool ReadsInputFile(CommandId id) {
+  return id == CommandId::FirmwareWrite || id == CommandId::EepromWrite || id == CommandId::SplashUpload;
+}
+
+}  // namespace
+
+DeviceCommands::DeviceCommands(const Console& console, ProgressBar& progress) : console(console), progress(progress) {}
+
+std::string DeviceCommands::PermissionText() {
+  return "A module is attached, but this user may not open it: its hidraw device is root's.\n"
+         "Install the udev rule packaging/70-vorlix4x20.rules into /etc/udev/rules.d/ (an install\n"
+         "with 'sudo cmake --install' puts it into /usr/lib/udev/rules.d/), run\n"
+         "'sudo udevadm control --reload-rules', then unplug the module and plug it in again.";
+}
+
+std::string DeviceCommands::NotFoundText(bool lackedPermission) {
+  return lackedPermission ? "Device not found!\n" + PermissionText() : "Device not found!";
+}
+
+int DeviceCommands::Run(const CliRequest& request, ModuleConnection& connection) {
+  const CommandId id = request.command->id;
+  if (std::string problem; ReadsInputFile(id) && !Readable(request.texts[0], &problem)) {
+    console.Err(problem);
+    return kExitFailed;
+  }
+  if (id == CommandId::List) return List(connection);
+  if (int status = Connect(request, connection); status != kExitDone) return status;
+
+  const bool flasher = connection.Protocol()->IsFlasherMode();
+  const DeviceNeed need = request.command->need;
+  if ((need == DeviceNeed::NormalMode && flasher) || (need == DeviceNeed::FlasherMode && !flasher)) {
+    const char* wanted = ModeName(!flasher);
+    console.Err(std::string("The module is in ") + ModeName(flasher) + " mode; '" + request.command->words +
+                "' needs " + wanted + " mode.\nSwitch it with: vorlix4x20-cli mode " + wanted);
+    return kExitNoModule;
+  }
+  switch (id) {
+    case CommandId::Info: return Info(connection);
+    case CommandId::Mode: return Mode(request, connection);
+    case CommandId::SplashUpload: return SplashUpload(request.texts[0], connection);
+    case CommandId::SplashDownload: return SplashDownload(request.texts[0], connection);
+    case CommandId::FirmwareWrite:
+    case CommandId::FlashErase:
+    case CommandId::FlashRead:
+    case CommandId::EepromWrite:
+    case CommandId::EepromRead: return Memory(request, connection);
+    default: return Display(request, connection);
+  }
+}
+
+int DeviceCommands::Connect(const CliRequest& request, ModuleConnection& connection) {
+  switch (connection.Connect()) {
+    case ModuleConnection::Search::Found:
+      if (connection.Working()) return kExitDone;
+      console.Err(kNotConnected);
+      return kExitNoModule;
+    case ModuleConnection::Search::Several: {
+      std::string text = "Several modules found; choose one with --path:";
+      for (const HidInterfaceInfo& module : connection.Candidates()) text += "\n  " + module.path + "  " + module.product;
+      console.Err(text);
+      return kExitNoModule;
+    }
+    case ModuleConnection::Search::NoPermission:
+    case ModuleConnection::Search::NotFound: break;
+  }
+  std::string text = NotFoundText(connection.LackedPermission());
+  if (!request.path.empty()) text += "\nNo module at " + request.path + " (see 'vorlix4x20-cli list').";
+  console.Err(text);
+  return kExitNoModule;
+}
+
+std::string DeviceCommands::VersionText(ModuleConnection& connection) {
+  connection.WaitForVersion();
+  return Format("%02d.%02d", connection.Protocol()->VersionMajor(), connection.Protocol()->VersionMinor());
+}
+
+int DeviceCommands::List(ModuleConnection& connection) {
+  const std::vector<HidInterfaceInfo> modules = connection.Modules();
+  const bool lackedPermission = connection.LackedPermission();
+  if (modules.empty()) {
+    console.Err(NotFoundText(lackedPermission));
+    return kExitNoModule;
+  }
+  for (const HidInterfaceInfo& module : modules) {
+    connection.Open(module);
+    const bool flasher = connection.Protocol()->IsFlasherMode();
+    console.Out(std::string(ModeName(flasher)) + "\t" + module.product + "\t" + VersionText(connection) + "\t" +
+                module.path);
+    connection.Release();
+  }
+  if (lackedPermission) console.Err(PermissionText());
+  return kExitDone;
+}
+
+int DeviceCommands::Info(ModuleConnection& connection) {
+  HIDVorlix4x20& protocol = *connection.Protocol();
+  const bool flasher = protocol.IsFlasherMode();
+  std::string text = "product: " + connection.Descriptor()->Product() + "\nmode: " + ModeName(flasher) +
+                     "\nfirmware: " + VersionText(connection) + "\npath: " + connection.Descriptor()->DevicePath();
+  if (!flasher) {
+    // Asked again: the answer given while connecting may have been overtaken by another.
+    protocol.RequestMaxStxSize();
+    text += Format("\nsplash maximum: %d\nsplash stored: %d", protocol.MaxStxSize(), protocol.StxSize());
+  }
+  console.Out(text);
+  return kExitDone;
+}
+
+int DeviceCommands::Mode(const CliRequest& request, ModuleConnection& connection) {
+  const bool wanted = request.texts[0] == "flasher";
+  if (connection.Protocol()->IsFlasherMode() == wanted) {
+    console.Out(ModeName(wanted));
+    return kExitDone;
+  }
+  const bool working = connection.SwitchModeAndReconnect([this](const std::string& text) { progress.Status(text); });
+  progress.Clear();
+  if (!connection.Protocol()) {
+    console.Err(NotFoundText(connection.LackedPermission()));
+    console.Err("Device could not be restarted! The program has to be restarted!");
+    return kExitFailed;
+  }
+  if (!working) {
+    console.Err(kNotConnected);
+    return kExitFailed;
+  }
+  const bool now = connection.Protocol()->IsFlasherMode();
+  if (now != wanted) {
+    console.Err(std::string("The module came back in ") + ModeName(now) + " mode.");
+    return kExitFailed;
+  }
+  console.Out(ModeName(now));
+  return kExitDone;
+}
+
+int DeviceCommands::Memory(const CliRequest& request, ModuleConnection& connection) {
+  HIDVorlix4x20& protocol = *connection.Protocol();
+  const std::vector<uint32_t>& range = request.numbers;
+  operationFailed = false;
+  bool ok = true;
+  switch (request.command->id) {
+    case CommandId::FirmwareWrite:
+      ok = protocol.WriteHexFile(false, MEMORY_FLASH, request.texts[0], HIDVorlix4x20::kNoLimit);
+      break;
+    case CommandId::EepromWrite:
+      ok = protocol.WriteHexFile(false, MEMORY_INTERNAL_EEPROM, request.texts[0], HIDVorlix4x20::kNoLimit);
+      break;
+    case CommandId::FlashErase: protocol.EraseFlash(false, range[0], range[1]); break;
+    case CommandId::FlashRead: ok = protocol.ReadToHexFile(false, MEMORY_FLASH, request.texts[0], range[0], range[1]); break;
+    case CommandId::EepromRead:
+      ok = protocol.ReadToHexFile(false, MEMORY_INTERNAL_EEPROM, request.texts[0], range[0], range[1]);
+      break;
+    default: return kExitUsage;
+  }
+  return ok && !operationFailed ? kExitDone : kExitFailed;
+}
+
+int DeviceCommands::SplashUpload(const std::string& fileName, ModuleConnection& connection) {
+  HIDVorlix4x20& protocol = *connection.Protocol();
+  SplashImageFile image;
+  if (!image.Load(fileName)) {
+    console.Err(DeviceEventText::Failure(OP_WRITE, static_cast<uint32_t>(-100)));
+    return kExitFailed;
+  }
+  protocol.RequestMaxStxSize();
+  const int32_t budget = SplashBudget(protocol.MaxStxSize());
+  const std::string usage = Format("Splash uses %d from %d bytes", static_cast<int>(image.Size()), budget);
+  if (image.Size() >= static_cast<uint32_t>(std::max(budget, 0))) {
+    console.Err("Splash data too long!\nERROR: " + usage);
+    return kExitFailed;
+  }
+  // What the module plays at every power-up must be a splash image, not just any file.
+  SplashItemVector items;
+  if (!image.HeaderMatches() || !image.Decode(items, budget)) {
+    console.Err("Hex file seems to be invalid!");
+    return kExitFailed;
+  }
+  announceCompletion = false;
+  operationFailed = false;
+  const bool written = protocol.WriteHexFile(false, MEMORY_SPLASH, fileName, HIDVorlix4x20::kNoLimit);
+  announceCompletion = true;
+  protocol.RequestMaxStxSize();
+  if (!written || operationFailed) {
+    console.Err("ERROR: Could not upload splash to LCD!");
+    return kExitFailed;
+  }
+  console.Out("Splash uploaded successfully!\n" + usage);
+  return kExitDone;
+}
+
+int DeviceCommands::SplashDownload(const std::string& fileName, ModuleConnection& connection) {
+  HIDVorlix4x20& protocol = *connection.Protocol();
+  protocol.RequestMaxStxSize();
+  const uint32_t size = uint32_t{protocol.StxSize()} + 3;
+  announceCompletion = false;
+  operationFailed = false;
+  const bool read = protocol.ReadToHexFile(false, MEMORY_SPLASH, fileName, 0, size);
+  announceCompletion = true;
+  if (!read || operationFailed) {
+    console.Err("Upload failed");
+    return kExitFailed;
+  }
+  std::vector<uint8_t> image(size);
+  if (!LoadHexImage(image.data(), size, fileName)) {
+    console.Err("Parsing not succesfull! (1)");
+    return kExitFailed;
+  }
+  SplashItemVector items;
+  if (DecodeSplash(image.data(), image.size(), SplashBudget(protocol.MaxStxSize()), items)) {
+    console.Out(Format("Splash uploaded!\n%d bytes, %d items", static_cast<int>(size), items.Count()));
+  } else {
+    // The file holds what the module holds; that it does not decode is worth a warning only.
+    console.Err("Splash uploaded with errors!!!");
+  }
+  return kExitDone;
+}
+
+int DeviceCommands::Display(const CliRequest& request, ModuleConnection& connection) {
+  HIDVorlix4x20& protocol = *connection.Protocol();
+  const std::vector<uint32_t>& n = request.numbers;
+  bool ok = true;
+  switch (request.command->id) {
+    case CommandId::SplashStart: protocol.StartSplash(); break;
+    case CommandId::LcdText: {
+      const std::string screen = ComposeScreenText(request.texts[0]);
+      for (int8_t row = 0; row < 4; ++row) {
+        protocol.WriteText(row, reinterpret_cast<const uint8_t*>(screen.data()) + 20 * row, 20);
+        ok = ok && protocol.LastWriteOk();
+      }
+      break;
+    }
+    case CommandId::LcdLeds: protocol.SetLeds(static_cast<uint8_t>(n[0])); break;
+    case CommandId::LcdBacklight: protocol.SetBacklight(static_cast<uint8_t>(n[0])); break;
+    case CommandId::LcdContrast: protocol.SetContrast(static_cast<uint8_t>(n[0])); break;
+    case CommandId::LcdChar: {
+      uint8_t glyph[8];
+      for (size_t i = 0; i < 8; ++i) glyph[i] = static_cast<uint8_t>(n[i + 1]);
+      protocol.SetCustomChar(static_cast<int8_t>(n[0]), glyph);
+      break;
+    }
+    default: return kExitUsage;
+  }
+  if (!ok || !protocol.LastWriteOk()) {
+    console.Err(kNotConnected);
+    return kExitFailed;
+  }
+  return kExitDone;
+}
+
+void DeviceCommands::OnDeviceEvent(bool, int32_t code, int32_t param1, uint32_t param2) {
+  switch (code) {
+    case EVENT_ERASE_PROGRESS:
+    case EVENT_WRITE_PROGRESS:
+    case EVENT_READ_PROGRESS:
+      progress.Update(DeviceEventText::Progress(code, param1, param2), param2, param1);
+      break;
+    case EVENT_OPERATION_DONE:
+      progress.Clear();
+      if (announceCompletion) console.Out(DeviceEventText::Completion(param1));
+      break;
+    case EVENT_OPERATION_FAILED:
+      progress.Clear();
+      operationFailed = true;
+      console.Err(DeviceEventText::Failure(param1, param2));
+      break;
+    default: break;
+  }
+}

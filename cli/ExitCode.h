@@ -1,0 +1,9 @@
+#pragma once
+
+// Exit status of the command-line companion, for scripts.
+enum ExitCode : int {
+  kExitDone = 0,
+  kExitFailed = 1,    // the operation failed, or the compared files differ
+  kExitUsage = 2,     // bad arguments
+  kExitNoModule = 3,  // no module, several modules, or the module in the wrong mode
+};

@@ -1,0 +1,84 @@
+#include "cli/HelpText.h"
+
+#include <vector>
+
+#include "cli/CommandSpec.h"
+
+namespace {
+
+constexpr const char* kOptions =
+    "Options:\n"
+    "  --simulate          use the built-in virtual module instead of a real one\n"
+    "  --sim-mode MODE     the mode a fresh virtual module starts in: normal\n"
+    "                      (default) or flasher\n"
+    "  --sim-state FILE    load the virtual module from FILE when it exists and save\n"
+    "                      it back on exit, so that successive calls see one module\n"
+    "  --path DEVICE       the module to use when several are attached (see 'list')\n"
+    "  -q, --quiet         no progress bar\n"
+    "  --trace LEVEL       diagnostic trace on standard error: 0 outcomes .. 3 all\n"
+    "  -h, --help          help; 'COMMAND --help' explains one command\n"
+    "  --version           the program's version\n";
+
+constexpr const char* kNumbers =
+    "Numbers are decimal (8192) or hexadecimal after x or 0x (x2000, 0x2000).\n";
+
+constexpr const char* kExitStatus =
+    "Results go to standard output, errors to standard error. Exit status: 0 done;\n"
+    "1 the operation failed or the compared files differ; 2 usage error; 3 no module,\n"
+    "several modules, or the module in the wrong mode for the command.\n";
+
+bool TakesNumbers(const CommandSpec& spec) {
+  for (const char* name : {"FROM", "END", "MASK", "LEVEL", "VALUE", "INDEX"}) {
+    if (std::string(spec.synopsis).find(name) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::string Usage(const std::string& synopsis) {
+  return std::string("Usage: ") + HelpText::kProgram + " [OPTIONS] " + synopsis + "\n";
+}
+
+std::string CommandLines(const std::vector<const CommandSpec*>& commands) {
+  std::string text;
+  for (const CommandSpec* spec : commands) {
+    std::string line = std::string("  ") + spec->synopsis;
+    if (line.size() < 32) {
+      line.append(32 - line.size(), ' ');
+    } else {
+      line += "\n" + std::string(32, ' ');
+    }
+    text += line + spec->summary + "\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string HelpText::Program() {
+  std::vector<const CommandSpec*> all;
+  for (const CommandSpec& spec : CommandCatalog::All()) all.push_back(&spec);
+  return Usage("COMMAND [ARGS]") +
+         "\n"
+         "Programs, reads and tests the 4x20 USB display module from scripts: firmware\n"
+         "and EEPROM images, splash images, the display itself. It does what the GUI\n"
+         "vorlix4x20 does, with the same files and messages.\n"
+         "\n" +
+         kOptions + "\nCommands:\n" + CommandLines(all) + "\n" + kNumbers + "\n" + kExitStatus;
+}
+
+std::string HelpText::Topic(const std::string& topic) {
+  for (const CommandSpec& spec : CommandCatalog::All()) {
+    if (topic == spec.words) {
+      return Usage(spec.synopsis) + "\n" + spec.details + (TakesNumbers(spec) ? kNumbers : "") + "\n" + kExitStatus;
+    }
+  }
+  std::vector<const CommandSpec*> group = CommandCatalog::Group(topic);
+  if (topic.empty() || group.empty()) return Program();
+  return Usage(topic + " COMMAND [ARGS]") + "\nCommands:\n" + CommandLines(group) + "\nRun '" + kProgram + " " +
+         topic + " COMMAND --help' for one of them.\n";
+}
+
+std::string HelpText::UsageError(const std::string& message, const std::string& topic) {
+  std::string where = topic.empty() ? std::string(kProgram) + " --help" : std::string(kProgram) + " " + topic + " --help";
+  return std::string(kProgram) + ": " + message + "\nTry '" + where + "'.\n";
+}

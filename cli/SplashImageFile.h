@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "splash/SplashItemList.h"
+
+// A splash image kept in an Intel HEX file from address 0, as "splash_write.hex" and the
+// files of a splash download hold it.
+class SplashImageFile {
+ public:
+  // Larger images are not splash images (the splash editor's import takes no more either).
+  static constexpr uint64_t kMaxSize = 500000;
+
+  // Reads the image: every byte up to the end of the highest data record, 0xFF where the
+  // file has none. False when the file cannot be read, is not a HEX file, holds no data
+  // or too much.
+  bool Load(const std::string& fileName);
+
+  const std::vector<uint8_t>& Bytes() const { return bytes; }
+  uint32_t Size() const { return static_cast<uint32_t>(bytes.size()); }
+  // The header's content length L matches the image: L + 3 bytes in all.
+  bool HeaderMatches() const;
+  // Decodes the image into items within the given budget; false on a decoding error.
+  bool Decode(SplashItemList& items, int32_t budget) const;
+
+ private:
+  std::vector<uint8_t> bytes;
+};

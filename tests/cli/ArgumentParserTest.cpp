@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/ArgumentParser.h"
+#include "cli/HelpText.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(ArgumentParser, NumberForms) {
+  struct Case {
+    const char* text;
+    std::optional<uint32_t> value;
+  };
+  const Case cases[] = {
+      {"x2000", 0x2000},       {"0x2000", 0x2000}, {"0X5fff", 0x5FFF},   {"8192", 8192},
+      {"0", 0},                {"xFFFFFFFF", 0xFFFFFFFF}, {"4294967295", 0xFFFFFFFF},
+      {"4294967296", std::nullopt}, {"x100000000", std::nullopt},
+      {"", std::nullopt},      {"x", std::nullopt}, {"0x", std::nullopt}, {"12abc", std::nullopt},
+      {"-1", std::nullopt},    {" 5", std::nullopt}, {"x2g", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ArgumentParser::ParseNumberArgument(c.text), c.value) << "'" << c.text << "'";
+  }
+}
+
+TEST(ArgumentParser, BadCommandLinesAreUsageErrorsWithAReason) {
+  struct Case {
+    Args args;
+    const char* message;
+  };
+  const Args zeros(8, "0");
+  Args badIndex = {"lcd", "char", "8"};
+  badIndex.insert(badIndex.end(), zeros.begin(), zeros.end());
+  Args badRow = {"lcd", "char", "0", "0", "0", "32", "0", "0", "0", "0", "0"};
+  const Case cases[] = {
+      {{}, "no command given"},
+      {{"frobnicate"}, "unknown command 'frobnicate'"},
+      {{"splash"}, "'splash' needs one of its commands"},
+      {{"splash", "paint"}, "unknown command 'splash paint'"},
+      {{"--bogus", "list"}, "unknown option '--bogus'"},
+      {{"--path"}, "option --path needs a value"},
+      {{"--simulate=yes", "info"}, "option --simulate takes no value"},
+      {{"flash", "read"}, "usage: vorlix4x20-cli flash read FILE [FROM TO]"},
+      {{"info", "extra"}, "usage: vorlix4x20-cli info"},
+      {{"flash", "read", "f.hex", "x100"}, "give both FROM and TO, or neither"},
+      {{"flash", "read", "f.hex", "x5FFF", "x2000"}, "Start or end address eronated! (start>=end)"},
+      {{"flash", "erase", "x2000", "x2000"}, "Start or end address eronated! (start>=end)"},
+      {{"compare", "a.hex", "b.hex", "--to", "0"}, "Start or end address eronated! (start>=end)"},
+      {{"eeprom", "read", "e.hex", "12abc", "x10"}, "FROM: '12abc' is not a number"},
+      {{"lcd", "backlight", "21"}, "LEVEL must be 0..20, not 21"},
+      {{"lcd", "leds", "x100"}, "value must be 0..255, not x100"},
+      {badIndex, "INDEX must be 0..7"},
+      {badRow, "a pixel row must be 0..31, not 32"},
+      {{"mode", "turbo"}, "mode takes normal or flasher, not 'turbo'"},
+      {{"--simulate", "--sim-mode", "fast", "info"}, "--sim-mode takes normal or flasher"},
+      {{"--sim-state", "s.txt", "info"}, "--sim-mode and --sim-state need --simulate"},
+      {{"sim", "show"}, "sim show needs --simulate"},
+      {{"info", "--dump"}, "--to and --dump belong to compare"},
+  };
+  for (const Case& c : cases) {
+    ArgumentParser::Result result = ArgumentParser::Parse(c.args);
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(result.outcome, ArgumentParser::Outcome::Error);
+    EXPECT_NE(result.message.find(c.message), std::string::npos) << result.message;
+  }
+}
+
+TEST(ArgumentParser, HelpNamesItsTopicWhereverTheOptionStands) {
+  struct Case {
+    Args args;
+    const char* topic;
+  };
+  const Case cases[] = {
+      {{"--help"}, ""},
+      {{"help"}, ""},
+      {{"flash", "--help"}, "flash"},
+      {{"flash", "read", "-h"}, "flash read"},
+      {{"-h", "lcd", "char"}, "lcd char"},
+      {{"help", "splash", "upload"}, "splash upload"},
+      // Help wins over arguments that would be wrong.
+      {{"lcd", "backlight", "99", "--help"}, "lcd backlight"},
+  };
+  for (const Case& c : cases) {
+    ArgumentParser::Result result = ArgumentParser::Parse(c.args);
+    EXPECT_EQ(result.outcome, ArgumentParser::Outcome::Help) << c.topic;
+    EXPECT_EQ(result.helpTopic, c.topic);
+  }
+}
+
+TEST(ArgumentParser, RangesTakeTheirDefaultsOrBothGivenValues) {
+  struct Case {
+    Args args;
+    std::vector<uint32_t> numbers;
+  };
+  const Case cases[] = {
+      {{"flash", "erase"}, {0x2000, 0x5FFF}},
+      {{"flash", "read", "f.hex"}, {0x2000, 0x5FFF}},
+      {{"eeprom", "read", "e.hex"}, {0x0000, 0x00FF}},
+      {{"flash", "read", "f.hex", "8192", "0x4000"}, {8192, 0x4000}},
+      {{"lcd", "char", "3", "31", "0", "x1F", "0", "0", "0", "0", "17"}, {3, 31, 0, 31, 0, 0, 0, 0, 17}},
+  };
+  for (const Case& c : cases) {
+    ArgumentParser::Result result = ArgumentParser::Parse(c.args);
+    ASSERT_EQ(result.outcome, ArgumentParser::Outcome::Run) << result.message;
+    EXPECT_EQ(result.request.numbers, c.numbers);
+  }
+}
+
+TEST(ArgumentParser, OptionsMayStandAnywhereBeforeTheEndMark) {
+  ArgumentParser::Result compare = ArgumentParser::Parse({"compare", "a.hex", "--to=x100", "b.hex", "--dump", "-q"});
+  ASSERT_EQ(compare.outcome, ArgumentParser::Outcome::Run) << compare.message;
+  EXPECT_EQ(compare.request.texts, (Args{"a.hex", "b.hex"}));
+  EXPECT_EQ(compare.request.compareEnd, 0x100u);
+  EXPECT_TRUE(compare.request.dump);
+  EXPECT_TRUE(compare.request.quiet);
+
+  ArgumentParser::Result text = ArgumentParser::Parse({"lcd", "text", "--simulate", "--", "-5 C"});
+  ASSERT_EQ(text.outcome, ArgumentParser::Outcome::Run) << text.message;
+  EXPECT_TRUE(text.request.simulate);
+  EXPECT_EQ(text.request.texts, (Args{"-5 C"}));
+}
+
+TEST(HelpText, EveryCommandHasItsOwnHelpThatFitsATerminal) {
+  for (const CommandSpec& spec : CommandCatalog::All()) {
+    const std::string help = HelpText::Topic(spec.words);
+    EXPECT_EQ(help.rfind(std::string("Usage: vorlix4x20-cli [OPTIONS] ") + spec.synopsis + "\n", 0), 0u) << help;
+    size_t start = 0;
+    for (size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {
+      EXPECT_LE(end - start, 80u) << spec.words << ": " << help.substr(start, end - start);
+    }
+  }
+  EXPECT_EQ(HelpText::Topic("no such thing"), HelpText::Program());
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/Console.h"
+
+// What one run of the real program gave.
+struct CliRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs build/bin/vorlix4x20-cli (beside the test program) in the working folder with the
+// given arguments, standard output and error captured separately.
+CliRun RunCli(const std::vector<std::string>& arguments);
+
+// Arguments that put a run on the virtual module kept in "module.state".
+std::vector<std::string> Simulated(std::vector<std::string> command);
+
+// A Console whose two streams are kept in memory.
+class CapturedConsole {
+ public:
+  CapturedConsole();
+  ~CapturedConsole();
+  CapturedConsole(const CapturedConsole&) = delete;
+  CapturedConsole& operator=(const CapturedConsole&) = delete;
+
+  const Console& Get() const { return console; }
+  std::string Out();
+  std::string Err();
+
+ private:
+  char* outBuffer = nullptr;
+  size_t outSize = 0;
+  char* errBuffer = nullptr;
+  size_t errSize = 0;
+  FILE* out;
+  FILE* err;
+  Console console;
+};

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cli/OfflineCommands.h"
+#include "cli/ProgressBar.h"
+#include "tests/cli/CliHarness.h"
+
+namespace {
+
+TEST(ProgressBar, BarStaysInItsFrameWhateverTheCounts) {
+  struct Case {
+    int64_t current;
+    int64_t total;
+    const char* line;
+  };
+  const Case cases[] = {
+      {0, 10, "T [..............................] 0%"},
+      {3, 4, "T [######################........] 75%"},
+      {257, 256, "T [##############################] 100%"},  // a count one past its total
+      {1, 0, "T [##############################] 100%"},    // a single step has total 0
+      {-1, 10, "T [..............................] 0%"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ProgressBar::Line("T", c.current, c.total), c.line);
+}
+
+TEST(ProgressBar, RedrawsInPlaceAndLeavesAClearLine) {
+  CapturedConsole console;
+  {
+    ProgressBar bar(console.Get().ErrStream(), true);
+    bar.Update("Writing 1 from 2", 1, 2);
+    bar.Status("Hi");
+  }  // going out of scope clears what is left
+  const std::string first = "\r" + ProgressBar::Line("Writing 1 from 2", 1, 2);
+  const std::string second = "\rHi" + std::string(first.size() - 3, ' ');
+  EXPECT_EQ(console.Err(), first + second + "\r  \r");
+
+  ProgressBar off(console.Get().ErrStream(), false);
+  off.Update("Writing 1 from 2", 1, 2);
+  off.Clear();
+  EXPECT_EQ(console.Err(), first + second + "\r  \r");
+}
+
+TEST(SimShow, RowsShowCustomCharactersAndUnprintableCodes) {
+  struct Case {
+    std::string row;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {std::string("A\0B", 3), "A\\0B"}, {"\x07~", "\\7~"}, {"a\\b", "a\\\\b"},
+      {"\x7F\xDF\x08", "\\x7F\\xDF\\x08"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(OfflineCommands::ShowRow(c.row), c.shown);
+}
+
+}  // namespace
