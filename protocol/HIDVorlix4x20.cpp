@@ -315,10 +315,17 @@ void HIDVorlix4x20::EraseFlash(bool quiet, uint32_t start, uint32_t end) {
   int32_t result = EraseBlocks(quiet, start, end);
   if (result != 0) {
     Trace(0, "Error occured erasing: %d\n", result);
-    RaiseEvent(quiet, EVENT_OPERATION_FAILED, OP_ERASE, static_cast<uint32_t>(result));
   } else {
     Trace(0, "Erasing succesfull: %d\n", 0);
-    RaiseEvent(quiet, EVENT_OPERATION_DONE, OP_ERASE, 0);
+  }
+  RaiseOutcome(quiet, OP_ERASE, result);
+}
+
+void HIDVorlix4x20::RaiseOutcome(bool quiet, int32_t operation, int32_t result) {
+  if (result != 0) {
+    RaiseEvent(quiet, EVENT_OPERATION_FAILED, operation, static_cast<uint32_t>(result));
+  } else {
+    RaiseEvent(quiet, EVENT_OPERATION_DONE, operation, 0);
   }
 }
 
@@ -358,11 +365,10 @@ bool HIDVorlix4x20::WriteHexFile(bool quiet, int32_t memoryType, const std::stri
     } else {
       Trace(0, "Error occured writing file: %d (type=%d)\n", result, memoryType);
     }
-    RaiseEvent(quiet, EVENT_OPERATION_FAILED, OP_WRITE, static_cast<uint32_t>(result));
   } else {
     Trace(0, "Writing file succesfull: %d (type=%d)\n", 0, memoryType);
-    RaiseEvent(quiet, EVENT_OPERATION_DONE, OP_WRITE, 0);
   }
+  RaiseOutcome(quiet, OP_WRITE, result);
   return result == 0;
 }
 
@@ -515,11 +521,10 @@ bool HIDVorlix4x20::ReadToHexFile(bool quiet, int32_t memoryType, const std::str
   int32_t result = ReadBlocks(quiet, *memory, fileName, start, end);
   if (result != 0) {
     Trace(0, "Error occured reading: %d (type=%d)\n", result, memoryType);
-    RaiseEvent(quiet, EVENT_OPERATION_FAILED, OP_READ, static_cast<uint32_t>(result));
   } else {
     Trace(0, "Reading succesfull: %d (type=%d)\n", 0, memoryType);
-    RaiseEvent(quiet, EVENT_OPERATION_DONE, OP_READ, 0);
   }
+  RaiseOutcome(quiet, OP_READ, result);
   return result == 0;
 }
 

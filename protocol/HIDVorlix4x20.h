@@ -85,6 +85,8 @@ class HIDVorlix4x20 : public HIDInterface {
   // Stores the status; an answer also ends the current wait with this report.
   void PublishStatus(const HArray& report, int32_t status, bool answer = true);
   void RaiseEvent(bool quiet, int32_t code, int32_t param1, uint32_t param2);
+  // EVENT_OPERATION_DONE for result 0, EVENT_OPERATION_FAILED with the result otherwise.
+  void RaiseOutcome(bool quiet, int32_t operation, int32_t result);
   void TraceInfrared(const HArray& report);
 
   // Steps of the memory operations; they return the operation's result code.

@@ -290,4 +290,43 @@ TEST_F(ScriptedProtocolTest, DeviceLossDuringAWaitRaisesItsEventAndTheWaitTimesO
   EXPECT_FALSE(protocol->IsOpen());
 }
 
+// The echo check compares the written record except its final data byte, and on the
+// normal-mode memories except the id (the EEPROM answers with 0x32).
+TEST_F(ScriptedProtocolTest, EchoCheckComparesAllButTheFinalDataByte) {
+  struct Case {
+    const char* name;
+    bool flasher;
+    size_t altered;  // index of the echoed byte that differs
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"flash: final data byte", true, 8, true},
+      {"flash: another data byte", true, 7, false},
+      {"flash: count", true, 4, false},
+      {"flash: address", true, 1, false},
+      {"eeprom: final data byte", false, 7, true},
+      {"eeprom: another data byte", false, 6, false},
+      {"eeprom: address", false, 1, false},
+  };
+  for (const Case& c : cases) {
+    dir.Write("r.hex", c.flasher ? ":020000040000FA\n:0420000001020304D2\n:00000001FF"
+                                 : ":020000040000FA\n:0400100001020304E2\n:00000001FF");
+    responder = [&c](const Bytes& written) -> std::vector<Bytes> {
+      if (written[0] != 0xF4 && written[0] != 0xA4) return {{written[0]}};
+      Bytes echo = written;
+      if (echo[0] == 0xA4) echo[0] = 0x32;
+      echo[c.altered] ^= 0x5A;
+      return {echo};
+    };
+    auto protocol = Connect(c.flasher ? ScriptedBackend::FlasherInterface() : ScriptedBackend::NormalInterface(), 2);
+    RecordingSink sink;
+    protocol->SetEventSink(&sink);
+    EXPECT_EQ(protocol->WriteHexFile(false, c.flasher ? MEMORY_FLASH : MEMORY_INTERNAL_EEPROM, "r.hex",
+                                     HIDVorlix4x20::kNoLimit),
+              c.accepted)
+        << c.name;
+    EXPECT_EQ(sink.Events().back().param2, c.accepted ? 0u : static_cast<uint32_t>(-3)) << c.name;
+  }
+}
+
 }  // namespace
