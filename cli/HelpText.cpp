@@ -27,6 +27,16 @@ constexpr const char* kExitStatus =
     "1 the operation failed or the compared files differ; 2 usage error; 3 no module,\n"
     "several modules, or the module in the wrong mode for the command.\n";
 
+// Every call connects anew, and connecting in normal mode initialises the display.
+constexpr const char* kDisplayReset =
+    "Connecting initialises the display first (start banner, LEDs off, backlight 20,\n"
+    "contrast 255), as the GUI does: settings of earlier calls do not carry over.\n";
+
+bool ResetsOnConnect(const CommandSpec& spec) {
+  return spec.id == CommandId::LcdText || spec.id == CommandId::LcdLeds || spec.id == CommandId::LcdBacklight ||
+         spec.id == CommandId::LcdContrast;
+}
+
 bool TakesNumbers(const CommandSpec& spec) {
   for (const char* name : {"FROM", "END", "MASK", "LEVEL", "VALUE", "INDEX"}) {
     if (std::string(spec.synopsis).find(name) != std::string::npos) return true;
@@ -69,7 +79,8 @@ std::string HelpText::Program() {
 std::string HelpText::Topic(const std::string& topic) {
   for (const CommandSpec& spec : CommandCatalog::All()) {
     if (topic == spec.words) {
-      return Usage(spec.synopsis) + "\n" + spec.details + (TakesNumbers(spec) ? kNumbers : "") + "\n" + kExitStatus;
+      return Usage(spec.synopsis) + "\n" + spec.details + (ResetsOnConnect(spec) ? kDisplayReset : "") +
+             (TakesNumbers(spec) ? kNumbers : "") + "\n" + kExitStatus;
     }
   }
   std::vector<const CommandSpec*> group = CommandCatalog::Group(topic);
