@@ -151,8 +151,11 @@ bool Parser::ConvertArguments(const std::vector<std::string>& args) {
     case CommandId::LcdLeds:
     case CommandId::LcdBacklight:
     case CommandId::LcdContrast: {
-      const bool backlight = request.command->id == CommandId::LcdBacklight;
-      if (!Number(args[0], backlight ? Limits{"LEVEL", 20} : Limits{"value", 255}, value)) return false;
+      const CommandId id = request.command->id;
+      const Limits limits = id == CommandId::LcdBacklight ? Limits{"LEVEL", 20}
+                            : id == CommandId::LcdLeds    ? Limits{"MASK", 255}
+                                                          : Limits{"VALUE", 255};
+      if (!Number(args[0], limits, value)) return false;
       request.numbers = {value};
       return true;
     }
@@ -231,6 +234,7 @@ ArgumentParser::Result Parser::Run() {
     return result;
   }
   if (!request.simulate && (simModeGiven || !request.simState.empty())) {
+    result.helpTopic.clear();  // a matter of the global options, not of the command
     Fail("--sim-mode and --sim-state need --simulate");
     return result;
   }

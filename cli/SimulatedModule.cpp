@@ -3,9 +3,10 @@
 #include <filesystem>
 
 namespace {
-// Replies of the virtual module are immediate; a wait that sees nothing for this long in
-// real time will see nothing at all, so its timeout may pass at once.
-constexpr std::chrono::milliseconds kRealGrace{250};
+// The virtual module answers at once, so a wait that sees nothing for this long in real
+// time will see nothing at all and its timeout may pass at once. Generous, so that a busy
+// machine does not turn a late reply into a timeout.
+constexpr std::chrono::milliseconds kRealGrace{2000};
 }  // namespace
 
 SimulatedModule::SimulatedModule(bool flasher, std::string statePath)

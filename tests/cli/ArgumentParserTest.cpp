@@ -53,7 +53,7 @@ TEST(ArgumentParser, BadCommandLinesAreUsageErrorsWithAReason) {
       {{"compare", "a.hex", "b.hex", "--to", "0"}, "Start or end address eronated! (start>=end)"},
       {{"eeprom", "read", "e.hex", "12abc", "x10"}, "FROM: '12abc' is not a number"},
       {{"lcd", "backlight", "21"}, "LEVEL must be 0..20, not 21"},
-      {{"lcd", "leds", "x100"}, "value must be 0..255, not x100"},
+      {{"lcd", "leds", "x100"}, "MASK must be 0..255, not x100"},
       {badIndex, "INDEX must be 0..7"},
       {badRow, "a pixel row must be 0..31, not 32"},
       {{"mode", "turbo"}, "mode takes normal or flasher, not 'turbo'"},
