@@ -111,6 +111,10 @@ void CVirtualModuleWindow::Refresh() {
   for (int i = 0; i < kLeds; ++i) leds[i]->setStyleSheet(LedStyle(state.powered && LedLit(i)));
 
   bool flasher = module.CurrentMode() == ModuleEmulator::Mode::Flasher;
+  // The boot loader reads neither keys nor the infrared receiver.
+  bool inputs = state.powered && !flasher;
+  for (QPushButton* key : keyButtons) key->setEnabled(inputs);
+  infraredButton->setEnabled(inputs);
   QString text = QStringLiteral("%1 mode, product id %2")
                      .arg(flasher ? QStringLiteral("Flasher") : QStringLiteral("Normal"))
                      .arg(QString::number(module.ProductId(), 16).rightJustified(4, QLatin1Char('0')).toUpper());

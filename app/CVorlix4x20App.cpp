@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
+#include "app/CAboutDlg.h"
 #include "app/CVirtualModuleWindow.h"
 #include "app/CVorlix4x20Dlg.h"
 #include "emulator/ModuleEmulator.h"
@@ -23,14 +25,35 @@ constexpr int kScreenshotDelayMs = 1500;
 // Everything the trace knows goes to standard error; the windows never show it.
 constexpr int kTraceLevel = 5;
 
+QString WithSuffix(const QString& file, const char* suffix) {
+  QString name = file;
+  name.insert(name.endsWith(QLatin1String(".png")) ? name.size() - 4 : name.size(), QLatin1String(suffix));
+  return name;
+}
+
 void SaveScreenshots(QWidget& mainWindow, QWidget* moduleWindow, const QString& file) {
   mainWindow.grab().save(file);
-  if (moduleWindow) {
-    QString name = file;
-    name.insert(name.endsWith(QLatin1String(".png")) ? name.size() - 4 : name.size(), QLatin1String("-module"));
-    moduleWindow->grab().save(name);
-  }
+  if (moduleWindow) moduleWindow->grab().save(WithSuffix(file, "-module"));
+  CAboutDlg about(&mainWindow);
+  about.show();
+  about.grab().save(WithSuffix(file, "-about"));
+  about.hide();
+  if (QScreen* screen = QGuiApplication::primaryScreen()) screen->grabWindow(0).save(WithSuffix(file, "-screen"));
   std::fprintf(stderr, "title: %s\n", mainWindow.windowTitle().toUtf8().constData());
+}
+
+// Right of the main window where the screen has room, else below it.
+void PlaceBeside(QWidget& mainWindow, QWidget& other) {
+  constexpr int kGap = 16;
+  QRect main = mainWindow.frameGeometry();
+  QSize size = other.sizeHint();
+  QScreen* screen = mainWindow.screen();
+  QRect room = screen ? screen->availableGeometry() : QRect(main.topLeft(), main.size() + size * 2);
+  if (main.right() + kGap + size.width() <= room.right()) {
+    other.move(main.right() + kGap, main.top());
+  } else {
+    other.move(main.left(), std::min(main.bottom() + kGap, std::max(room.top(), room.bottom() - size.height())));
+  }
 }
 
 }  // namespace
@@ -95,8 +118,7 @@ int CVorlix4x20App::Run(int& argc, char** argv) {
 
   mainWindow.show();
   if (moduleWindow) {
-    QRect main = mainWindow.frameGeometry();
-    moduleWindow->move(main.right() + 16, main.top());
+    PlaceBeside(mainWindow, *moduleWindow);
     moduleWindow->show();
   }
   // Connect once the window is up, so that its message boxes have a window to sit on.

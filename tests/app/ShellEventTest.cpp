@@ -49,32 +49,42 @@ struct ProgressCase {
   int32_t code;
   int32_t total;
   uint32_t current;
-  const char* flashText;   // expected on the flash page afterwards
-  const char* splashText;  // expected in the splash editor afterwards
+  const char* text;  // expected on the active page's status line; other pages keep theirs
 };
+
+std::string ProgressCaseName(const ::testing::TestParamInfo<ProgressCase>& info) {
+  const char* pages[] = {"Lcd", "Font", "Splash", "Flash"};
+  return std::string(pages[info.param.active]) + "Page_Code" + std::to_string(info.param.code) + "_" +
+         std::to_string(info.index);
+}
 
 class ShellProgress : public ShellEvents, public ::testing::WithParamInterface<ProgressCase> {};
 
 TEST_P(ShellProgress, GoesToTheActivePagesStatusOnly) {
   const ProgressCase& c = GetParam();
   Show(c.active);
-  struct Bar {
+  struct Display {
+    Page page;
+    QLabel* status;
     QProgressBar* bar;
+    QString text;
     int maximum;
     int value;
-  } bars[] = {{flashBar, flashBar->maximum(), flashBar->value()}, {splashBar, splashBar->maximum(), splashBar->value()}};
-  QProgressBar* active = c.active == Page::kFlashPage ? flashBar : c.active == Page::kSplashPage ? splashBar : nullptr;
+  } displays[] = {
+      {Page::kFlashPage, flashStatus, flashBar, flashStatus->text(), flashBar->maximum(), flashBar->value()},
+      {Page::kSplashPage, splashStatus, splashBar, splashStatus->text(), splashBar->maximum(), splashBar->value()},
+  };
 
   window->OnDeviceEvent(false, c.code, c.total, c.current);
-  EXPECT_EQ(flashStatus->text().toStdString(), c.flashText);
-  EXPECT_EQ(splashStatus->text().toStdString(), c.splashText);
-  for (const Bar& b : bars) {
-    if (b.bar == active) {
-      EXPECT_EQ(b.bar->maximum(), c.total);
-      EXPECT_EQ(b.bar->value(), static_cast<int>(c.current));
+  for (const Display& d : displays) {
+    if (d.page == c.active) {
+      EXPECT_EQ(d.status->text().toStdString(), c.text);
+      EXPECT_EQ(d.bar->maximum(), c.total);
+      EXPECT_EQ(d.bar->value(), static_cast<int>(c.current));
     } else {
-      EXPECT_EQ(b.bar->maximum(), b.maximum);
-      EXPECT_EQ(b.bar->value(), b.value);
+      EXPECT_EQ(d.status->text(), d.text) << d.page;
+      EXPECT_EQ(d.bar->maximum(), d.maximum) << d.page;
+      EXPECT_EQ(d.bar->value(), d.value) << d.page;
     }
   }
   EXPECT_TRUE(boxes.messages.empty());
@@ -82,11 +92,12 @@ TEST_P(ShellProgress, GoesToTheActivePagesStatusOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, ShellProgress,
-    ::testing::Values(ProgressCase{Page::kFlashPage, EVENT_ERASE_PROGRESS, 255, 7, "Erasing 7 from 255", ""},
-                      ProgressCase{Page::kFlashPage, EVENT_WRITE_PROGRESS, 40, 40, "Writing 40 from 40", ""},
-                      ProgressCase{Page::kSplashPage, EVENT_READ_PROGRESS, 16, 3, "", "Reading 3 from 16"},
-                      ProgressCase{Page::kLcdPage, EVENT_WRITE_PROGRESS, 10, 1, "", ""},
-                      ProgressCase{Page::kFontPage, EVENT_ERASE_PROGRESS, 10, 1, "", ""}));
+    ::testing::Values(ProgressCase{Page::kFlashPage, EVENT_ERASE_PROGRESS, 255, 7, "Erasing 7 from 255"},
+                      ProgressCase{Page::kFlashPage, EVENT_WRITE_PROGRESS, 40, 40, "Writing 40 from 40"},
+                      ProgressCase{Page::kSplashPage, EVENT_READ_PROGRESS, 16, 3, "Reading 3 from 16"},
+                      ProgressCase{Page::kLcdPage, EVENT_WRITE_PROGRESS, 10, 1, ""},
+                      ProgressCase{Page::kFontPage, EVENT_ERASE_PROGRESS, 10, 1, ""}),
+    ProgressCaseName);
 
 TEST_F(ShellEvents, ResultBoxComesFirstThenTheStatusIsCleared) {
   Show(Page::kFlashPage);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "protocol/DeviceEventText.h"
 #include "protocol/HIDGraphics.h"
 
@@ -39,7 +42,12 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{OP_READ, 0xFFFE0005, "ERROR: Memory read 05"},
         ResultCase{OP_READ, 0x00000005, "ERROR: Memory read 05"},
         ResultCase{4, 7, "ERROR: UNKNOWN"},
-        ResultCase{0, 0xFFFF0002, "ERROR: UNKNOWN (Data missing)"}));
+        ResultCase{0, 0xFFFF0002, "ERROR: UNKNOWN (Data missing)"}),
+    [](const ::testing::TestParamInfo<ResultCase>& info) {
+      char name[32];
+      std::snprintf(name, sizeof name, "Op%d_%08X", info.param.operation, info.param.result);
+      return std::string(name);
+    });
 
 TEST(ShellEventText, ModuleErrorSuffixesInOrder) {
   const char* expected[] = {" (Parameter missing)",     " (Data missing)",     " (Block readonly)",

@@ -76,6 +76,8 @@ TEST_F(ShellVirtualModule, ShowsTheModeAfterASwitch) {
   window->SwitchDeviceMode();
   ASSERT_TRUE(WaitUntil(
       [this] { return moduleWindow->StatusLabel()->text() == "Flasher mode, product id F001"; }));
+  EXPECT_FALSE(moduleWindow->KeyButton(0)->isEnabled()) << "the boot loader has no keys";
+  EXPECT_FALSE(moduleWindow->InfraredButton()->isEnabled());
 }
 
 }  // namespace

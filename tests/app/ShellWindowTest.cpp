@@ -70,7 +70,10 @@ TEST_P(ShellStart, TitleTabsAndInterfacesFollowTheMode) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, ShellStart,
                          ::testing::Values(StartCase{Mode::Normal, false, CBaseClassForCards::kLcdPage, true, 2},
-                                           StartCase{Mode::Flasher, true, CBaseClassForCards::kFlashPage, false, 1}));
+                                           StartCase{Mode::Flasher, true, CBaseClassForCards::kFlashPage, false, 1}),
+                         [](const ::testing::TestParamInfo<StartCase>& info) {
+                           return std::string(info.param.flasher ? "Flasher" : "Normal");
+                         });
 
 TEST_F(ShellTest, SecondConnectIsRefused) {
   OpenWith(Mode::Normal);
