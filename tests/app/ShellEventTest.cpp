@@ -52,6 +52,8 @@ struct ProgressCase {
   const char* text;  // expected on the active page's status line; other pages keep theirs
 };
 
+void PrintTo(const ProgressCase& c, std::ostream* os) { *os << "page " << c.active << ", code " << c.code; }
+
 std::string ProgressCaseName(const ::testing::TestParamInfo<ProgressCase>& info) {
   const char* pages[] = {"Lcd", "Font", "Splash", "Flash"};
   return std::string(pages[info.param.active]) + "Page_Code" + std::to_string(info.param.code) + "_" +

@@ -14,6 +14,8 @@ struct ResultCase {
   const char* text;
 };
 
+void PrintTo(const ResultCase& c, std::ostream* os) { *os << c.operation << ", " << std::hex << c.result; }
+
 class ShellFailureText : public ::testing::TestWithParam<ResultCase> {};
 
 TEST_P(ShellFailureText, NamesOperationCodeAndModuleError) {

@@ -49,6 +49,8 @@ struct StartCase {
   int searches;
 };
 
+void PrintTo(const StartCase& c, std::ostream* os) { *os << (c.flasher ? "flasher" : "normal"); }
+
 class ShellStart : public ShellTest, public ::testing::WithParamInterface<StartCase> {};
 
 TEST_P(ShellStart, TitleTabsAndInterfacesFollowTheMode) {
