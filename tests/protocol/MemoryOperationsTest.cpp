@@ -177,6 +177,29 @@ TEST_F(NormalModuleTest, LimitCutsTheRecordThatReachesIt) {
   EXPECT_EQ(module.ReadMemory(Memory::Eeprom, 0xF8, 8), expected);
 }
 
+TEST_F(NormalModuleTest, LimitEndsEraseAndWritePlanning) {
+  Bytes before = module.ReadMemory(Memory::Splash, 0x80, 0x80);
+  auto records = Records(0, 0x100, 32, 19);
+  WriteHex("splash_write.hex", records);
+  ASSERT_TRUE(protocol->WriteHexFile(false, MEMORY_SPLASH, "splash_write.hex", 0x80));
+  // Planning stops at 0x40, the first record less than 64 bytes below the limit.
+  EXPECT_EQ(Addresses(0xB2, 2), (std::vector<uint32_t>{0, 0x40, 0x60}));
+  EXPECT_EQ(Addresses(0xB4, 2), (std::vector<uint32_t>{0, 0x20, 0x40, 0x60}));
+  EXPECT_EQ(module.ReadMemory(Memory::Splash, 0, 0x80), Joined({records.begin(), records.begin() + 4}));
+  EXPECT_EQ(module.ReadMemory(Memory::Splash, 0x80, 0x80), before);
+}
+
+TEST_F(NormalModuleTest, FailedSplashWriteErasesTheImageStart) {
+  WriteHex("splash_write.hex", Records(0, 0x80, 32, 20));
+  // Requests: erases 0, 0x40, 0x80 and the pack end 0x80, then the writes.
+  module.PlanFault(Fault::SwallowReply, module.ReportsReceived() + 6);
+  EXPECT_FALSE(protocol->WriteHexFile(false, MEMORY_SPLASH, "splash_write.hex", kNoLimit));
+  EXPECT_EQ(sink.Events().back(), (Event{false, EVENT_OPERATION_FAILED, OP_WRITE, static_cast<uint32_t>(-14)}));
+  auto received = module.ReceivedReports();
+  ASSERT_FALSE(received.empty());
+  EXPECT_EQ(Bytes(received.back().second.begin(), received.back().second.begin() + 3), (Bytes{0xB2, 0x00, 0x00}));
+}
+
 // --- failures ---
 
 TEST_F(FlasherModuleTest, FailuresAfterProgrammingBeganEndWithTheRecoveryErase) {

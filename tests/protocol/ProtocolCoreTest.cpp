@@ -9,6 +9,7 @@
 
 #include "hid/HIDDevice.h"
 #include "protocol/HIDVorlix4x20.h"
+#include "protocol/HexImage.h"
 #include "support/ManualClock.h"
 #include "tests/common/TempDir.h"
 #include "tests/protocol/RecordingSink.h"
@@ -327,6 +328,26 @@ TEST_F(ScriptedProtocolTest, EchoCheckComparesAllButTheFinalDataByte) {
         << c.name;
     EXPECT_EQ(sink.Events().back().param2, c.accepted ? 0u : static_cast<uint32_t>(-3)) << c.name;
   }
+}
+
+// A read reply may announce more bytes than it holds: the rest reads as 0xFF, and nothing
+// is read past the report.
+TEST_F(ScriptedProtocolTest, ReadReplyCountBeyondTheReport) {
+  responder = [](const Bytes& written) -> std::vector<Bytes> {
+    if (written[0] != 0xF3) return {};
+    Bytes reply = {0xF3, written[1], written[2], written[3], 40};
+    for (uint8_t i = 0; i < 32; ++i) reply.push_back(i);
+    return {reply};  // 37 bytes: 32 data bytes of the 40 announced
+  };
+  auto protocol = Connect(ScriptedBackend::FlasherInterface());
+  ASSERT_TRUE(protocol->ReadToHexFile(false, MEMORY_FLASH, "r.hex", 0, 32));
+  std::string text = dir.Read("r.hex");
+  EXPECT_NE(text.find("\r\n:28000000000102"), std::string::npos) << "one record of the 40 bytes announced";
+  Bytes expected(48, 0xFF);
+  for (uint8_t i = 0; i < 32; ++i) expected[i] = i;
+  Bytes loaded(48);
+  ASSERT_TRUE(LoadHexImage(loaded.data(), 48, "r.hex"));
+  EXPECT_EQ(loaded, expected);
 }
 
 }  // namespace
