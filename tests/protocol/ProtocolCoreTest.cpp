@@ -11,6 +11,7 @@
 #include "protocol/HIDVorlix4x20.h"
 #include "protocol/HexImage.h"
 #include "support/ManualClock.h"
+#include "support/Trace.h"
 #include "tests/common/TempDir.h"
 #include "tests/protocol/RecordingSink.h"
 #include "tests/protocol/ScriptedBackend.h"
@@ -140,12 +141,20 @@ TEST(DispatchTest, RandomReportsChangeOnlyWhatTheirIdAllows) {
   const uint8_t interesting[] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x10, 0x11, 0x21, 0x31, 0x32, 0x41,
                                  0xB1, 0xB2, 0xB3, 0xB4, 0xEF, 0xF1, 0xF2, 0xF3, 0xF4, 0xF6, 0xF7, 0xFF};
   std::mt19937 random(42);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  auto start = std::chrono::steady_clock::now();
+  auto deadline = start + std::chrono::seconds(2);
+  // The first stretch runs every trace line's formatting too; the rest runs quietly.
+  SetTraceLevel(3);
+  bool quiet = false;
   int32_t status = protocol->ReplyStatus();
   int32_t major = -1, minor = -1;
   uint16_t maxStx = 0, stx = 0;
   size_t events = 0;
   while (std::chrono::steady_clock::now() < deadline) {
+    if (!quiet && std::chrono::steady_clock::now() > start + std::chrono::milliseconds(300)) {
+      SetTraceLevel(-1);
+      quiet = true;
+    }
     Bytes report(random() % 70);
     for (auto& b : report) b = static_cast<uint8_t>(random());
     if (!report.empty() && random() % 4 != 0) report[0] = interesting[random() % sizeof interesting];
