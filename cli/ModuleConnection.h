@@ -62,7 +62,6 @@ class ModuleConnection : public HIDGraphics {
   void OnDeviceEvent(bool quiet, int32_t code, int32_t param1, uint32_t param2) override;
 
  private:
-  HidBackend& backend;
   Clock& clock;
   std::string path;
   HIDGraphics* sink;
