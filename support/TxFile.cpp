@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/Trace.h"
+
 TxFile::TxFile(std::string name) : name(std::move(name)) {}
 
 TxFile::~TxFile() { Close(); }
@@ -15,12 +17,12 @@ void TxFile::Close() {
 int TxFile::Open() {
   Close();
   file = std::fopen(name.c_str(), "r");
-  // Diagnostics only; standard error keeps standard output free for results.
+  // Diagnostics only: a missing "lcd.ini" is the normal case, not worth a word to the user.
   if (file) {
-    std::fprintf(stderr, "File %s opened\n", name.c_str());
+    Trace(0, "File %s opened\n", name.c_str());
     return 0;
   }
-  std::fprintf(stderr, "File %s could not be opened\n", name.c_str());
+  Trace(0, "File %s could not be opened\n", name.c_str());
   return 1;
 }
 
