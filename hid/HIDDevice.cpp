@@ -158,6 +158,13 @@ void HIDDevice::Run() {
     if (count <= 0 || count >= kMaxRead || !IsOpen()) continue;
     if (GetTraceLevel() >= 1) Trace(1, "%s", TrafficLine("RX", buffer.data(), static_cast<size_t>(count)).c_str());
     if (assembly.empty()) continue;
+    // A read of a whole report length is a whole report: the bytes of a short one before it
+    // can never be completed, and taking them as the start of this one would shift every
+    // later report by as much.
+    if (filled > 0 && count == reportLength) {
+      Trace(1, "RX: %zu bytes of an incomplete report dropped\n", filled);
+      filled = 0;
+    }
     for (int i = 0; i < count; ++i) {
       assembly[filled++] = buffer[i];
       if (filled == assembly.size()) {

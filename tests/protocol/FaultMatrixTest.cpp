@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "protocol/HexRecordWriter.h"
+#include "tests/common/TempDir.h"
+#include "tests/protocol/FaultRig.h"
+
+// Programming a memory while the module fails request N in each of the four ways, for
+// every N of a small image.
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Event = RecordingSink::Event;
+using Memory = ModuleEmulator::Memory;
+using Fault = ModuleEmulator::Fault;
+using Records = std::vector<std::pair<uint32_t, Bytes>>;
+
+Bytes Pattern(size_t n, uint8_t seed) {
+  Bytes bytes(n);
+  for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(seed + 31 * i);
+  return bytes;
+}
+
+void WriteHex(const std::string& name, const Records& records) {
+  HexRecordWriter writer;
+  ASSERT_TRUE(writer.Create(name));
+  for (const auto& [address, bytes] : records) writer.WriteData(address, bytes.data(), static_cast<uint32_t>(bytes.size()));
+  ASSERT_TRUE(writer.Finish());
+}
+
+// A request that gets no usable answer ends the operation with its kind's timeout code; an
+// answer of the wrong kind with the status it sets, 1.
+uint32_t ExpectedResult(Fault fault, uint8_t requestId) {
+  if (fault == Fault::UnexpectedReply) return 1;
+  switch (requestId) {
+    case 0xF2:
+    case 0xB2: return static_cast<uint32_t>(-1);
+    case 0xF3:
+    case 0xA3:
+    case 0xB3: return static_cast<uint32_t>(-2);
+    default: return static_cast<uint32_t>(-14);
+  }
+}
+
+struct Programming {
+  const char* name;
+  ModuleEmulator::Mode mode;
+  int32_t memoryType;
+  Memory memory;
+  Records records;
+};
+
+class FaultMatrix : public testing::TestWithParam<Programming> {
+ protected:
+  TempDir dir;
+};
+
+TEST_P(FaultMatrix, EveryRequestLetDownEndsTheOperationWithItsCode) {
+  const Programming& op = GetParam();
+  WriteHex("image.hex", op.records);
+  const bool flash = op.memoryType == MEMORY_FLASH;
+
+  std::vector<uint8_t> requests;
+  {
+    FaultRig clean(op.mode);
+    ASSERT_NE(clean.protocol, nullptr);
+    const int before = clean.module.ReportsReceived();
+    ASSERT_TRUE(clean.protocol->WriteHexFile(false, op.memoryType, "image.hex", HIDVorlix4x20::kNoLimit));
+    requests = clean.RequestIds(before);
+  }
+  ASSERT_GE(requests.size(), 2u);
+
+  for (const FaultKind& kind : kRequestFaults) {
+    for (int n = 1; n <= static_cast<int>(requests.size()); ++n) {
+      SCOPED_TRACE(std::string(kind.name) + " request " + std::to_string(n));
+      FaultRig rig(op.mode);
+      ASSERT_NE(rig.protocol, nullptr);
+      const int before = rig.module.ReportsReceived();
+      rig.Plan(kind.fault, n);
+
+      EXPECT_FALSE(rig.protocol->WriteHexFile(false, op.memoryType, "image.hex", HIDVorlix4x20::kNoLimit));
+      EXPECT_EQ(rig.Outcomes(), 1);
+      EXPECT_EQ(rig.Outcome(), (Event{false, EVENT_OPERATION_FAILED, OP_WRITE, ExpectedResult(kind.fault, requests[n - 1])}));
+
+      // Nothing is retried: the faulted request was the last, apart from the flash's
+      // recovery erase where the module is still there to take it.
+      const std::vector<uint8_t> sent = rig.RequestIds(before);
+      if (kind.fault == Fault::UnplugAfter) {
+        EXPECT_EQ(sent.size(), static_cast<size_t>(n));
+        EXPECT_EQ(rig.sink.OfCode(EVENT_DEVICE_LOST).size(), 1u);
+        EXPECT_FALSE(rig.protocol->IsOpen());
+      } else if (flash) {
+        ASSERT_EQ(sent.size(), static_cast<size_t>(n) + 1);
+        EXPECT_EQ(sent.back(), 0xF2);
+        // The half-written image cannot start: its first block is blank again.
+        EXPECT_EQ(rig.module.ReadMemory(Memory::Flash, 0x2000, 64), Bytes(64, 0xFF));
+      } else {
+        EXPECT_EQ(sent.size(), static_cast<size_t>(n));
+        // The link is still in step: the next command gets its own answer.
+        EXPECT_TRUE(rig.protocol->ReadToHexFile(false, op.memoryType, "back.hex", 0, 0x40));
+      }
+    }
+  }
+}
+
+// A file the tool can reject before the first request spares the module altogether.
+TEST_P(FaultMatrix, RejectedFileLeavesTheModuleUntouched) {
+  const Programming& op = GetParam();
+  const Records records = op.records;
+  WriteHex("image.hex", records);
+  std::string text = dir.Read("image.hex");
+  const size_t lastRecord = text.rfind(":", text.rfind(":") - 1);
+  text[lastRecord + 9] = text[lastRecord + 9] == '0' ? '1' : '0';  // a data digit: the checksum no longer holds
+  dir.Write("image.hex", text);
+
+  FaultRig rig(op.mode);
+  ASSERT_NE(rig.protocol, nullptr);
+  const uint32_t start = records.front().first;
+  const Bytes content = rig.module.ReadMemory(op.memory, start, 256);
+  const int before = rig.module.ReportsReceived();
+  EXPECT_FALSE(rig.protocol->WriteHexFile(false, op.memoryType, "image.hex", HIDVorlix4x20::kNoLimit));
+  EXPECT_EQ(rig.Outcome(), (Event{false, EVENT_OPERATION_FAILED, OP_WRITE, static_cast<uint32_t>(-100)}));
+  EXPECT_EQ(rig.module.ReportsReceived(), before);
+  EXPECT_EQ(rig.module.ReadMemory(op.memory, start, 256), content);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programming, FaultMatrix,
+    testing::Values(
+        // One pack of two records: erases 0x2000, 0x2040 and the pack end 0x2040, then two writes.
+        Programming{"Firmware", ModuleEmulator::Mode::Flasher, MEMORY_FLASH, Memory::Flash,
+                    {{0x2000, Pattern(32, 1)}, {0x2020, Pattern(32, 2)}}},
+        // Written directly: one request per record.
+        Programming{"Eeprom", ModuleEmulator::Mode::Normal, MEMORY_INTERNAL_EEPROM, Memory::Eeprom,
+                    {{0x00, Pattern(32, 3)}, {0x20, Pattern(32, 4)}, {0x40, Pattern(16, 5)}}}),
+    [](const testing::TestParamInfo<Programming>& info) { return std::string(info.param.name); });
+
+}  // namespace
