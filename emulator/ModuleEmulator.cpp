@@ -33,13 +33,20 @@
 //       the report
 //     8 0x95 whose length, or a write whose count, runs past the report
 // - Display reports: the waits are ignored; backlight levels above 20 count as 20;
-//   custom-character rows keep their low five bits. 0xC1 (start splash) is accepted and
-//   does nothing yet. LED, backlight, contrast and display reports are not answered.
+//   custom-character rows keep their low five bits. LED, backlight, contrast and display
+//   reports are not answered.
+// - Splash: every start in normal mode (power-up, restart, Plug) and 0xC1 play the image
+//   in splash memory from its start, as SplashPlayer describes, on the module's clock. The
+//   module has no thread of its own: each call into it first plays what has become due,
+//   and a host blocked in PortRead wakes when the next record is due. A display report of
+//   the host (LEDs, backlight, contrast, instructions, data) ends a playing splash: the
+//   host has taken the display over. Leaving the bus or loading a state ends it too.
 // - Reports on interface 1 are ignored; interface 2 takes no output reports (write error).
 // - Keys (0x11, first, second) and infrared (0x21, n, code) go out on interface 2.
 
 #include "emulator/ModuleEmulator.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <map>
@@ -47,6 +54,7 @@
 
 #include "emulator/ModuleFirmware.h"
 #include "emulator/ModuleStateFile.h"
+#include "emulator/SplashPlayer.h"
 #include "support/Signal.h"
 
 namespace {
@@ -58,6 +66,8 @@ constexpr const char* kProduct = "QDX-PANEL-20";
 constexpr const char* kFlasherProduct = "QDX-PANEL-20 Flasher";
 constexpr int kInputOnlyInterface = 2;
 constexpr uint8_t kUnexpectedId = 0x04;
+// A reader waiting for a splash record never wakes more often than this.
+constexpr std::chrono::milliseconds kSplashWake{10};
 }  // namespace
 
 struct ModuleEmulator::Impl {
@@ -96,17 +106,49 @@ struct ModuleEmulator::Impl {
 
   Impl(Clock& clock, Mode mode) : clock(clock) { firmware.SetFlasher(mode == Mode::Flasher); }
 
-  // Comes back on the bus once the restart delay has passed.
+  // Comes back on the bus once the restart delay has passed; plays what the splash has
+  // due by now.
   void Refresh() {
-    if (!restarting || neverBack || clock.Now() < returnAt) return;
-    restarting = false;
-    if (!unplugged) firmware.PowerUp();
-    changed = true;
+    if (restarting && !neverBack && clock.Now() >= returnAt) {
+      restarting = false;
+      if (!unplugged) PowerUp(returnAt);
+      changed = true;
+    }
+    AdvanceSplash();
+  }
+
+  // A fresh start of the firmware at module time `at`.
+  void PowerUp(Clock::Duration at) {
+    firmware.PowerUp();
+    if (!firmware.Flasher()) StartSplash(at);
+  }
+
+  void StartSplash(Clock::Duration at) {
+    uint16_t length = firmware.StoredSplashSize();
+    if (length == 0) {
+      player.Stop();
+      return;
+    }
+    player.Start(firmware.Splash().Get(0, length + 3u));
+    splashOrigin = at;
+    AdvanceSplash();
+  }
+
+  void AdvanceSplash() {
+    if (player.Playing() && player.AdvanceTo(clock.Now() - splashOrigin)) changed = true;
+  }
+
+  // Module time until the splash's next record; max() when none is coming.
+  Clock::Duration SplashDueIn() const {
+    std::optional<Clock::Duration> due = player.NextDue();
+    if (!due) return Clock::Duration::max();
+    return std::max(Clock::Duration{0}, *due + splashOrigin - clock.Now());
   }
 
   bool IsAttached() const { return !unplugged && !restarting; }
 
   void LeaveBus() {
+    player.Stop();
     ++generation;
     changed = true;
     wakeReaders = true;
@@ -146,6 +188,8 @@ struct ModuleEmulator::Impl {
   std::mutex mutex;
   Signal wire;  // blocked reads wait on it
   ModuleFirmware firmware;
+  SplashPlayer player{firmware};
+  Clock::Duration splashOrigin{0};  // module time of the splash's time 0
   std::optional<std::string> productOverride;
   Clock::Duration restartDelay{3000};
   bool neverBack = false;
@@ -214,6 +258,7 @@ void ModuleEmulator::Unplug() {
   Impl::Transaction t(*impl);
   if (impl->IsAttached()) impl->LeaveBus();
   impl->unplugged = true;
+  impl->player.Stop();
   impl->changed = true;
 }
 
@@ -222,7 +267,7 @@ void ModuleEmulator::Plug() {
   if (!impl->unplugged) return;
   impl->unplugged = false;
   impl->restarting = false;
-  impl->firmware.PowerUp();
+  impl->PowerUp(impl->clock.Now());
   impl->changed = true;
 }
 
@@ -280,6 +325,8 @@ ModuleEmulator::WriteResult ModuleEmulator::PortWrite(int portId, const uint8_t*
   }
 
   ModuleFirmware::Outcome outcome = m.firmware.Handle(index, data, length);
+  if (outcome.hostDisplay) m.player.Stop();
+  if (outcome.startSplash) m.StartSplash(m.clock.Now());
   for (std::vector<uint8_t>& reply : outcome.replies) {
     bool pad = true;
     if (m.faults.Hits(Fault::SwallowReply, number)) continue;
@@ -309,6 +356,7 @@ ModuleEmulator::ReadResult ModuleEmulator::PortRead(int portId, std::vector<uint
   auto realDeadline = std::chrono::steady_clock::now() + realTimeout;
   for (;;) {
     Clock::Duration notBefore{0};
+    Clock::Duration splashIn = Clock::Duration::max();
     {
       Impl::Transaction t(*impl);
       auto it = impl->ports.find(portId);
@@ -326,6 +374,7 @@ ModuleEmulator::ReadResult ModuleEmulator::PortRead(int portId, std::vector<uint
       } else if (port.generation != impl->generation) {
         return ReadResult::Gone;
       }
+      splashIn = impl->SplashDueIn();
     }
     if (notBefore.count() > 0) {
       // The report is still on its way: one frame on the module's clock.
@@ -334,6 +383,8 @@ ModuleEmulator::ReadResult ModuleEmulator::PortRead(int portId, std::vector<uint
     }
     auto remaining = std::chrono::duration_cast<Clock::Duration>(realDeadline - std::chrono::steady_clock::now());
     if (remaining.count() <= 0) return ReadResult::Timeout;
+    // The splash moves on only when someone calls in: wake up for its next record.
+    if (splashIn != Clock::Duration::max()) remaining = std::min(remaining, std::max(splashIn, kSplashWake));
     Impl& m = *impl;
     Clock::Real().WaitFor(
         m.wire,
@@ -406,6 +457,11 @@ bool ModuleEmulator::BlinkOn() const {
 int ModuleEmulator::CursorAddress() const {
   Impl::Transaction t(*impl);
   return impl->firmware.Display().CursorAddress();
+}
+
+bool ModuleEmulator::SplashPlaying() const {
+  Impl::Transaction t(*impl);
+  return impl->player.Playing();
 }
 
 void ModuleEmulator::SetChangeListener(std::function<void()> listener) {
@@ -497,6 +553,7 @@ bool ModuleEmulator::LoadState(const std::string& path) {
   Impl::Transaction t(*impl);
   bool wasFlasher = impl->firmware.Flasher();
   if (!ModuleStateFile::Load(impl->firmware, path)) return false;
+  impl->player.Stop();
   // Another mode is another device on the bus: connections to the old one are dead.
   if (impl->firmware.Flasher() != wasFlasher) impl->LeaveBus();
   impl->changed = true;

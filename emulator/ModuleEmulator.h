@@ -94,6 +94,8 @@ class ModuleEmulator {
   bool CursorOn() const;
   bool BlinkOn() const;
   int CursorAddress() const;  // display-data address
+  // The stored splash is playing (started by power-up or 0xC1, not yet ended).
+  bool SplashPlaying() const;
   // Called after any visible change or a change of presence, on the thread that caused it
   // (no lock of the module held). A return after a restart delay is noticed by the next
   // call into the module.

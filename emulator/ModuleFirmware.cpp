@@ -103,6 +103,7 @@ ModuleFirmware::Outcome ModuleFirmware::HandleNormal(const uint8_t* data, size_t
       if (!needs(2)) return Error(id, kParameterMissing);
       Outcome outcome;
       outcome.visibleChange = true;
+      outcome.hostDisplay = true;
       if (id == kLedState) leds = data[1];
       if (id == kBacklight) backlight = std::min<int>(data[1], kMaxBacklight);
       if (id == kContrast) contrast = data[1];
@@ -112,8 +113,11 @@ ModuleFirmware::Outcome ModuleFirmware::HandleNormal(const uint8_t* data, size_t
       return LcdCommand(data, length);
     case kLcdData:
       return LcdData(data, length);
-    case kSplashStart:
-      return {};
+    case kSplashStart: {
+      Outcome outcome;
+      outcome.startSplash = true;
+      return outcome;
+    }
     case kGetVersion:
       return Reply({kGetVersion, VersionMinor(), VersionMajor()});
     case kGetMaxStxSize: {
@@ -172,6 +176,7 @@ ModuleFirmware::Outcome ModuleFirmware::LcdCommand(const uint8_t* data, size_t l
   for (size_t k = 0; k < count; ++k) display.Instruction(data[5 + 3 * k]);
   Outcome outcome;
   outcome.visibleChange = count > 0;
+  outcome.hostDisplay = true;
   return outcome;
 }
 
@@ -182,6 +187,7 @@ ModuleFirmware::Outcome ModuleFirmware::LcdData(const uint8_t* data, size_t leng
   for (size_t k = 0; k < count; ++k) display.Data(data[5 + k]);
   Outcome outcome;
   outcome.visibleChange = count > 0;
+  outcome.hostDisplay = true;
   return outcome;
 }
 

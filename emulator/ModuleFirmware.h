@@ -41,6 +41,8 @@ class ModuleFirmware {
     std::vector<Report> replies;  // on the interface the request came in on
     bool leaveBus = false;        // the mode switch: restart into the other mode
     bool visibleChange = false;   // display, LEDs, backlight or contrast changed
+    bool startSplash = false;     // 0xC1: play the stored splash from its start
+    bool hostDisplay = false;     // the host drives the display itself (LEDs, backlight, contrast, LCD)
   };
 
   ModuleFirmware();

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "emulator/ModuleEmulator.h"
 #include "emulator/ModuleFirmware.h"
 #include "emulator/SplashPlayer.h"
+#include "support/ManualClock.h"
 
 namespace {
 
@@ -377,3 +381,125 @@ TEST_F(Player, StopKeepsWhatTheDisplayShows) {
 }
 
 }  // namespace
+
+// The virtual module plays the image in its splash memory by itself.
+class ModuleSplash : public ::testing::Test {
+ protected:
+  ModuleSplash() { Reopen(); }
+  ~ModuleSplash() override { module.ClosePort(port); }
+
+  // A port opened before the module left the bus is dead.
+  void Reopen() {
+    module.ClosePort(port);
+    int error = 0;
+    port = module.OpenPort(0, &error);
+  }
+
+  void Store(const Image& image) { module.WriteMemory(ModuleEmulator::Memory::Splash, 0, image.Build()); }
+  void Write(Bytes report) {
+    report.resize(64, 0);
+    ASSERT_EQ(module.PortWrite(port, report.data(), report.size()), ModuleEmulator::WriteResult::Ok);
+  }
+
+  ManualClock clock{10ms};
+  ModuleEmulator module{clock};
+  int port = 0;
+};
+
+TEST_F(ModuleSplash, StartSplashPlaysTheStoredImageOnTheModulesClock) {
+  Store(Image().Text(2, 0, "splash").Leds(1).Wait(5).Leds(2).Backlight(3));
+  clock.Advance(7s);  // time before the start does not count
+  Write({0xC1, 0xFF});
+  EXPECT_TRUE(module.SplashPlaying());
+  EXPECT_EQ(module.DisplayRows()[2], Row("splash"));
+  EXPECT_EQ(module.Leds(), 1);
+  clock.Advance(499ms);
+  EXPECT_EQ(module.Leds(), 1);
+  clock.Advance(1ms);
+  EXPECT_EQ(module.Leds(), 2);
+  EXPECT_EQ(module.Backlight(), 3);
+  EXPECT_FALSE(module.SplashPlaying());
+}
+
+TEST_F(ModuleSplash, EveryStartInNormalModePlaysIt) {
+  Store(Image().Leds(1).Wait(5).Leds(2));
+  module.Unplug();
+  module.Plug();
+  Reopen();
+  EXPECT_EQ(module.Leds(), 1);
+  EXPECT_TRUE(module.SplashPlaying());
+
+  // Into flasher mode: no splash there; back into normal mode: it plays again, timed from
+  // the moment the module came back, however late someone looks.
+  Write({0xEF, 0x00, 0x00});
+  EXPECT_FALSE(module.SplashPlaying());
+  clock.Advance(3s);
+  EXPECT_EQ(module.CurrentMode(), ModuleEmulator::Mode::Flasher);
+  EXPECT_FALSE(module.SplashPlaying());
+  Reopen();
+  Bytes exit{0xFF, 0x00, 0x00};
+  exit.resize(37, 0);
+  ASSERT_EQ(module.PortWrite(port, exit.data(), exit.size()), ModuleEmulator::WriteResult::Ok);
+  clock.Advance(3s + 200ms);
+  EXPECT_EQ(module.CurrentMode(), ModuleEmulator::Mode::Normal);
+  EXPECT_EQ(module.Leds(), 1);
+  clock.Advance(300ms);
+  EXPECT_EQ(module.Leds(), 2);
+}
+
+TEST_F(ModuleSplash, TheHostTakesTheDisplayOver) {
+  const struct {
+    const char* what;
+    Bytes report;
+    bool ends;
+  } cases[] = {
+      {"LEDs", {0x81, 0x10}, true},
+      {"backlight", {0x91, 0x05}, true},
+      {"contrast", {0x92, 0x40}, true},
+      {"instruction", {0x94, 0x00, 0x01, 0x00, 0x64, 0x80}, true},
+      {"data", {0x95, 0x01, 0x00, 0x01, 0x01, 'x'}, true},
+      {"version query", {0xF1}, false},
+      {"splash size query", {0xF6}, false},
+  };
+  Store(Image().Leds(1).Wait(5).Leds(2));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write({0xC1, 0xFF});
+    Write(c.report);
+    EXPECT_EQ(module.SplashPlaying(), !c.ends);
+    uint8_t before = module.Leds();
+    clock.Advance(500ms);
+    EXPECT_EQ(module.Leds(), c.ends ? before : 2);
+  }
+}
+
+TEST_F(ModuleSplash, NothingPlaysFromAnErasedMemory) {
+  module.Unplug();
+  module.Plug();
+  Reopen();
+  Write({0xC1, 0xFF});
+  EXPECT_FALSE(module.SplashPlaying());
+  EXPECT_EQ(module.DisplayRows()[0], kBlank);
+}
+
+TEST_F(ModuleSplash, AWaitingReaderWakesForTheNextRecord) {
+  Store(Image().Leds(1).Wait(1).Leds(2));
+  std::atomic<bool> lit{false};
+  module.SetChangeListener([&] {
+    if (module.Leds() == 2) lit = true;
+  });
+  Write({0xC1, 0xFF});
+  auto begun = std::chrono::steady_clock::now();
+  std::thread reader([&] {
+    Bytes report;
+    module.PortRead(port, report, 5s);
+  });
+  clock.Advance(100ms);
+  while (!lit && std::chrono::steady_clock::now() - begun < 3s) std::this_thread::sleep_for(5ms);
+  EXPECT_TRUE(lit);
+  // Woken by the splash, long before its own timeout.
+  EXPECT_LT(std::chrono::steady_clock::now() - begun, 2s);
+  module.InterruptPort(port);
+  reader.join();
+  module.SetChangeListener(nullptr);
+}
