@@ -23,9 +23,12 @@ class FaultClock : public ManualClock {
   static constexpr std::chrono::milliseconds kPatient{3000};
   static constexpr std::chrono::milliseconds kShort{15};
 
-  void ShortenFrom(const ModuleEmulator* module, int report) {
-    faulted = module;
-    fromReport = report;
+  // Plans the fault for the n-th request from now (1 = the next one) and gives up on
+  // replies from that request on.
+  void PlanOn(ModuleEmulator& module, ModuleEmulator::Fault fault, int n) {
+    fromReport = module.ReportsReceived() + n;
+    module.PlanFault(fault, fromReport);
+    faulted = &module;
   }
 
   bool WaitFor(Signal& signal, const std::function<bool()>& ready, Duration timeout) override {
@@ -63,11 +66,7 @@ class FaultRig {
   FaultRig& operator=(const FaultRig&) = delete;
 
   // Plans the fault for the n-th request from now (1 = the next one).
-  void Plan(Fault fault, int n) {
-    const int report = module.ReportsReceived() + n;
-    module.PlanFault(fault, report);
-    clock.ShortenFrom(&module, report);
-  }
+  void Plan(Fault fault, int n) { clock.PlanOn(module, fault, n); }
 
   // The outcome event of the memory operation, or a code-0 event when there was none.
   RecordingSink::Event Outcome() const {
