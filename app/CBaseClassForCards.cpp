@@ -24,6 +24,8 @@ CBaseClassForCards::CBaseClassForCards(CardHost& host, QWidget* parent) : QTabWi
 }
 
 CBaseClassForCards::~CBaseClassForCards() {
+  // Removing pages moves the current tab; that is no user's choice to guard.
+  disconnect(this, &QTabWidget::currentChanged, this, &CBaseClassForCards::OnCurrentChanged);
   // The pages go before the sheet, in the order they were added.
   delete lcdCard;
   lcdCard = nullptr;

@@ -4,6 +4,7 @@
 
 #include "app/CCardFlash.h"
 #include "app/CCardLCD.h"
+#include "protocol/HIDVorlix4x20.h"
 #include "splash_editor/CCardSplash.h"
 #include "splash_editor/CSplashDialog.h"
 #include "tests/app/ShellFixture.h"
@@ -158,6 +159,29 @@ TEST_F(ShellEvents, KeysAndInfraredFromReaderThreadsReachTheLcdPageOnItsThread) 
   EXPECT_EQ(lcd->FirstKey(), 3) << "events are applied in the order they came";
   EXPECT_EQ(lcd->SecondKey(), 0);
   EXPECT_EQ(Sheet().currentIndex(), Page::kFlashPage);
+}
+
+// A real erase on the virtual module: its progress reaches the flash page while it runs,
+// its result box follows.
+TEST_F(ShellTest, EraseOnTheModuleReportsProgressAndResult) {
+  StatusAtMessagePrompter boxes;
+  OpenWith(ModuleEmulator::Mode::Flasher, &boxes);
+  CCardFlash& flash = *Sheet().FlashCard();
+  boxes.status = flash.StatusLine();
+  ASSERT_EQ(Sheet().currentIndex(), CBaseClassForCards::kFlashPage);
+
+  window->CommandProtocol()->EraseFlash(false, 0x2000, 0x2100);
+  ASSERT_EQ(boxes.messages, std::vector<std::string>{"Status: Erasing completed"});
+  const std::string& shown = boxes.statusWhileShown[0];
+  EXPECT_EQ(shown.rfind("Erasing ", 0), 0u) << shown;
+  EXPECT_EQ(flash.StatusLine()->text(), "");
+  EXPECT_EQ(flash.ProgressBar()->value(), 0);
+  EXPECT_GT(flash.ProgressBar()->maximum(), 0);
+
+  window->CommandProtocol()->EraseFlash(false, 0x0000, 0x0040);  // the boot block refuses
+  ASSERT_EQ(boxes.messages.size(), 2u);
+  EXPECT_EQ(boxes.messages[1].rfind("ERROR: Erasing flash ", 0), 0u) << boxes.messages[1];
+  window.reset();  // before the prompter it holds
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QTabBar>
 #include <chrono>
 #include <functional>
@@ -63,16 +64,16 @@ class ShellTest : public ::testing::Test {
   }
 
   // Builds the window and makes its first (verbose) connect.
-  void Open() {
-    window = std::make_unique<CVorlix4x20Dlg>(counting, clock, prompter, dialogs);
+  void Open(Prompter* prompts = nullptr) {
+    window = std::make_unique<CVorlix4x20Dlg>(counting, clock, prompts ? *prompts : prompter, dialogs);
     QObject::connect(window.get(), &QWidget::windowTitleChanged,
                      [this](const QString& title) { titles.push_back(title.toStdString()); });
     window->InitialiseDialog();
   }
 
-  void OpenWith(ModuleEmulator::Mode mode) {
+  void OpenWith(ModuleEmulator::Mode mode, Prompter* prompts = nullptr) {
     Attach(mode);
-    Open();
+    Open(prompts);
   }
 
   std::string Title() const { return window->windowTitle().toStdString(); }

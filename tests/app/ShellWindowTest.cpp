@@ -195,6 +195,12 @@ TEST_F(ShellTest, FlasherModeRefusesTheOtherTabs) {
   }
 }
 
+TEST_F(ShellTest, ClosingInFlasherModeSaysNothing) {
+  OpenWith(Mode::Flasher);
+  window.reset();
+  EXPECT_TRUE(prompter.messages.empty());
+}
+
 TEST_F(ShellTest, NormalModeRefusesNoTab) {
   OpenWith(Mode::Normal);
   for (int page : {3, 2, 1, 0}) {
