@@ -132,17 +132,7 @@ bool SplashPlayer::Execute() {
 
 bool SplashPlayer::RunUntil(Duration t) {
   bool changed = false;
-  while (status == Status::Playing) {
-    if (waitEnd) {
-      if (*waitEnd > t) break;
-      FinishWait();
-    }
-    if (++recordsThisInstant > kMaxRecordsPerInstant) {
-      status = Status::Stuck;
-      break;
-    }
-    changed |= Execute();
-  }
+  while (status == Status::Playing && !(waitEnd && *waitEnd > t)) changed |= StepRecord();
   return changed;
 }
 
@@ -163,6 +153,16 @@ bool SplashPlayer::Seek(Duration t) {
   return AdvanceTo(t) || changed;
 }
 
+bool SplashPlayer::StepRecord() {
+  if (status != Status::Playing) return false;
+  FinishWait();
+  if (++recordsThisInstant > kMaxRecordsPerInstant) {
+    status = Status::Stuck;
+    return false;
+  }
+  return Execute();
+}
+
 bool SplashPlayer::Step() {
   if (status != Status::Playing) return false;
   if (waitEnd && currentItem >= 0) {
@@ -171,12 +171,7 @@ bool SplashPlayer::Step() {
   }
   bool changed = false;
   while (status == Status::Playing) {
-    FinishWait();
-    if (++recordsThisInstant > kMaxRecordsPerInstant) {
-      status = Status::Stuck;
-      break;
-    }
-    changed |= Execute();
+    changed |= StepRecord();
     if (lastWasItem && !NextIsContinuation()) {
       FinishWait();
       break;

@@ -72,6 +72,8 @@ class SplashPlayer {
   // time too; a wait that is already running just runs out. Initialisation records go
   // with the first item.
   bool Step();
+  // Plays one record; a running wait runs out first, and a wait record starts its wait.
+  bool StepRecord();
 
   Status GetStatus() const { return status; }
   bool Playing() const { return status == Status::Playing; }

@@ -294,6 +294,25 @@ TEST_F(Player, AStepDuringAWaitOnlyEndsTheWait) {
   EXPECT_EQ(firmware.leds, 2);
 }
 
+TEST_F(Player, StepsOneRecordAtATime) {
+  Image image;
+  image.Text(0, 0, "ab").Wait(3).Leds(1);
+  player.Start(image.Build());
+  player.StepRecord();  // the start marker
+  EXPECT_EQ(player.CurrentItem(), -1);
+  player.StepRecord();  // the address of the text
+  EXPECT_EQ(firmware.Display().Rows()[0], kBlank);
+  player.StepRecord();  // its data
+  EXPECT_EQ(firmware.Display().Rows()[0], Row("ab"));
+  player.StepRecord();  // the wait starts ...
+  EXPECT_EQ(player.Elapsed(), 0ms);
+  EXPECT_EQ(player.NextDue(), 300ms);
+  player.StepRecord();  // ... runs out, and the LEDs follow
+  EXPECT_EQ(player.Elapsed(), 300ms);
+  EXPECT_EQ(firmware.leds, 1);
+  EXPECT_EQ(player.CurrentItem(), 2);
+}
+
 TEST_F(Player, SeeksBothWays) {
   Image image;
   image.Text(0, 0, "one").Leds(1).Wait(2).Text(0, 0, "two").Leds(2).Wait(2).Text(0, 4, "3").Leds(3);
