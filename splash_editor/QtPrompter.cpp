@@ -7,18 +7,29 @@
 
 namespace {
 QString Title() { return QApplication::applicationDisplayName(); }
+
+// A box shown during a long operation must not wear the wait cursor: the user is asked
+// to act. The arrow lasts while the box is open.
+class ArrowWhileAsking {
+ public:
+  ArrowWhileAsking() { QApplication::setOverrideCursor(Qt::ArrowCursor); }
+  ~ArrowWhileAsking() { QApplication::restoreOverrideCursor(); }
+};
 }  // namespace
 
 void QtPrompter::Message(const std::string& text) {
+  ArrowWhileAsking arrow;
   QMessageBox::information(parent, Title(), QString::fromStdString(text));
 }
 
 bool QtPrompter::AskOkCancel(const std::string& question) {
+  ArrowWhileAsking arrow;
   return QMessageBox::question(parent, Title(), QString::fromStdString(question),
                                QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) == QMessageBox::Ok;
 }
 
 bool QtPrompter::AskYesNo(const std::string& question) {
+  ArrowWhileAsking arrow;
   QMessageBox box(QMessageBox::Critical, Title(), QString::fromStdString(question),
                   QMessageBox::Yes | QMessageBox::No, parent);
   return box.exec() == QMessageBox::Yes;
@@ -34,6 +45,7 @@ QString QtPrompter::QtFilter(const std::string& filter) {
 }
 
 std::optional<std::string> QtPrompter::OpenFile(const std::string& filter, const std::string& initialName) {
+  ArrowWhileAsking arrow;
   QString start = initialName.find('*') == std::string::npos ? QString::fromStdString(initialName) : QString();
   QString name = QFileDialog::getOpenFileName(parent, QString(), start, QtFilter(filter));
   if (name.isEmpty()) return std::nullopt;
@@ -41,6 +53,7 @@ std::optional<std::string> QtPrompter::OpenFile(const std::string& filter, const
 }
 
 std::optional<std::string> QtPrompter::SaveFile(const std::string& filter, const std::string& initialName) {
+  ArrowWhileAsking arrow;
   QString name = QFileDialog::getSaveFileName(parent, QString(), QString::fromStdString(initialName),
                                               QtFilter(filter));
   if (name.isEmpty()) return std::nullopt;
