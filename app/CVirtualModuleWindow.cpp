@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/CLcdView.h"
 #include "emulator/ModuleEmulator.h"
+#include "splash_editor/CLcdView.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-#include "app/CLcdView.h"
 #include "emulator/CharacterRom.h"
+#include "splash_editor/CLcdView.h"
 
 namespace {
 

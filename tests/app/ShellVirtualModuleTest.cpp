@@ -4,9 +4,9 @@
 #include <QPushButton>
 
 #include "app/CCardLCD.h"
-#include "app/CLcdView.h"
 #include "app/CVirtualModuleWindow.h"
 #include "protocol/HIDVorlix4x20.h"
+#include "splash_editor/CLcdView.h"
 #include "tests/app/ShellFixture.h"
 
 namespace {

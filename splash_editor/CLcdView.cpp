@@ -1,4 +1,4 @@
-#include "app/CLcdView.h"
+#include "splash_editor/CLcdView.h"
 
 #include <QPainter>
 
