@@ -17,6 +17,7 @@
 #include "hid/HIDDevices.h"
 #include "protocol/HIDGraphics.h"
 #include "protocol/HIDVorlix4x20.h"
+#include "tests/common/VirtualModuleLink.h"
 #include "splash_editor/CardHost.h"
 #include "support/ManualClock.h"
 #include "tests/common/FakeDialogRunner.h"
@@ -49,7 +50,7 @@ inline std::string HexFileText(uint32_t address, const std::vector<uint8_t>& byt
 // command interface. Without Connect the host is not connected (null protocol).
 class FakeCardHost : public CardHost {
  public:
-  HIDVorlix4x20* CommandProtocol() const override { return protocol.get(); }
+  HIDVorlix4x20* CommandProtocol() const override { return command.protocol.get(); }
   void SwitchDeviceMode() override { ++switchRequests; }
   Prompter& Prompts() override { return prompts; }
   DialogRunner& Dialogs() override { return dialogs; }
@@ -62,47 +63,20 @@ class FakeCardHost : public CardHost {
   // Opens the module's command interface; the protocol object initialises the display
   // (normal mode) or asks for the version (flasher mode) before this returns.
   void Connect(ModuleEmulator& module, Clock& clock) {
-    backend = std::make_unique<EmulatorBackend>(module);
-    devices = std::make_unique<HIDDevices>(*backend, clock);
-    channel = devices->CreateChannel(
-        devices->FindDevice("KORVATH CO", "QDX-PANEL-20", "QDX-PANEL-20 Flasher", 0x04D8, 0));
-    ASSERT_NE(channel, nullptr);
-    protocol = std::make_unique<HIDVorlix4x20>(0, channel.get(), 5000, clock);
-    // The construction's size query ends at the first reply, which may be the version's;
-    // let the size reply land before the test talks to the module.
-    QElapsedTimer waited;
-    waited.start();
-    while (!protocol->IsFlasherMode() && protocol->MaxStxSize() == 0 && waited.elapsed() < 2000) {
-      QThread::msleep(1);
-    }
+    ASSERT_TRUE(command.Connect(module, clock));
   }
 
   // The input-only interface, where the module reports keys and infrared codes.
-  void ConnectInput(Clock& clock) {
-    inputChannel = devices->CreateChannel(
-        devices->FindDevice("KORVATH CO", "QDX-PANEL-20", "QDX-PANEL-20 Flasher", 0x04D8, 2));
-    ASSERT_NE(inputChannel, nullptr);
-    inputProtocol = std::make_unique<HIDVorlix4x20>(2, inputChannel.get(), 5000, clock);
-  }
-
-  ~FakeCardHost() override {
-    // Protocol objects detach from their channels first.
-    protocol.reset();
-    inputProtocol.reset();
-    channel.reset();
-    inputChannel.reset();
+  void ConnectInput(ModuleEmulator& module, Clock& clock) {
+    ASSERT_TRUE(input.Connect(module, clock, 2));
   }
 
   ScriptedPrompter prompts;
   FakeDialogRunner dialogs;
   int switchRequests = 0;
 
-  std::unique_ptr<EmulatorBackend> backend;
-  std::unique_ptr<HIDDevices> devices;
-  std::unique_ptr<HIDDevice> channel;
-  std::unique_ptr<HIDVorlix4x20> protocol;
-  std::unique_ptr<HIDDevice> inputChannel;
-  std::unique_ptr<HIDVorlix4x20> inputProtocol;
+  VirtualModuleLink command;
+  VirtualModuleLink input;
 };
 
 // A connected page host over a virtual module in the given mode, in a fresh working folder.

@@ -27,7 +27,7 @@ TEST_F(CardFontTest, SendPutsTheDrawnGlyphIntoTheCharacter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // Another glyph first, so that sending all zeros shows.
-    host.protocol->SetCustomChar(static_cast<int8_t>(c.character), Glyph{1, 2, 3, 4, 5, 6, 7, 8}.data());
+    host.command.protocol->SetCustomChar(static_cast<int8_t>(c.character), Glyph{1, 2, 3, 4, 5, 6, 7, 8}.data());
     CCardFont page(host);
     for (int id : c.pressed) page.PixelById(id)->click();
     page.CharacterList()->setCurrentIndex(c.character);

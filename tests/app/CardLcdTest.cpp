@@ -169,8 +169,8 @@ TEST_F(CardLcdTest, KeysAndInfraredFromTheModuleReachThePage) {
   auto page = MakePage();
   page->show();
   KeysToPage sink(*page);
-  host.ConnectInput(clock);
-  host.inputProtocol->SetEventSink(&sink);
+  host.ConnectInput(module, clock);
+  host.input.protocol->SetEventSink(&sink);
 
   module.PressKeys(3, 5);
   EXPECT_TRUE(ProcessEventsUntil([&] { return ShownFrames(*page) == 0x14; }));
@@ -185,7 +185,7 @@ TEST_F(CardLcdTest, KeysAndInfraredFromTheModuleReachThePage) {
   page->OnTimer();
   EXPECT_EQ(page->IrIndicator()->value(), 0);
 
-  host.inputProtocol->SetEventSink(nullptr);
+  host.input.protocol->SetEventSink(nullptr);
 }
 
 TEST_F(CardLcdTest, ShowKeysFromAnotherThreadIsAppliedOnThePageThread) {

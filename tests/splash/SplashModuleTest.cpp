@@ -9,6 +9,7 @@
 #include "hid/EmulatorBackend.h"
 #include "hid/HIDDevices.h"
 #include "protocol/HIDVorlix4x20.h"
+#include "tests/common/VirtualModuleLink.h"
 #include "splash/ProtocolSplashMemory.h"
 #include "splash/SplashItemVector.h"
 #include "splash/SplashRecords.h"
@@ -33,23 +34,10 @@ class RecordingStatusLine : public SplashStatusLine {
 class SplashModuleTest : public testing::Test {
  protected:
   void Connect() {
-    backend = std::make_unique<EmulatorBackend>(module);
-    devices = std::make_unique<HIDDevices>(*backend, clock);
-    channel = devices->CreateChannel(
-        devices->FindDevice("KORVATH CO", "QDX-PANEL-20", "QDX-PANEL-20 Flasher", 0x04D8, 0));
-    ASSERT_NE(channel, nullptr);
-    protocol = std::make_unique<HIDVorlix4x20>(0, channel.get(), 5000, clock);
-    // Any reply ends the construction's wait for the sizes (the version's may come first),
-    // so their reply can still be on its way.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (protocol->MaxStxSize() == 0 && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(link.Connect(module, clock));
     ASSERT_EQ(memory.MaxStxSize(), 1024);
   }
-  void TearDown() override {
-    protocol.reset();
-    channel.reset();
-  }
+  void TearDown() override { link.Release(); }
 
   void SetList(const std::vector<SplashItem>& items) {
     list.DeleteAll();
@@ -59,15 +47,12 @@ class SplashModuleTest : public testing::Test {
   TempDir dir;
   ManualClock clock{std::chrono::milliseconds(100)};
   ModuleEmulator module{clock};
-  std::unique_ptr<EmulatorBackend> backend;
-  std::unique_ptr<HIDDevices> devices;
-  std::unique_ptr<HIDDevice> channel;
-  std::unique_ptr<HIDVorlix4x20> protocol;
+  VirtualModuleLink link;
 
   SplashItemVector list;
   RecordingStatusLine status;
   ScriptedPrompter prompter;
-  ProtocolSplashMemory memory{[this] { return protocol.get(); }};
+  ProtocolSplashMemory memory{[this] { return link.protocol.get(); }};
   SplashEncoder encoder;
   SplashTransfer transfer{list, status, prompter, memory, encoder};
 };

@@ -12,6 +12,7 @@
 #include "hid/EmulatorBackend.h"
 #include "hid/HIDDevices.h"
 #include "protocol/HIDVorlix4x20.h"
+#include "tests/common/VirtualModuleLink.h"
 #include "splash_editor/CPopupBrightnessAutofade.h"
 #include "splash_editor/CPopupCommand.h"
 #include "splash_editor/CPopupContrast.h"
@@ -28,31 +29,18 @@ namespace {
 class SplashEndToEndTest : public EditorTest {
  protected:
   void SetUp() override {
-    backend = std::make_unique<EmulatorBackend>(module);
-    devices = std::make_unique<HIDDevices>(*backend, clock);
-    channel = devices->CreateChannel(
-        devices->FindDevice("KORVATH CO", "QDX-PANEL-20", "QDX-PANEL-20 Flasher", 0x04D8, 0));
-    ASSERT_NE(channel, nullptr);
-    protocol = std::make_unique<HIDVorlix4x20>(0, channel.get(), 5000, clock);
-    // The size answer may still be on its way when construction returns.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (protocol->MaxStxSize() == 0 && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_GT(protocol->MaxStxSize(), 0);
-    host.protocol = protocol.get();
+    ASSERT_TRUE(link.Connect(module, clock));
+    ASSERT_GT(link.protocol->MaxStxSize(), 0);
+    host.protocol = link.protocol.get();
   }
   void TearDown() override {
     host.protocol = nullptr;
-    protocol.reset();
-    channel.reset();
+    link.Release();
   }
 
   ManualClock clock{std::chrono::milliseconds(100)};
   ModuleEmulator module{clock};
-  std::unique_ptr<EmulatorBackend> backend;
-  std::unique_ptr<HIDDevices> devices;
-  std::unique_ptr<HIDDevice> channel;
-  std::unique_ptr<HIDVorlix4x20> protocol;
+  VirtualModuleLink link;
 };
 
 TEST_F(SplashEndToEndTest, AListBuiltInTheEditorComesBackFromTheModule) {
