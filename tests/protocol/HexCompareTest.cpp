@@ -44,7 +44,7 @@ TEST(HexCompareTest, ResultTextListsDifferencesUpToTheLimit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<uint8_t> image1(64, 0xFF), image2(64, 0xFF);
+    std::vector<uint8_t> image1(65, 0xFF), image2(65, 0xFF);  // room for the address past the end
     for (uint32_t a : c.differing) image2[a] = 0x00;
     std::string expected;
     for (int i = 0; i < c.listed; ++i) expected += DiffLine(c.differing[i], 0xFF, 0x00);
