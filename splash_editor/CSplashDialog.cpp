@@ -13,6 +13,7 @@
 #include "splash/SplashEncoder.h"
 #include "splash/SplashTransfer.h"
 #include "splash_editor/CListImageCtrl.h"
+#include "splash_editor/CSplashPreview.h"
 #include "splash_editor/CardHost.h"
 #include "splash_editor/ItemEditor.h"
 #include "splash_editor/SplashListRows.h"
@@ -52,6 +53,7 @@ void CSplashDialog::BuildControls() {
   downloadButton = button("Download from LCD", &CSplashDialog::OnDownload);
   uploadButton = button("Upload to LCD", &CSplashDialog::OnUpload);
   startSplashButton = button("Start splash on LCD", &CSplashDialog::OnStartSplash);
+  previewButton = button("Preview", &CSplashDialog::OnPreview);
   cleanButton = button("Clean splash list", &CSplashDialog::OnCleanList);
   importButton = button("Import *.hex", &CSplashDialog::OnImportHex);
   appendButton = button("Append", &CSplashDialog::OnAppend);
@@ -81,6 +83,7 @@ void CSplashDialog::BuildControls() {
 
   auto [content, contentLayout] = group("Upload/Download");
   contentLayout->addWidget(startSplashButton);
+  contentLayout->addWidget(previewButton);
   auto* pair = new QHBoxLayout;
   pair->addWidget(cleanButton);
   pair->addWidget(importButton);
@@ -186,4 +189,16 @@ void CSplashDialog::OnImportHex() {
 
 void CSplashDialog::OnStartSplash() {
   if (HIDVorlix4x20* protocol = host.CommandProtocol()) protocol->StartSplash();
+}
+
+void CSplashDialog::OnPreview() {
+  auto* preview = findChild<CSplashPreview*>();
+  if (!preview) {
+    preview = new CSplashPreview(*list, host, Clock::Real(), this);
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  preview->Restart();
+  preview->Play();
+  preview->show();
+  preview->raise();
 }

@@ -49,11 +49,14 @@ class CSplashDialog : public QWidget, public SplashStatusLine {
   void OnDownload();
   void OnImportHex();
   void OnStartSplash();
+  // Opens the preview window (one at a time), playing the list as it is now.
+  void OnPreview();
 
   // Buttons (public so tests can press them).
   QPushButton* downloadButton = nullptr;
   QPushButton* uploadButton = nullptr;
   QPushButton* startSplashButton = nullptr;
+  QPushButton* previewButton = nullptr;
   QPushButton* cleanButton = nullptr;
   QPushButton* importButton = nullptr;
   QPushButton* appendButton = nullptr;

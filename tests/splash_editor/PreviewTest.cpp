@@ -206,6 +206,20 @@ TEST_F(PreviewTest, AWaitForeverHoldsThePreview) {
   EXPECT_FALSE(Shown().displayOn);
 }
 
+TEST_F(PreviewTest, TheEditorsButtonOpensOneWindowThatTakesTheListAsItIs) {
+  Fill({MakeText(0, 0, "A")});
+  editor->previewButton->click();
+  QList<CSplashPreview*> windows = editor->findChildren<CSplashPreview*>();
+  ASSERT_EQ(windows.size(), 1);
+  EXPECT_TRUE(windows[0]->isVisible());
+  EXPECT_TRUE(windows[0]->IsPlaying());
+  EXPECT_EQ(windows[0]->PlacedItems(), 1);
+  List().AppendItem(MakeTimer(5));
+  editor->previewButton->click();
+  ASSERT_EQ(editor->findChildren<CSplashPreview*>().size(), 1);
+  EXPECT_EQ(windows[0]->PlacedItems(), 2);
+}
+
 TEST_F(PreviewTest, OutlivesTheEditorsList) {
   Fill({MakeText(0, 0, "A"), MakeTimer(5)});
   Open().Play();
