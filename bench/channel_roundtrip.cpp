@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "bench/CountingSink.h"
 #include "emulator/ModuleEmulator.h"
 #include "hid/EmulatorBackend.h"
 #include "hid/HIDDevice.h"
@@ -20,16 +21,6 @@ std::unique_ptr<HIDDescriptor> CommandInterface(int interfaceIndex = 0) {
   info.outputReportLength = interfaceIndex == 0 ? 64 : 0;
   return std::make_unique<HIDDescriptor>(info);
 }
-
-class CountingSink : public ReportSink {
- public:
-  void OnReport(const HArray&) override {
-    reports.fetch_add(1, std::memory_order_release);
-    reports.notify_one();
-  }
-  void OnDeviceLost() override {}
-  std::atomic<int> reports{0};
-};
 
 // Counts how often the reader comes back from a read: each return is one wake-up.
 class CountingBackend : public HidBackend {

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/CommandChannel.h"
+#include "bench/CountingSink.h"
 #include "emulator/ModuleEmulator.h"
 #include "hid/EmulatorBackend.h"
 #include "hid/HIDDevices.h"
@@ -46,8 +48,7 @@ void BM_FirmwareUpdate(benchmark::State& state) {
   module.SetLatency(kLatency);
   EmulatorBackend backend(module);
   HIDDevices devices(backend);
-  std::unique_ptr<HIDDevice> channel = devices.CreateChannel(
-      devices.FindDevice(MODULE_MANUFACTURER, MODULE_PRODUCT, MODULE_FLASHER_PRODUCT, MODULE_VENDOR_ID, 0));
+  std::unique_ptr<HIDDevice> channel = OpenCommandChannel(devices);
   if (!channel) {
     state.SkipWithError("no virtual module");
     return;
@@ -85,24 +86,13 @@ BENCHMARK(BM_FirmwareUpdate)->Iterations(3)->UseRealTime()->Unit(benchmark::kMil
 // The same latency on the bare channel (a version request and its answer, no protocol
 // object): what the virtual module and the channel themselves add to the 2 ms, so the
 // update's excess over its floor can be told apart from theirs.
-class CountingSink : public ReportSink {
- public:
-  void OnReport(const HArray&) override {
-    reports.fetch_add(1, std::memory_order_release);
-    reports.notify_one();
-  }
-  void OnDeviceLost() override {}
-  std::atomic<int> reports{0};
-};
-
 void BM_ChannelRoundTripAtLatency(benchmark::State& state) {
   SetTraceLevel(-1);
   ModuleEmulator module(Clock::Real(), ModuleEmulator::Mode::Flasher);
   module.SetLatency(kLatency);
   EmulatorBackend backend(module);
   HIDDevices devices(backend);
-  std::unique_ptr<HIDDevice> channel = devices.CreateChannel(
-      devices.FindDevice(MODULE_MANUFACTURER, MODULE_PRODUCT, MODULE_FLASHER_PRODUCT, MODULE_VENDOR_ID, 0));
+  std::unique_ptr<HIDDevice> channel = OpenCommandChannel(devices);
   if (!channel) {
     state.SkipWithError("no virtual module");
     return;

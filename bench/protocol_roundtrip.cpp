@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "bench/CommandChannel.h"
 #include "emulator/ModuleEmulator.h"
 #include "hid/EmulatorBackend.h"
 #include "hid/HIDDevices.h"
@@ -17,8 +18,7 @@ void BM_WaitingCommandRoundTrip(benchmark::State& state) {
   ModuleEmulator module(Clock::Real());
   EmulatorBackend backend(module);
   HIDDevices devices(backend);
-  std::unique_ptr<HIDDevice> channel = devices.CreateChannel(
-      devices.FindDevice(MODULE_MANUFACTURER, MODULE_PRODUCT, MODULE_FLASHER_PRODUCT, MODULE_VENDOR_ID, 0));
+  std::unique_ptr<HIDDevice> channel = OpenCommandChannel(devices);
   if (!channel) {
     state.SkipWithError("no virtual module");
     return;
