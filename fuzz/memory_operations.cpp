@@ -74,14 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t span = uint32_t{data[4]} * 4;
   const uint32_t limit = data[5] == 0 ? HIDVorlix4x20::kNoLimit : uint32_t{data[5]} << 6;
 
-  // One channel per mode for the whole run: a reader thread per input would dominate it.
-  static ScriptedModule normalModule(false), flasherModule(true);
-  static HIDDevice normalChannel(std::make_unique<HIDDescriptor>(normalModule.Enumerate()[0]), normalModule);
-  static HIDDevice flasherChannel(std::make_unique<HIDDescriptor>(flasherModule.Enumerate()[0]), flasherModule);
-  ScriptedModule& module = flasher ? flasherModule : normalModule;
-  HIDDevice& channel = flasher ? flasherChannel : normalChannel;
-  module.End();
-  if (!channel.IsOpen()) channel.Open();
+  // A channel of its own for every input: its reader thread starts and ends within the
+  // input, so the leak check after it sees no thread of an earlier one.
+  ScriptedModule module(flasher);
+  HIDDevice channel(std::make_unique<HIDDescriptor>(module.Enumerate()[0]), module);
 
   // No grace: a missing answer is known missing once the write has returned.
   ManualClock clock(std::chrono::milliseconds(0));
