@@ -44,11 +44,9 @@ std::string FirmwareFile() {
 void BM_FirmwareUpdate(benchmark::State& state) {
   SetTraceLevel(-1);
   const std::string file = FirmwareFile();
-  ModuleEmulator module(Clock::Real(), ModuleEmulator::Mode::Flasher);
-  module.SetLatency(kLatency);
-  EmulatorBackend backend(module);
-  HIDDevices devices(backend);
-  std::unique_ptr<HIDDevice> channel = OpenCommandChannel(devices);
+  CommandChannel link(ModuleEmulator::Mode::Flasher, kLatency);
+  ModuleEmulator& module = link.module;
+  std::unique_ptr<HIDDevice>& channel = link.channel;
   if (!channel) {
     state.SkipWithError("no virtual module");
     return;
@@ -88,11 +86,8 @@ BENCHMARK(BM_FirmwareUpdate)->Iterations(3)->UseRealTime()->Unit(benchmark::kMil
 // update's excess over its floor can be told apart from theirs.
 void BM_ChannelRoundTripAtLatency(benchmark::State& state) {
   SetTraceLevel(-1);
-  ModuleEmulator module(Clock::Real(), ModuleEmulator::Mode::Flasher);
-  module.SetLatency(kLatency);
-  EmulatorBackend backend(module);
-  HIDDevices devices(backend);
-  std::unique_ptr<HIDDevice> channel = OpenCommandChannel(devices);
+  CommandChannel link(ModuleEmulator::Mode::Flasher, kLatency);
+  std::unique_ptr<HIDDevice>& channel = link.channel;
   if (!channel) {
     state.SkipWithError("no virtual module");
     return;

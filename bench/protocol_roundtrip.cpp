@@ -15,10 +15,9 @@ namespace {
 
 void BM_WaitingCommandRoundTrip(benchmark::State& state) {
   SetTraceLevel(-1);
-  ModuleEmulator module(Clock::Real());
-  EmulatorBackend backend(module);
-  HIDDevices devices(backend);
-  std::unique_ptr<HIDDevice> channel = OpenCommandChannel(devices);
+  CommandChannel link(ModuleEmulator::Mode::Normal);
+  ModuleEmulator& module = link.module;
+  std::unique_ptr<HIDDevice>& channel = link.channel;
   if (!channel) {
     state.SkipWithError("no virtual module");
     return;
