@@ -26,6 +26,12 @@ class ModuleFirmware {
     kInvalidDataLength = 8,
   };
 
+  // The reports that change what the display shows (LEDs, backlight, contrast, controller
+  // instructions and data); the splash player replays exactly these.
+  static bool IsDisplayReport(uint8_t id) {
+    return id == 0x81 || id == 0x91 || id == 0x92 || id == 0x94 || id == 0x95;
+  }
+
   static constexpr uint8_t kHidError = 0x10;
   static constexpr uint8_t kKeysReport = 0x11;
   static constexpr uint8_t kInfraredReport = 0x21;

@@ -12,8 +12,6 @@ constexpr uint8_t kLcdCommand = 0x94;
 constexpr uint8_t kLcdData = 0x95;
 constexpr size_t kMaxRecord = 64;
 constexpr size_t kHeader = 2;
-
-bool IsDisplayReport(uint8_t op) { return op == 0x81 || op == 0x91 || op == 0x92 || op == kLcdCommand || op == kLcdData; }
 }  // namespace
 
 SplashPlayer::SplashPlayer(ModuleFirmware& firmware) : firmware(firmware) {}
@@ -125,7 +123,7 @@ bool SplashPlayer::Execute() {
       return false;
     }
     default:
-      if (!IsDisplayReport(op)) return false;
+      if (!ModuleFirmware::IsDisplayReport(op)) return false;
       return firmware.Handle(0, data, n).visibleChange;
   }
 }
