@@ -36,6 +36,7 @@ class Parser {
   bool version = false;
   bool simModeGiven = false;
   bool toGiven = false;
+  bool selftestGiven = false;
   std::string toText;
 };
 
@@ -71,7 +72,8 @@ bool Parser::ReadOptions() {
       inlineValue = &inlineText;
     }
     const bool takesValue =
-        name == "--sim-mode" || name == "--sim-state" || name == "--path" || name == "--trace" || name == "--to";
+        name == "--sim-mode" || name == "--sim-state" || name == "--path" || name == "--trace" || name == "--to" ||
+        name == "--sim-profile" || name == "--trace-file";
     if (inlineValue && !takesValue) return Fail("option " + name + " takes no value");
 
     std::string value;
@@ -90,6 +92,24 @@ bool Parser::ReadOptions() {
       if (value != "normal" && value != "flasher") return Fail("--sim-mode takes normal or flasher, not '" + value + "'");
       request.simFlasher = value == "flasher";
       simModeGiven = true;
+    } else if (name == "--sim-profile") {
+      if (value != "strict" && value != "friendly")
+        return Fail("--sim-profile takes strict or friendly, not '" + value + "'");
+      request.simProfile = value;
+      simModeGiven = true;
+    } else if (name == "--keys") {
+      request.keys = true;
+      selftestGiven = true;
+    } else if (name == "--write") {
+      request.write = true;
+      selftestGiven = true;
+    } else if (name == "--yes") {
+      request.yes = true;
+      selftestGiven = true;
+    } else if (name == "--trace-file") {
+      if (value.empty()) return Fail("--trace-file needs a file name");
+      request.traceFile = value;
+      selftestGiven = true;
     } else if (name == "--sim-state") {
       if (value.empty()) return Fail("--sim-state needs a file name");
       request.simState = value;
@@ -233,9 +253,13 @@ ArgumentParser::Result Parser::Run() {
     Fail("--to and --dump belong to compare");
     return result;
   }
+  if (selftestGiven && request.command->id != CommandId::SelfTest) {
+    Fail("--keys, --write, --yes and --trace-file belong to selftest");
+    return result;
+  }
   if (!request.simulate && (simModeGiven || !request.simState.empty())) {
     result.helpTopic.clear();  // a matter of the global options, not of the command
-    Fail("--sim-mode and --sim-state need --simulate");
+    Fail("--sim-mode, --sim-profile and --sim-state need --simulate");
     return result;
   }
   if (request.command->need == DeviceNeed::Simulator && !request.simulate) {

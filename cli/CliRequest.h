@@ -12,6 +12,7 @@ struct CliRequest {
   bool simulate = false;
   bool simFlasher = false;  // --sim-mode flasher: a fresh virtual module starts in flasher mode
   std::string simState;     // --sim-state FILE
+  std::string simProfile = "friendly";  // --sim-profile strict|friendly
   std::string path;         // --path DEVICE
   bool quiet = false;       // -q: no progress bar
   int32_t traceLevel = -1;  // --trace LEVEL; -1 keeps the trace silent
@@ -26,4 +27,9 @@ struct CliRequest {
   // compare: END and --dump.
   uint32_t compareEnd = 0x8000;
   bool dump = false;
+  // selftest: --keys, --write, --yes, --trace-file FILE.
+  bool keys = false;
+  bool write = false;
+  bool yes = false;
+  std::string traceFile;
 };

@@ -99,6 +99,21 @@ const std::vector<CommandSpec> kCommands = {
      "they differ.\n"
      "--dump also writes their hexadecimal dumps f1.txt and f2.txt into the working\n"
      "directory. No module needed.\n"},
+    {CommandId::SelfTest, "selftest", "selftest [--keys] [--write [--yes]] [--trace-file FILE]", 0, 0,
+     DeviceNeed::AnyMode, "check a module end to end, one line per check",
+     "Checks the module without changing what it stores, in under a minute, and prints\n"
+     "one line per check: ok, failed with the reason, or skipped. The checks: the\n"
+     "module's interfaces and their report lengths, the firmware version, the splash\n"
+     "sizes, a text on the display (then the display is initialised again), the LEDs,\n"
+     "backlight and contrast stepped, the EEPROM read twice and compared, the stored\n"
+     "splash read and decoded. In flasher mode only the first two run. Exit status 0\n"
+     "when every check passed, 1 otherwise.\n"
+     "--keys             also asks you to press a key on the module (20 s).\n"
+     "--write            also writes the EEPROM and the splash memory with test\n"
+     "                   content, reads it back, and restores and verifies what they\n"
+     "                   held; asks first unless --yes is given.\n"
+     "--trace-file FILE  writes the whole report trace into FILE: send it with a bug\n"
+     "                   report.\n"},
     {CommandId::SimShow, "sim show", "sim show", 0, 0, DeviceNeed::Simulator,
      "show the virtual module (with --simulate)",
      "Prints the virtual module's mode, its four display rows (custom characters as\n"

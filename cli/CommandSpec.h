@@ -24,6 +24,7 @@ enum class CommandId {
   LcdChar,
   Compare,
   SimShow,
+  SelfTest,
 };
 
 // What a command needs before it can run.

@@ -8,6 +8,7 @@
 
 #include "cli/ExitCode.h"
 #include "cli/ModuleConnection.h"
+#include "cli/SelfTest.h"
 #include "cli/SplashImageFile.h"
 #include "protocol/DeviceEventText.h"
 #include "protocol/HexImage.h"
@@ -81,6 +82,7 @@ int DeviceCommands::Run(const CliRequest& request, ModuleConnection& connection)
     case CommandId::Mode: return Mode(request, connection);
     case CommandId::SplashUpload: return SplashUpload(request.texts[0], connection);
     case CommandId::SplashDownload: return SplashDownload(request.texts[0], connection);
+    case CommandId::SelfTest: return RunSelfTest(request, connection);
     case CommandId::FirmwareWrite:
     case CommandId::FlashErase:
     case CommandId::FlashRead:
@@ -167,7 +169,13 @@ int DeviceCommands::Mode(const CliRequest& request, ModuleConnection& connection
   }
   const bool now = connection.Protocol()->IsFlasherMode();
   if (now != wanted) {
-    console.Err(std::string("The module came back in ") + ModeName(now) + " mode.");
+    if (now) {
+      console.Err(DeviceEventText::NoFirmware() +
+                  "\nWrite a firmware with 'vorlix4x20-cli firmware write FILE', then run "
+                  "'vorlix4x20-cli mode normal' again.");
+    } else {
+      console.Err(std::string("The module came back in ") + ModeName(now) + " mode.");
+    }
     return kExitFailed;
   }
   console.Out(ModeName(now));
@@ -288,7 +296,28 @@ int DeviceCommands::Display(const CliRequest& request, ModuleConnection& connect
   return kExitDone;
 }
 
-void DeviceCommands::OnDeviceEvent(bool, int32_t code, int32_t param1, uint32_t param2) {
+int DeviceCommands::RunSelfTest(const CliRequest& request, ModuleConnection& connection) {
+  SelfTest test(console, connection, *access.backend, *access.clock, {request.keys, request.write, request.yes});
+  test.SetKeyPresser(keyPresser);
+  test.SetAnswers(answers);
+  {
+    std::lock_guard<std::mutex> guard(forwardMutex);
+    forward = &test;
+  }
+  const int status = test.Run();
+  std::lock_guard<std::mutex> guard(forwardMutex);
+  forward = nullptr;
+  return status;
+}
+
+void DeviceCommands::OnDeviceEvent(bool quiet, int32_t code, int32_t param1, uint32_t param2) {
+  {
+    std::lock_guard<std::mutex> guard(forwardMutex);
+    if (forward) {
+      forward->OnDeviceEvent(quiet, code, param1, param2);
+      return;
+    }
+  }
   switch (code) {
     case EVENT_ERASE_PROGRESS:
     case EVENT_WRITE_PROGRESS:

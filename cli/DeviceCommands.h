@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdio>
+#include <functional>
+#include <mutex>
 #include <string>
 
 #include "cli/CliRequest.h"
@@ -7,6 +10,8 @@
 #include "cli/ProgressBar.h"
 #include "protocol/HIDGraphics.h"
 
+class Clock;
+class HidBackend;
 class ModuleConnection;
 
 // The commands that talk to a module. As the protocol's event sink it shows progress on
@@ -14,6 +19,13 @@ class ModuleConnection;
 class DeviceCommands : public HIDGraphics {
  public:
   DeviceCommands(const Console& console, ProgressBar& progress);
+
+  // selftest: the virtual module's user, who presses a key when asked (--simulate), and
+  // where the answer to selftest's question comes from.
+  void SetKeyPresser(std::function<void()> presser) { keyPresser = std::move(presser); }
+  void SetAnswers(FILE* in) { answers = in; }
+  // selftest looks at every interface and opens the input-only one.
+  void SetDeviceAccess(HidBackend& backend, Clock& clock) { access = {&backend, &clock}; }
 
   // Connects (list: to each module in turn), checks the mode, runs the command. Exit status.
   int Run(const CliRequest& request, ModuleConnection& connection);
@@ -34,6 +46,7 @@ class DeviceCommands : public HIDGraphics {
   int SplashUpload(const std::string& fileName, ModuleConnection& connection);
   int SplashDownload(const std::string& fileName, ModuleConnection& connection);
   int Display(const CliRequest& request, ModuleConnection& connection);
+  int RunSelfTest(const CliRequest& request, ModuleConnection& connection);
   static std::string VersionText(ModuleConnection& connection);
 
   const Console& console;
@@ -43,4 +56,13 @@ class DeviceCommands : public HIDGraphics {
   bool announceCompletion = true;
   // Set by a failure event of the running memory operation (erase returns nothing).
   bool operationFailed = false;
+  // While selftest runs, every event goes to it instead.
+  std::mutex forwardMutex;
+  HIDGraphics* forward = nullptr;
+  std::function<void()> keyPresser;
+  FILE* answers = stdin;
+  struct {
+    HidBackend* backend = nullptr;
+    Clock* clock = nullptr;
+  } access;
 };

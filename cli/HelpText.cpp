@@ -11,6 +11,8 @@ constexpr const char* kOptions =
     "  --simulate          use the built-in virtual module instead of a real one\n"
     "  --sim-mode MODE     the mode a fresh virtual module starts in: normal\n"
     "                      (default) or flasher\n"
+    "  --sim-profile NAME  how the virtual module behaves: friendly (default), or\n"
+    "                      strict, as hard to please as a real module may be\n"
     "  --sim-state FILE    load the virtual module from FILE when it exists and save\n"
     "                      it back on exit, so that successive calls see one module\n"
     "  --path DEVICE       the module to use when several are attached (see 'list')\n"

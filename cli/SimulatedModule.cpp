@@ -9,11 +9,12 @@ namespace {
 constexpr std::chrono::milliseconds kRealGrace{2000};
 }  // namespace
 
-SimulatedModule::SimulatedModule(bool flasher, std::string statePath)
+SimulatedModule::SimulatedModule(bool flasher, std::string statePath, ModuleProfile profile)
     : statePath(std::move(statePath)),
       clock(kRealGrace),
       module(std::make_unique<ModuleEmulator>(clock, flasher ? ModuleEmulator::Mode::Flasher
-                                                             : ModuleEmulator::Mode::Normal)),
+                                                             : ModuleEmulator::Mode::Normal,
+                                                     std::move(profile))),
       backend(std::make_unique<EmulatorBackend>(*module)) {}
 
 SimulatedModule::~SimulatedModule() = default;

@@ -13,7 +13,7 @@
 class SimulatedModule {
  public:
   // statePath empty: a fresh module for this run only.
-  SimulatedModule(bool flasher, std::string statePath);
+  SimulatedModule(bool flasher, std::string statePath, ModuleProfile profile = ModuleProfile::Friendly());
   ~SimulatedModule();
   SimulatedModule(const SimulatedModule&) = delete;
   SimulatedModule& operator=(const SimulatedModule&) = delete;

@@ -67,3 +67,8 @@ std::string DeviceEventText::Progress(int32_t code, int32_t total, uint32_t curr
 std::string DeviceEventText::VersionTitle(const std::string& product, int32_t major, int32_t minor) {
   return product + " ver:" + Format("%02ld.%02ld", major, minor);
 }
+
+std::string DeviceEventText::NoFirmware() {
+  return "The module came back in flasher mode because it holds no firmware: the first block of "
+         "its firmware (x2000) is blank, so its boot loader has nothing to start.";
+}

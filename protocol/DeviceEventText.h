@@ -18,4 +18,7 @@ class DeviceEventText {
   static std::string Progress(int32_t code, int32_t total, uint32_t current);
   // "QDX-PANEL-20 ver:01.02"; a version that has not arrived shows as -1.
   static std::string VersionTitle(const std::string& product, int32_t major, int32_t minor);
+  // Why a module asked to start its firmware came back in flasher mode; the caller adds
+  // how to write a firmware with its own controls.
+  static std::string NoFirmware();
 };

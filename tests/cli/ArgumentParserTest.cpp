@@ -58,7 +58,11 @@ TEST(ArgumentParser, BadCommandLinesAreUsageErrorsWithAReason) {
       {badRow, "a pixel row must be 0..31, not 32"},
       {{"mode", "turbo"}, "mode takes normal or flasher, not 'turbo'"},
       {{"--simulate", "--sim-mode", "fast", "info"}, "--sim-mode takes normal or flasher"},
-      {{"--sim-state", "s.txt", "info"}, "--sim-mode and --sim-state need --simulate"},
+      {{"--sim-state", "s.txt", "info"}, "--sim-mode, --sim-profile and --sim-state need --simulate"},
+      {{"--sim-profile", "strict", "info"}, "--sim-mode, --sim-profile and --sim-state need --simulate"},
+      {{"--simulate", "--sim-profile", "hard", "info"}, "--sim-profile takes strict or friendly, not 'hard'"},
+      {{"info", "--keys"}, "--keys, --write, --yes and --trace-file belong to selftest"},
+      {{"selftest", "--trace-file"}, "option --trace-file needs a value"},
       {{"sim", "show"}, "sim show needs --simulate"},
       {{"info", "--dump"}, "--to and --dump belong to compare"},
   };

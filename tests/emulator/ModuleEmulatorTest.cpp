@@ -5,6 +5,7 @@
 
 #include "emulator/ModuleEmulator.h"
 #include "support/ManualClock.h"
+#include "tests/emulator/PortHost.h"
 
 namespace {
 
@@ -19,36 +20,6 @@ Bytes Padded(Bytes bytes, size_t length) {
   bytes.resize(length, 0);
   return bytes;
 }
-
-// A host holding one port of the module.
-class Host {
- public:
-  Host(ModuleEmulator& module, int index) : module(module) {
-    int error = 0;
-    port = module.OpenPort(index, &error);
-  }
-  ~Host() {
-    if (port) module.ClosePort(port);
-  }
-  bool Opened() const { return port != 0; }
-  WriteResult Write(Bytes request, size_t length = 64) {
-    request.resize(length, 0);
-    return module.PortWrite(port, request.data(), request.size());
-  }
-  // What the next read brings: the report, or nothing with the result.
-  ReadResult Read(Bytes& report, std::chrono::milliseconds timeout = 20ms) {
-    return module.PortRead(port, report, timeout);
-  }
-  Bytes Next() {
-    Bytes report;
-    EXPECT_EQ(Read(report), ReadResult::Report);
-    return report;
-  }
-
- private:
-  ModuleEmulator& module;
-  int port = 0;
-};
 
 class Emulator : public ::testing::Test {
  protected:

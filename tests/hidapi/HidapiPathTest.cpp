@@ -12,6 +12,7 @@
 #include "hid/HidapiBackend.h"
 #include "hid/ModuleIdentity.h"
 #include "protocol/HIDVorlix4x20.h"
+#include "protocol/HexImage.h"
 #include "protocol/HexRecordWriter.h"
 #include "support/ManualClock.h"
 #include "tests/common/TempDir.h"
@@ -38,7 +39,8 @@ bool Eventually(const std::function<bool()>& condition, std::chrono::millisecond
 struct Machine {
   Machine(const std::filesystem::path& root, ModuleEmulator::Mode mode)
       : module(clock, mode, ModuleProfile::Strict()), hidraw(root, module), backend(hidraw.SysfsRoot()) {
-    clock.SetRealGrace(100ms);
+    // Long enough for a reader to finish its read (hidapi reads cannot be interrupted).
+    clock.SetRealGrace(400ms);
   }
 
   std::unique_ptr<HIDDescriptor> Find(int interfaceType) {
@@ -153,8 +155,9 @@ TEST_F(HidapiPath, FirmwareWrittenInFlasherModeReadsBack) {
   ASSERT_TRUE(protocol->WriteHexFile(false, MEMORY_FLASH, "firmware.hex", HIDVorlix4x20::kNoLimit));
   EXPECT_EQ(m.module.ReadMemory(ModuleEmulator::Memory::Flash, 0x2000, 200), firmware);
   ASSERT_TRUE(protocol->ReadToHexFile(false, MEMORY_FLASH, "back.hex", 0x2000, 0x2000 + 200));
-  std::string back = dir.Read("back.hex");
-  EXPECT_NE(back.find(":10200000"), std::string::npos) << back.substr(0, 200);
+  std::vector<uint8_t> back(0x2000 + 200);
+  ASSERT_TRUE(LoadHexImage(back.data(), static_cast<uint32_t>(back.size()), "back.hex"));
+  EXPECT_EQ(std::vector<uint8_t>(back.begin() + 0x2000, back.end()), firmware);
   EXPECT_TRUE(sink.OfCode(EVENT_OPERATION_FAILED).empty());
 }
 
