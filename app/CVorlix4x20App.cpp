@@ -59,9 +59,11 @@ void PlaceBeside(QWidget& mainWindow, QWidget& other) {
 }  // namespace
 
 const char* CVorlix4x20App::Usage() {
-  return "usage: vorlix4x20 [--simulate[=flasher]]\n"
+  return "usage: vorlix4x20 [--simulate[=flasher]] [--sim-profile strict|friendly]\n"
          "  --simulate          run against the built-in virtual module instead of USB\n"
-         "  --simulate=flasher  the same, with the virtual module in flasher mode\n";
+         "  --simulate=flasher  the same, with the virtual module in flasher mode\n"
+         "  --sim-profile NAME  the virtual module is friendly (default), or strict: as\n"
+         "                      hard to please as a real module may be\n";
 }
 
 CVorlix4x20App::Options CVorlix4x20App::ParseArguments(const QStringList& arguments) {
@@ -74,6 +76,14 @@ CVorlix4x20App::Options CVorlix4x20App::ParseArguments(const QStringList& argume
     } else if (argument == QLatin1String("--simulate=flasher")) {
       options.simulate = true;
       options.flasher = true;
+    } else if (argument == QLatin1String("--sim-profile") || argument.startsWith(QLatin1String("--sim-profile="))) {
+      QString name = argument.section(QLatin1Char('='), 1);
+      if (!argument.contains(QLatin1Char('=')) && i + 1 < arguments.size()) name = arguments[++i];
+      if (!ModuleProfile::Named(name.toStdString())) {
+        options.error = QStringLiteral("--sim-profile takes strict or friendly, not '") + name + QLatin1Char('\'');
+        return options;
+      }
+      options.simProfile = name;
     } else if (argument.startsWith(QLatin1String("--screenshot="))) {
       options.screenshot = argument.mid(static_cast<int>(qstrlen("--screenshot=")));
     } else {
@@ -100,7 +110,8 @@ int CVorlix4x20App::Run(int& argc, char** argv) {
   std::unique_ptr<HidBackend> backend;
   if (options.simulate) {
     module = std::make_unique<ModuleEmulator>(
-        clock, options.flasher ? ModuleEmulator::Mode::Flasher : ModuleEmulator::Mode::Normal);
+        clock, options.flasher ? ModuleEmulator::Mode::Flasher : ModuleEmulator::Mode::Normal,
+        ModuleProfile::Named(options.simProfile.toStdString()).value_or(ModuleProfile::Friendly()));
     backend = std::make_unique<EmulatorBackend>(*module);
   } else {
     backend = std::make_unique<HidapiBackend>();

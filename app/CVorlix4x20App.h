@@ -10,6 +10,7 @@ class CVorlix4x20App {
   struct Options {
     bool simulate = false;
     bool flasher = false;  // the virtual module starts in flasher mode
+    QString simProfile = QStringLiteral("friendly");  // --sim-profile strict|friendly
     QString screenshot;    // debugging aid: grab the windows into this PNG and quit
     QString error;         // set when the command line is not understood
   };

@@ -94,6 +94,12 @@ void CVorlix4x20Dlg::SetTitle(const QString& title) { setWindowTitle(title); }
 
 void CVorlix4x20Dlg::RepaintNow() { repaint(); }
 
+std::string CVorlix4x20Dlg::NoFirmwareMessage() {
+  return DeviceEventText::NoFirmware() +
+         "\nOn the \"Flash/Eprom\" page choose \"Write firmware (0x2000-0x5FFF)\" with a firmware HEX "
+         "file, then press \"Switch mode\" again.";
+}
+
 std::string CVorlix4x20Dlg::NotFoundMessage() const {
   if (!deviceSearch.LastSearchLackedPermission()) return "Device not found!\n";
   return "Device not found!\n"
@@ -164,6 +170,7 @@ void CVorlix4x20Dlg::SwitchDeviceMode() {
   }
   if (!prompter.AskYesNo("Are you sure you want to switch the mode?")) return;
   WaitCursor wait(prompter);
+  const bool leavingFlasher = commandProtocol->IsFlasherMode();
   commandProtocol->SwitchMode();
   ReleaseDevices();
   clock.Sleep(std::chrono::milliseconds(kRestartSleepMs));
@@ -176,13 +183,21 @@ void CVorlix4x20Dlg::SwitchDeviceMode() {
     clock.Sleep(std::chrono::milliseconds(kRetrySleepMs));
   }
   RepaintNow();
-  if (Working()) return;
+  if (Working()) {
+    // A boot loader stays when it has no firmware to start: say so, and what to do.
+    if (leavingFlasher && commandProtocol->IsFlasherMode()) prompter.Message(NoFirmwareMessage());
+    return;
+  }
 
   SetTitle(QStringLiteral("Reconnecting FINAL ..."));
   RepaintNow();
   ReleaseDevices();
   Connect(true);
-  if (!commandProtocol) prompter.Message("Device could not be restarted! The program has to be restarted!");
+  if (!commandProtocol) {
+    prompter.Message("Device could not be restarted! The program has to be restarted!");
+  } else if (Working() && leavingFlasher && commandProtocol->IsFlasherMode()) {
+    prompter.Message(NoFirmwareMessage());
+  }
 }
 
 void CVorlix4x20Dlg::RefreshDeviceState() {

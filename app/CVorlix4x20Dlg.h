@@ -75,6 +75,7 @@ class CVorlix4x20Dlg : public QWidget, public CardHost, public HIDGraphics {
   void ResetProgress();
   bool Working() const;
   std::string NotFoundMessage() const;
+  static std::string NoFirmwareMessage();
 
   Clock& clock;
   Prompter& prompter;

@@ -99,7 +99,7 @@ const std::vector<CommandSpec> kCommands = {
      "they differ.\n"
      "--dump also writes their hexadecimal dumps f1.txt and f2.txt into the working\n"
      "directory. No module needed.\n"},
-    {CommandId::SelfTest, "selftest", "selftest [--keys] [--write [--yes]] [--trace-file FILE]", 0, 0,
+    {CommandId::SelfTest, "selftest", "selftest [--keys] [--write] [--trace-file FILE]", 0, 0,
      DeviceNeed::AnyMode, "check a module end to end, one line per check",
      "Checks the module without changing what it stores, in under a minute, and prints\n"
      "one line per check: ok, failed with the reason, or skipped. The checks: the\n"

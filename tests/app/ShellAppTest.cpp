@@ -28,4 +28,24 @@ TEST(ShellApp, CommandLineChoosesTheVirtualModuleAndItsMode) {
   }
 }
 
+TEST(ShellApp, CommandLineChoosesTheVirtualModulesProfile) {
+  struct Case {
+    QStringList arguments;
+    const char* profile;  // null: not understood
+  } cases[] = {
+      {{"vorlix4x20", "--simulate"}, "friendly"},
+      {{"vorlix4x20", "--simulate", "--sim-profile=strict"}, "strict"},
+      {{"vorlix4x20", "--sim-profile", "friendly", "--simulate"}, "friendly"},
+      {{"vorlix4x20", "--simulate", "--sim-profile=hard"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    CVorlix4x20App::Options options = CVorlix4x20App::ParseArguments(c.arguments);
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    EXPECT_EQ(options.error.isEmpty(), c.profile != nullptr);
+    if (c.profile) {
+      EXPECT_EQ(options.simProfile.toStdString(), c.profile);
+    }
+  }
+}
+
 }  // namespace
