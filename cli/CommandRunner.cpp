@@ -94,7 +94,6 @@ int CommandRunner::RunOnModule(const CliRequest& request, HidBackend& backend, C
                                ModuleEmulator* simulated) {
   ProgressBar progress(console.ErrStream(), progressOnTerminal && ProgressBar::WantedFor(console.ErrStream(), request.quiet));
   DeviceCommands commands(console, progress);
-  commands.SetDeviceAccess(backend, clock);
   if (simulated) {
     // The virtual module's user presses key 1 when selftest asks for a key.
     ModuleEmulator& module = *simulated;

@@ -297,7 +297,7 @@ int DeviceCommands::Display(const CliRequest& request, ModuleConnection& connect
 }
 
 int DeviceCommands::RunSelfTest(const CliRequest& request, ModuleConnection& connection) {
-  SelfTest test(console, connection, *access.backend, *access.clock, {request.keys, request.write, request.yes});
+  SelfTest test(console, connection, {request.keys, request.write, request.yes});
   test.SetKeyPresser(keyPresser);
   test.SetAnswers(answers);
   {

@@ -10,8 +10,6 @@
 #include "cli/ProgressBar.h"
 #include "protocol/HIDGraphics.h"
 
-class Clock;
-class HidBackend;
 class ModuleConnection;
 
 // The commands that talk to a module. As the protocol's event sink it shows progress on
@@ -24,8 +22,6 @@ class DeviceCommands : public HIDGraphics {
   // where the answer to selftest's question comes from.
   void SetKeyPresser(std::function<void()> presser) { keyPresser = std::move(presser); }
   void SetAnswers(FILE* in) { answers = in; }
-  // selftest looks at every interface and opens the input-only one.
-  void SetDeviceAccess(HidBackend& backend, Clock& clock) { access = {&backend, &clock}; }
 
   // Connects (list: to each module in turn), checks the mode, runs the command. Exit status.
   int Run(const CliRequest& request, ModuleConnection& connection);
@@ -61,8 +57,4 @@ class DeviceCommands : public HIDGraphics {
   HIDGraphics* forward = nullptr;
   std::function<void()> keyPresser;
   FILE* answers = stdin;
-  struct {
-    HidBackend* backend = nullptr;
-    Clock* clock = nullptr;
-  } access;
 };

@@ -47,9 +47,12 @@ std::string FirstDifference(const std::vector<uint8_t>& a, const std::vector<uin
 }
 }  // namespace
 
-SelfTest::SelfTest(const Console& console, ModuleConnection& connection, HidBackend& backend, Clock& clock,
-                   Options options)
-    : console(console), connection(connection), backend(backend), clock(clock), options(options) {
+SelfTest::SelfTest(const Console& console, ModuleConnection& connection, Options options)
+    : console(console),
+      connection(connection),
+      backend(connection.Backend()),
+      clock(connection.ConnectionClock()),
+      options(options) {
   folder = std::filesystem::temp_directory_path() / ("vorlix4x20-selftest-" + std::to_string(getpid()));
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);

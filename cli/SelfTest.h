@@ -28,7 +28,7 @@ class SelfTest : public HIDGraphics {
   static constexpr Clock::Duration kStepPause{150};  // lets a person see each display step
   static constexpr Clock::Duration kKeyWait{20000};
 
-  SelfTest(const Console& console, ModuleConnection& connection, HidBackend& backend, Clock& clock, Options options);
+  SelfTest(const Console& console, ModuleConnection& connection, Options options);
   ~SelfTest() override;
   SelfTest(const SelfTest&) = delete;
   SelfTest& operator=(const SelfTest&) = delete;
