@@ -86,6 +86,8 @@ bool Parser::ReadOptions() {
       request.quiet = true;
     } else if (name == "--dump") {
       request.dump = true;
+    } else if (name == "--no-verify") {
+      request.verify = false;
     } else if (name == "--sim-mode") {
       if (value != "normal" && value != "flasher") return Fail("--sim-mode takes normal or flasher, not '" + value + "'");
       request.simFlasher = value == "flasher";
@@ -141,13 +143,13 @@ bool Parser::ConvertArguments(const std::vector<std::string>& args) {
       if (args[0] != "normal" && args[0] != "flasher") return Fail("mode takes normal or flasher, not '" + args[0] + "'");
       request.texts = args;
       return true;
-    case CommandId::FlashErase: return Range(args, 0, 0x2000, 0x5FFF);
+    case CommandId::FlashErase: return Range(args, 0, 0x2000, 0x6000);
     case CommandId::FlashRead:
       request.texts = {args[0]};
-      return Range(args, 1, 0x2000, 0x5FFF);
+      return Range(args, 1, 0x2000, 0x6000);
     case CommandId::EepromRead:
       request.texts = {args[0]};
-      return Range(args, 1, 0x0000, 0x00FF);
+      return Range(args, 1, 0x0000, 0x0100);
     case CommandId::LcdLeds:
     case CommandId::LcdBacklight:
     case CommandId::LcdContrast: {
@@ -231,6 +233,11 @@ ArgumentParser::Result Parser::Run() {
   }
   if ((toGiven || request.dump) && request.command->id != CommandId::Compare) {
     Fail("--to and --dump belong to compare");
+    return result;
+  }
+  if (!request.verify && request.command->id != CommandId::FirmwareWrite &&
+      request.command->id != CommandId::EepromWrite && request.command->id != CommandId::SplashUpload) {
+    Fail("--no-verify belongs to firmware write, eeprom write and splash upload");
     return result;
   }
   if (!request.simulate && (simModeGiven || !request.simState.empty())) {

@@ -15,6 +15,7 @@ struct CliRequest {
   std::string path;         // --path DEVICE
   bool quiet = false;       // -q: no progress bar
   int32_t traceLevel = -1;  // --trace LEVEL; -1 keeps the trace silent
+  bool verify = true;       // --no-verify: writes are not read back and compared
 
   // --- the command ---
   const CommandSpec* command = nullptr;

@@ -7,6 +7,7 @@
 #include "cli/ProgressBar.h"
 #include "protocol/HIDGraphics.h"
 
+class HIDVorlix4x20;
 class ModuleConnection;
 
 // The commands that talk to a module. As the protocol's event sink it shows progress on
@@ -43,4 +44,6 @@ class DeviceCommands : public HIDGraphics {
   bool announceCompletion = true;
   // Set by a failure event of the running memory operation (erase returns nothing).
   bool operationFailed = false;
+  // The protocol object of the running command, asked for a failure's detail.
+  const HIDVorlix4x20* operating = nullptr;
 };
