@@ -51,10 +51,18 @@ class TestClient {
   void Send(const std::string& bytes);
   // The next line (without its newline), or "<timeout>" / "<closed>".
   std::string Line(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  // The next line that answers a command: listen and ignore lines, which come whenever the
+  // rotation says, are passed over.
+  std::string Reply() {
+    for (;;) {
+      std::string line = Line();
+      if (line.rfind("listen ", 0) != 0 && line.rfind("ignore ", 0) != 0) return line;
+    }
+  }
   // Sends a line and returns the answer.
   std::string Ask(const std::string& line) {
     Send(line + "\n");
-    return Line();
+    return Reply();
   }
   void Close();
 
