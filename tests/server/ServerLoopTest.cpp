@@ -1,10 +1,16 @@
 // The server over its sockets: clients that misbehave never disturb the others, and the
 // module may come and go.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <string>
 #include <vector>
 
+#include "server/ReadinessNotifier.h"
 #include "tests/server/ServerHarness.h"
 
 namespace {
@@ -82,6 +88,28 @@ TEST(ServerLoop, KeysOfTheModuleReachTheClientThatReservedThem) {
   harness.Module().PressKeys(2, 0);  // key 2 is Up by default
   harness.Module().PressKeys(0, 0);
   EXPECT_EQ(client.Reply(), "key Up");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Readiness, TheServiceManagerHearsReadyOnItsSocket) {
+  const std::string path = "/tmp/vorlix-notify-" + std::to_string(getpid());
+  const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  unlink(path.c_str());
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  EXPECT_TRUE(ReadinessNotifier::Notify("READY=1", path.c_str()));
+  char buffer[64] = {};
+  EXPECT_EQ(recv(fd, buffer, sizeof buffer - 1, MSG_DONTWAIT), 7);
+  EXPECT_STREQ(buffer, "READY=1");
+  EXPECT_TRUE(ReadinessNotifier::Notify("READY=1", nullptr)) << "not started by systemd: nothing to tell";
+  EXPECT_FALSE(ReadinessNotifier::Notify("READY=1", "/nonexistent/socket"));
+  close(fd);
+  unlink(path.c_str());
 }
 
 }  // namespace
