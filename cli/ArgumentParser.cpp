@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "server/KeyMap.h"
+
 namespace {
 
 constexpr const char* kRangeError = "Start or end address eronated! (start>=end)";
@@ -19,6 +21,10 @@ class Parser {
 
  private:
   bool ReadOptions();
+  // Options that take a value. serve's --keys takes a key map; selftest's stands alone.
+  static bool TakesValue(const std::string& name, bool serving);
+  // Whether the command's first word is serve (options and their values skipped).
+  bool Serving() const;
   bool TakeValue(size_t& i, const std::string& name, const std::string* inlineValue, std::string& value);
   bool ConvertArguments(const std::vector<std::string>& args);
   bool Number(const std::string& text, Limits limits, uint32_t& value);
@@ -37,8 +43,25 @@ class Parser {
   bool simModeGiven = false;
   bool toGiven = false;
   bool selftestGiven = false;
+  bool serveGiven = false;  // --listen, --port or --keys
   std::string toText;
 };
+
+bool Parser::TakesValue(const std::string& name, bool serving) {
+  return name == "--sim-mode" || name == "--sim-state" || name == "--path" || name == "--trace" || name == "--to" ||
+         name == "--sim-profile" || name == "--trace-file" || name == "--listen" || name == "--port" ||
+         (name == "--keys" && serving);
+}
+
+bool Parser::Serving() const {
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--") return i + 1 < arguments.size() && arguments[i + 1] == "serve";
+    if (argument.size() < 2 || argument[0] != '-') return argument == "serve";
+    if (argument.find('=') == std::string::npos && TakesValue(argument, false)) ++i;
+  }
+  return false;
+}
 
 bool Parser::TakeValue(size_t& i, const std::string& name, const std::string* inlineValue, std::string& value) {
   if (inlineValue) {
@@ -52,6 +75,7 @@ bool Parser::TakeValue(size_t& i, const std::string& name, const std::string* in
 
 bool Parser::ReadOptions() {
   CliRequest& request = result.request;
+  const bool serving = Serving();
   bool endOfOptions = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -71,9 +95,7 @@ bool Parser::ReadOptions() {
       inlineText = argument.substr(equals + 1);
       inlineValue = &inlineText;
     }
-    const bool takesValue =
-        name == "--sim-mode" || name == "--sim-state" || name == "--path" || name == "--trace" || name == "--to" ||
-        name == "--sim-profile" || name == "--trace-file";
+    const bool takesValue = TakesValue(name, serving);
     if (inlineValue && !takesValue) return Fail("option " + name + " takes no value");
 
     std::string value;
@@ -88,6 +110,8 @@ bool Parser::ReadOptions() {
       request.quiet = true;
     } else if (name == "--dump") {
       request.dump = true;
+    } else if (name == "--no-verify") {
+      request.verify = false;
     } else if (name == "--sim-mode") {
       if (value != "normal" && value != "flasher") return Fail("--sim-mode takes normal or flasher, not '" + value + "'");
       request.simFlasher = value == "flasher";
@@ -97,7 +121,7 @@ bool Parser::ReadOptions() {
         return Fail("--sim-profile takes strict or friendly, not '" + value + "'");
       request.simProfile = value;
       simModeGiven = true;
-    } else if (name == "--keys") {
+    } else if (name == "--keys" && !serving) {
       request.keys = true;
       selftestGiven = true;
     } else if (name == "--write") {
@@ -120,6 +144,20 @@ bool Parser::ReadOptions() {
       uint32_t level = 0;
       if (!Number(value, {"--trace", 3}, level)) return false;
       request.traceLevel = static_cast<int32_t>(level);
+    } else if (name == "--listen") {
+      if (value.empty()) return Fail("--listen needs an address");
+      request.listenAddress = value;
+      serveGiven = true;
+    } else if (name == "--port") {
+      uint32_t number = 0;
+      if (!Number(value, {"--port", 65535}, number)) return false;
+      request.listenPort = static_cast<uint16_t>(number);
+      serveGiven = true;
+    } else if (name == "--keys") {
+      std::string why;
+      if (!KeyMap().Parse(value, &why)) return Fail("--keys: " + why);
+      request.keyMap = value;
+      serveGiven = true;
     } else if (name == "--to") {
       toGiven = true;
       toText = value;
@@ -161,13 +199,13 @@ bool Parser::ConvertArguments(const std::vector<std::string>& args) {
       if (args[0] != "normal" && args[0] != "flasher") return Fail("mode takes normal or flasher, not '" + args[0] + "'");
       request.texts = args;
       return true;
-    case CommandId::FlashErase: return Range(args, 0, 0x2000, 0x5FFF);
+    case CommandId::FlashErase: return Range(args, 0, 0x2000, 0x6000);
     case CommandId::FlashRead:
       request.texts = {args[0]};
-      return Range(args, 1, 0x2000, 0x5FFF);
+      return Range(args, 1, 0x2000, 0x6000);
     case CommandId::EepromRead:
       request.texts = {args[0]};
-      return Range(args, 1, 0x0000, 0x00FF);
+      return Range(args, 1, 0x0000, 0x0100);
     case CommandId::LcdLeds:
     case CommandId::LcdBacklight:
     case CommandId::LcdContrast: {
@@ -255,6 +293,15 @@ ArgumentParser::Result Parser::Run() {
   }
   if (selftestGiven && request.command->id != CommandId::SelfTest) {
     Fail("--keys, --write, --yes and --trace-file belong to selftest");
+    return result;
+  }
+  if (!request.verify && request.command->id != CommandId::FirmwareWrite &&
+      request.command->id != CommandId::EepromWrite && request.command->id != CommandId::SplashUpload) {
+    Fail("--no-verify belongs to firmware write, eeprom write and splash upload");
+    return result;
+  }
+  if (serveGiven && request.command->id != CommandId::Serve) {
+    Fail("--listen, --port and --keys belong to serve");
     return result;
   }
   if (!request.simulate && (simModeGiven || !request.simState.empty())) {

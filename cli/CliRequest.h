@@ -16,6 +16,7 @@ struct CliRequest {
   std::string path;         // --path DEVICE
   bool quiet = false;       // -q: no progress bar
   int32_t traceLevel = -1;  // --trace LEVEL; -1 keeps the trace silent
+  bool verify = true;       // --no-verify: writes are not read back and compared
 
   // --- the command ---
   const CommandSpec* command = nullptr;
@@ -32,4 +33,8 @@ struct CliRequest {
   bool write = false;
   bool yes = false;
   std::string traceFile;
+  // serve: where to listen and how the module's keys are named.
+  std::string listenAddress = "127.0.0.1";
+  uint16_t listenPort = 13666;
+  std::string keyMap;
 };

@@ -29,33 +29,38 @@ const std::vector<CommandSpec> kCommands = {
      "back under its other identity (6 s, then up to five tries 2 s apart and a final\n"
      "one) and prints the mode it is in. Flash programming needs flasher mode;\n"
      "everything else needs normal mode.\n"},
-    {CommandId::FirmwareWrite, "firmware write", "firmware write FILE", 1, 1, DeviceNeed::FlasherMode,
+    {CommandId::FirmwareWrite, "firmware write", "firmware write FILE [--no-verify]", 1, 1, DeviceNeed::FlasherMode,
      "program the firmware from a HEX file",
-     "Programs the flash from the Intel HEX file FILE, erasing the blocks it covers\n"
-     "first. Needs flasher mode. A file that is not a valid HEX file is refused before\n"
-     "anything is erased; if programming fails part-way, the firmware's first block is\n"
-     "erased so that a half-written firmware cannot start.\n"},
+     "Programs the flash from the Intel HEX file FILE: erases exactly the 64-byte\n"
+     "blocks that receive data, writes the records, then reads them back and compares\n"
+     "them with the file (--no-verify skips the read-back). Needs flasher mode.\n"
+     "A file that is not a valid HEX file, or that holds data below x2000 (the boot\n"
+     "loader's area), is refused before anything is sent, with the line and reason or\n"
+     "the address on the next line. If programming or the compare fails, the\n"
+     "firmware's first block is erased so that a half-written firmware cannot start.\n"},
     {CommandId::FlashErase, "flash erase", "flash erase [FROM TO]", 0, 2, DeviceNeed::FlasherMode,
-     "erase flash (default x2000 x5FFF)",
+     "erase flash (default x2000 x6000)",
      "Erases the flash in 64-byte blocks from FROM up to, not including, TO.\n"
-     "Defaults: FROM x2000, TO x5FFF. Needs flasher mode.\n"},
+     "Defaults: FROM x2000, TO x6000 (the whole firmware). Needs flasher mode.\n"},
     {CommandId::FlashRead, "flash read", "flash read FILE [FROM TO]", 1, 3, DeviceNeed::FlasherMode,
-     "read flash into a HEX file (x2000 x5FFF)",
+     "read flash into a HEX file (x2000 x6000)",
      "Reads the flash from FROM up to, not including, TO into the Intel HEX file FILE.\n"
-     "Defaults: FROM x2000, TO x5FFF. Needs flasher mode.\n"},
-    {CommandId::EepromWrite, "eeprom write", "eeprom write FILE", 1, 1, DeviceNeed::NormalMode,
+     "Defaults: FROM x2000, TO x6000 (the whole firmware). Needs flasher mode.\n"},
+    {CommandId::EepromWrite, "eeprom write", "eeprom write FILE [--no-verify]", 1, 1, DeviceNeed::NormalMode,
      "program the internal EEPROM from a HEX file",
-     "Writes the records of the Intel HEX file FILE into the internal EEPROM.\n"
+     "Writes the records of the Intel HEX file FILE into the internal EEPROM, then\n"
+     "reads them back and compares them with the file (--no-verify skips that).\n"
      "Needs normal mode.\n"},
     {CommandId::EepromRead, "eeprom read", "eeprom read FILE [FROM TO]", 1, 3, DeviceNeed::NormalMode,
-     "read the EEPROM into a HEX file (x0000 x00FF)",
+     "read the EEPROM into a HEX file (x0000 x0100)",
      "Reads the internal EEPROM from FROM up to, not including, TO into the Intel HEX\n"
-     "file FILE. Defaults: FROM x0000, TO x00FF. Needs normal mode.\n"},
-    {CommandId::SplashUpload, "splash upload", "splash upload FILE", 1, 1, DeviceNeed::NormalMode,
+     "file FILE. Defaults: FROM x0000, TO x0100 (all 256 bytes). Needs normal mode.\n"},
+    {CommandId::SplashUpload, "splash upload", "splash upload FILE [--no-verify]", 1, 1, DeviceNeed::NormalMode,
      "program the splash memory from an image file",
      "Programs the splash memory from FILE, a splash image as an Intel HEX file (the\n"
      "form of splash_write.hex, or a file made by 'splash download'). The image is\n"
      "checked first: it must decode and be smaller than the module's splash budget.\n"
+     "After writing, the image is read back and compared (--no-verify skips that).\n"
      "Needs normal mode.\n"},
     {CommandId::SplashDownload, "splash download", "splash download FILE", 1, 1, DeviceNeed::NormalMode,
      "read the stored splash image into a HEX file",
@@ -119,6 +124,18 @@ const std::vector<CommandSpec> kCommands = {
      "Prints the virtual module's mode, its four display rows (custom characters as\n"
      "\\0..\\7), LEDs, backlight and contrast, without connecting to it. Needs\n"
      "--simulate, usually with --sim-state FILE.\n"},
+    {CommandId::Serve, "serve", "serve [--listen ADDR] [--port PORT] [--keys MAP]", 0, 0, DeviceNeed::NormalMode,
+     "show LCDproc clients' screens on the module",
+     "Runs a display server that speaks the LCDproc client protocol, so lcdproc,\n"
+     "lcdexec, lcdvc and other LCDproc clients show their screens on the module. It\n"
+     "listens on 127.0.0.1 port 13666 unless --listen and --port say otherwise, and\n"
+     "runs until SIGINT or SIGTERM. Without a module it waits for one; a module\n"
+     "unplugged while serving is redrawn when it is back, and the clients stay.\n"
+     "--keys maps the module's keys 1..8 and infrared codes to key names, e.g.\n"
+     "\"1=Escape,2=Up,3=Down,4=Enter,5=Left,6=Right,ir:0x16=Up\" (that, with 7=F1\n"
+     "and 8=F2, is the default). Escape opens the menu of clients such as lcdexec.\n"
+     "With --simulate it drives the virtual module; --sim-state FILE keeps what the\n"
+     "display last showed for 'sim show'.\n"},
 };
 
 }  // namespace

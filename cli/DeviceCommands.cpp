@@ -69,6 +69,8 @@ int DeviceCommands::Run(const CliRequest& request, ModuleConnection& connection)
   if (id == CommandId::List) return List(connection);
   if (int status = Connect(request, connection); status != kExitDone) return status;
 
+  operating = connection.Protocol();
+  connection.Protocol()->SetVerifyWrites(request.verify);
   const bool flasher = connection.Protocol()->IsFlasherMode();
   const DeviceNeed need = request.command->need;
   if ((need == DeviceNeed::NormalMode && flasher) || (need == DeviceNeed::FlasherMode && !flasher)) {
@@ -208,7 +210,8 @@ int DeviceCommands::SplashUpload(const std::string& fileName, ModuleConnection& 
   HIDVorlix4x20& protocol = *connection.Protocol();
   SplashImageFile image;
   if (!image.Load(fileName)) {
-    console.Err(DeviceEventText::Failure(OP_WRITE, static_cast<uint32_t>(-100)));
+    console.Err(DeviceEventText::WithDetail(DeviceEventText::Failure(OP_WRITE, static_cast<uint32_t>(RESULT_BAD_INPUT)),
+                                            image.Problem()));
     return kExitFailed;
   }
   protocol.RequestMaxStxSize();
@@ -331,7 +334,8 @@ void DeviceCommands::OnDeviceEvent(bool quiet, int32_t code, int32_t param1, uin
     case EVENT_OPERATION_FAILED:
       progress.Clear();
       operationFailed = true;
-      console.Err(DeviceEventText::Failure(param1, param2));
+      console.Err(DeviceEventText::WithDetail(DeviceEventText::Failure(param1, param2),
+                                              operating ? operating->FailureDetail() : ""));
       break;
     default: break;
   }

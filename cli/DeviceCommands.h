@@ -10,6 +10,7 @@
 #include "cli/ProgressBar.h"
 #include "protocol/HIDGraphics.h"
 
+class HIDVorlix4x20;
 class ModuleConnection;
 
 // The commands that talk to a module. As the protocol's event sink it shows progress on
@@ -57,4 +58,6 @@ class DeviceCommands : public HIDGraphics {
   HIDGraphics* forward = nullptr;
   std::function<void()> keyPresser;
   FILE* answers = stdin;
+  // The protocol object of the running command, asked for a failure's detail.
+  const HIDVorlix4x20* operating = nullptr;
 };

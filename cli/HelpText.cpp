@@ -17,6 +17,7 @@ constexpr const char* kOptions =
     "                      it back on exit, so that successive calls see one module\n"
     "  --path DEVICE       the module to use when several are attached (see 'list')\n"
     "  -q, --quiet         no progress bar\n"
+    "  --no-verify         writes: skip reading the written bytes back\n"
     "  --trace LEVEL       diagnostic trace on standard error: 0 outcomes .. 3 all\n"
     "  -h, --help          help; 'COMMAND --help' explains one command\n"
     "  --version           the program's version\n";

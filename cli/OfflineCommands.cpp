@@ -60,7 +60,7 @@ int OfflineCommands::SplashShow(const std::string& fileName) {
   SplashImageFile image;
   SplashItemVector items;
   if (!image.Load(fileName)) {
-    console.Err(kInvalidSplash);
+    console.Err(std::string(kInvalidSplash) + "\n" + image.Problem());
     return kExitFailed;
   }
   const bool ok = image.Decode(items, kNoBudget);
@@ -75,7 +75,11 @@ int OfflineCommands::SplashShow(const std::string& fileName) {
 int OfflineCommands::SplashHeader(const std::string& fileName) {
   SplashImageFile image;
   SplashItemVector items;
-  if (!image.Load(fileName) || !image.Decode(items, kNoBudget)) {
+  if (!image.Load(fileName)) {
+    console.Err(std::string(kInvalidSplash) + "\n" + image.Problem());
+    return kExitFailed;
+  }
+  if (!image.Decode(items, kNoBudget)) {
     console.Err(kInvalidSplash);
     return kExitFailed;
   }

@@ -82,6 +82,22 @@ constexpr uint8_t kGetMaxStxSize = 0xF6;
 // The firmware's first block: blank means there is no firmware to start.
 constexpr uint32_t kFirmwareStart = 0x2000;
 constexpr uint32_t kFirmwareFirstBlock = 64;
+
+// The bytes at the start of a reply that repeat its request (id, address, count): a
+// corrupted reply keeps them, so that it still answers its request, wrongly.
+size_t RepeatedHeader(const std::vector<uint8_t>& reply) {
+  switch (reply.empty() ? 0 : reply[0]) {
+    case 0xF2: return 4;
+    case 0xF3:
+    case 0xF4: return 5;
+    case 0xB2: return 3;
+    case 0xB3:
+    case 0xB4:
+    case 0x31:
+    case 0x32: return 4;
+    default: return 1;
+  }
+}
 }  // namespace
 
 struct ModuleEmulator::Impl {
@@ -262,6 +278,10 @@ struct ModuleEmulator::Impl {
   Clock::Duration returnAt{0};
   uint64_t generation = 1;
   FaultPlan faults;
+  // The answers to the last report that had any (StaleEcho repeats them), and the answers
+  // held back by LateReply until the next report, with their interface.
+  std::vector<std::vector<uint8_t>> lastReplies;
+  std::vector<std::pair<int, std::vector<uint8_t>>> heldBack;
   int reportsReceived = 0;
   std::vector<std::pair<int, std::vector<uint8_t>>> received;
   std::function<void()> listener;
@@ -395,26 +415,49 @@ ModuleEmulator::WriteResult ModuleEmulator::PortWrite(int portId, const uint8_t*
     return WriteResult::Ok;
   }
 
+  // A worn cell: the module takes the write and echoes it, the memory keeps what it held.
+  ModuleMemory* dropped = nullptr;
+  uint32_t droppedAt = 0;
+  std::vector<uint8_t> kept;
+  if (m.faults.Hits(Fault::DropWrite, number) && length > 4) {
+    const bool flash = data[0] == 0xF4;
+    if (flash || data[0] == 0xA4 || data[0] == 0xB4) {
+      dropped = flash ? &m.firmware.Flash() : data[0] == 0xA4 ? &m.firmware.Eeprom() : &m.firmware.Splash();
+      droppedAt = static_cast<uint32_t>(data[1] | data[2] << 8 | (flash ? data[3] << 16 : 0));
+      kept = dropped->Get(droppedAt, flash ? data[4] : data[3]);
+    }
+  }
   ModuleFirmware::Outcome outcome = m.firmware.Handle(index, data, length);
+  if (dropped) dropped->Put(droppedAt, kept);
   if (outcome.hostDisplay) m.player.Stop();
   if (outcome.startSplash) m.StartSplash(m.clock.Now());
   if (outcome.leaveBus && m.profile.unansweredExitEvery > 0 &&
       m.modeExits++ % m.profile.unansweredExitEvery == 0) {
     outcome.replies.clear();  // gone before the answer left
   }
+  if (m.faults.Hits(Fault::StaleEcho, number)) {
+    for (const std::vector<uint8_t>& stale : m.lastReplies) m.Send(index, stale, m.Latency() + m.Latency());
+  }
+  for (auto& [lateIndex, late] : m.heldBack) m.Send(lateIndex, std::move(late), m.Latency() + m.Latency());
+  m.heldBack.clear();
+  if (!outcome.replies.empty()) m.lastReplies = outcome.replies;
   for (std::vector<uint8_t>& reply : outcome.replies) {
     bool pad = true;
     bool late = false;
     if (!reply.empty() && (reply[0] == kGetVersion || reply[0] == kGetMaxStxSize) && m.profile.lateQueryEvery > 0)
       late = ++m.queriesAnswered % m.profile.lateQueryEvery == 0;
     if (m.faults.Hits(Fault::SwallowReply, number)) continue;
+    if (m.faults.Hits(Fault::LateReply, number)) {
+      m.heldBack.emplace_back(index, std::move(reply));
+      continue;
+    }
     if (m.faults.Hits(Fault::MalformedReply, number)) {
       reply.resize(1);
       pad = false;
     } else if (m.faults.Hits(Fault::UnexpectedReply, number)) {
       reply.assign(1, kUnexpectedId);
     } else if (m.faults.Hits(Fault::CorruptReply, number)) {
-      for (size_t i = 1; i < reply.size(); ++i) reply[i] = static_cast<uint8_t>(~reply[i]);
+      for (size_t i = RepeatedHeader(reply); i < reply.size(); ++i) reply[i] = static_cast<uint8_t>(~reply[i]);
     }
     Clock::Duration delay = late ? m.profile.lateReplyAfter : m.Latency() + m.Latency();
     m.Send(index, std::move(reply), delay, pad, late);

@@ -34,8 +34,8 @@ class ModuleEmulator {
   };
 
   // Faults a test can plan; report numbers count the host's output reports from 1.
-  // UnplugAfter, SwallowReply, MalformedReply, UnexpectedReply, FailWrites, CorruptReply:
-  // see FaultPlan.h.
+  // UnplugAfter, SwallowReply, MalformedReply, UnexpectedReply, FailWrites, CorruptReply,
+  // LateReply, StaleEcho: see FaultPlan.h.
   using Fault = FaultPlan::Fault;
 
   enum class ReadResult { Report, Timeout, Gone };

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "protocol/HIDGraphics.h"
+#include "protocol/Reports.h"
 
 namespace {
 
@@ -11,8 +12,6 @@ std::string Format(const char* format, long a, long b = 0) {
   std::snprintf(buffer, sizeof buffer, format, a, b);
   return buffer;
 }
-
-constexpr int32_t kInvalidHexFile = -100;
 
 }  // namespace
 
@@ -32,13 +31,21 @@ std::string DeviceEventText::Failure(int32_t operation, uint32_t result) {
   switch (operation) {
     case OP_ERASE: text = Format("ERROR: Erasing flash %02lx", low); break;
     case OP_WRITE:
-      text = static_cast<int32_t>(result) == kInvalidHexFile ? "ERROR: File write - Invalid hexfile"
-                                                             : Format("ERROR: File write %02lx", low);
+      switch (static_cast<int32_t>(result)) {
+        case RESULT_BAD_INPUT: text = "ERROR: File write - Invalid hexfile"; break;
+        case RESULT_BOOT_LOADER_AREA: text = "ERROR: File write - Not a firmware file"; break;
+        case RESULT_VERIFY_FAILED: text = "ERROR: File write - Verification failed"; break;
+        default: text = Format("ERROR: File write %02lx", low); break;
+      }
       break;
     case OP_READ: text = Format("ERROR: Memory read %02lx", low); break;
     default: text = "ERROR: UNKNOWN"; break;
   }
   return text + ModuleErrorSuffix(result);
+}
+
+std::string DeviceEventText::WithDetail(const std::string& text, const std::string& detail) {
+  return detail.empty() ? text : text + "\n" + detail;
 }
 
 std::string DeviceEventText::ModuleErrorSuffix(uint32_t result) {

@@ -75,8 +75,14 @@ HexCompareResult CompareHexFiles(const std::string& file1, const std::string& fi
   std::unique_ptr<uint8_t[]> image1 = AllocateImage(end);
   std::unique_ptr<uint8_t[]> image2 = image1 ? AllocateImage(end) : nullptr;
   if (!image1 || !image2) return {HexCompareResult::NoMemory, NoMemoryText(end)};
-  if (!LoadHexImage(image1.get(), end, file1)) return {HexCompareResult::CannotLoadFile1, "Cannot load file 1"};
-  if (!LoadHexImage(image2.get(), end, file2)) return {HexCompareResult::CannotLoadFile2, "Cannot load file 2"};
+  // The notice names the file; the line below it says where and why.
+  std::string problem;
+  if (!LoadHexImage(image1.get(), end, file1, &problem)) {
+    return {HexCompareResult::CannotLoadFile1, "Cannot load file 1\n" + problem};
+  }
+  if (!LoadHexImage(image2.get(), end, file2, &problem)) {
+    return {HexCompareResult::CannotLoadFile2, "Cannot load file 2\n" + problem};
+  }
   if (writeDumps) {
     // A dump that cannot be created is skipped: the compare itself still stands.
     const std::string prefix = dumpFolder.empty() ? "" : dumpFolder + "/";

@@ -185,6 +185,37 @@ TEST_F(Emulator, PlannedFaults) {
   }
 }
 
+// The faults that test reply matching: an answer that comes one report late, and a stale
+// copy of the previous answer in front of the real one.
+TEST_F(Emulator, LateAndStaleAnswersComeInTheOrderAModuleWouldSendThem) {
+  const Bytes version = Padded({0xF1, 3, 1}, 64);
+  const Bytes size = Padded({0xF6, 0x00, 0x04, 0x00, 0x00}, 64);
+  module.PlanFault(Fault::LateReply, 1);
+  module.PlanFault(Fault::StaleEcho, 3);
+  Host host(module, 0);
+  Bytes report;
+  host.Write({0xF1});
+  EXPECT_EQ(host.Read(report), ReadResult::Timeout) << "held back";
+  host.Write({0xF6});
+  EXPECT_EQ(host.Next(), version) << "late, ahead of its successor's";
+  EXPECT_EQ(host.Next(), size);
+  host.Write({0xF1});
+  EXPECT_EQ(host.Next(), size) << "stale";
+  EXPECT_EQ(host.Next(), version);
+  EXPECT_EQ(host.Read(report), ReadResult::Timeout);
+}
+
+TEST_F(Emulator, DroppedWriteIsEchoedButNotKept) {
+  module.PlanFault(Fault::DropWrite, 1);
+  Host host(module, 0);
+  host.Write({0xA4, 0x10, 0x00, 2, 0x12, 0x34});
+  EXPECT_EQ(host.Next(), Padded({0x32, 0x10, 0x00, 2, 0x12, 0x34}, 64));
+  EXPECT_EQ(module.ReadMemory(ModuleEmulator::Memory::Eeprom, 0x10, 2), (Bytes{0xFF, 0xFF}));
+  host.Write({0xA4, 0x10, 0x00, 2, 0x12, 0x34});
+  host.Next();
+  EXPECT_EQ(module.ReadMemory(ModuleEmulator::Memory::Eeprom, 0x10, 2), (Bytes{0x12, 0x34}));
+}
+
 TEST_F(Emulator, FailWritesHitsEveryLaterReportAndUnplugIgnoresItsReport) {
   module.PlanFault(Fault::FailWrites, 3);
   Host host(module, 0);

@@ -33,10 +33,9 @@ void WriteHex(const std::string& name, const Records& records) {
   ASSERT_TRUE(writer.Finish());
 }
 
-// A request that gets no usable answer ends the operation with its kind's timeout code; an
-// answer of the wrong kind with the status it sets, 1.
-uint32_t ExpectedResult(Fault fault, uint8_t requestId) {
-  if (fault == Fault::UnexpectedReply) return 1;
+// A request that gets no usable answer ends the operation with its kind's timeout code: a
+// report that is not its reply is passed over, and the wait runs out.
+uint32_t ExpectedResult(uint8_t requestId) {
   switch (requestId) {
     case 0xF2:
     case 0xB2: return static_cast<uint32_t>(-1);
@@ -85,7 +84,7 @@ TEST_P(FaultMatrix, EveryRequestLetDownEndsTheOperationWithItsCode) {
 
       EXPECT_FALSE(rig.protocol->WriteHexFile(false, op.memoryType, "image.hex", HIDVorlix4x20::kNoLimit));
       EXPECT_EQ(rig.Outcomes(), 1);
-      EXPECT_EQ(rig.Outcome(), (Event{false, EVENT_OPERATION_FAILED, OP_WRITE, ExpectedResult(kind.fault, requests[n - 1])}));
+      EXPECT_EQ(rig.Outcome(), (Event{false, EVENT_OPERATION_FAILED, OP_WRITE, ExpectedResult(requests[n - 1])}));
 
       // Nothing is retried: the faulted request was the last, apart from the flash's
       // recovery erase where the module is still there to take it.

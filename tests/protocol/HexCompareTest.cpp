@@ -117,10 +117,15 @@ TEST(HexCompareTest, FailuresNameTheirCause) {
     std::string text;
   };
   const Case cases[] = {
-      {"missing.hex", "good.hex", 16, 0, HexCompareResult::CannotLoadFile1, "Cannot load file 1"},
-      {"good.hex", "missing.hex", 16, 0, HexCompareResult::CannotLoadFile2, "Cannot load file 2"},
-      {"bad.hex", "good.hex", 16, 0, HexCompareResult::CannotLoadFile1, "Cannot load file 1"},
-      {"good.hex", "bad.hex", 16, 0, HexCompareResult::CannotLoadFile2, "Cannot load file 2"},
+      // The notice, and below it where and why.
+      {"missing.hex", "good.hex", 16, 0, HexCompareResult::CannotLoadFile1,
+       "Cannot load file 1\ncannot be opened: No such file or directory"},
+      {"good.hex", "missing.hex", 16, 0, HexCompareResult::CannotLoadFile2,
+       "Cannot load file 2\ncannot be opened: No such file or directory"},
+      {"bad.hex", "good.hex", 16, 0, HexCompareResult::CannotLoadFile1,
+       "Cannot load file 1\nline 1: checksum is FF, expected FE"},
+      {"good.hex", "bad.hex", 16, 0, HexCompareResult::CannotLoadFile2,
+       "Cannot load file 2\nline 1: checksum is FF, expected FE"},
       // Two buffers of 0x80000000 bytes do not fit in 1 GiB: refused before anything is read.
       {"missing.hex", "missing.hex", 0x80000000u, 1u << 30, HexCompareResult::NoMemory,
        "Not enough memory to compare 2147483648 bytes!"},

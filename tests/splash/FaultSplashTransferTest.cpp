@@ -47,8 +47,8 @@ constexpr uint32_t kTimeout = static_cast<uint32_t>(-1);
 
 TEST(FaultSplashTransfer, UploadLetDownAtEveryRequest) {
   TempDir dir;
-  // 39 bytes in two HEX records: erases 0, 0x40 and the pack end 0x40, two writes, then
-  // the size query that follows every upload.
+  // 39 bytes in two HEX records: the erase of block 0, two writes, one read-back, then the
+  // size query that follows every upload.
   const std::vector<SplashItem> items = {Simple(Led, 0x81)};
   int requests = 0;
   {
@@ -60,7 +60,7 @@ TEST(FaultSplashTransfer, UploadLetDownAtEveryRequest) {
     ASSERT_EQ(editor.status.text, "Splash uploaded successfully!");
     requests = clean.module.ReportsReceived() - before;
   }
-  ASSERT_EQ(requests, 6);
+  ASSERT_EQ(requests, 5);
   const int sizeQuery = requests;
 
   for (const FaultKind& kind : kRequestFaults) {
@@ -79,7 +79,8 @@ TEST(FaultSplashTransfer, UploadLetDownAtEveryRequest) {
         EXPECT_EQ(rig.Outcome(), (Event{false, EVENT_OPERATION_DONE, OP_WRITE, 0}));
       } else {
         EXPECT_EQ(editor.status.text, "ERROR: Could not upload splash to LCD!");
-        const uint32_t code = kind.fault == Fault::UnexpectedReply ? 1 : n <= 3 ? kTimeout : static_cast<uint32_t>(-14);
+        // A report that is not the awaited reply is passed over: every fault ends in a timeout.
+        const uint32_t code = n == 1 ? kTimeout : n <= 3 ? static_cast<uint32_t>(-14) : static_cast<uint32_t>(-2);
         EXPECT_EQ(rig.Outcome(), (Event{false, EVENT_OPERATION_FAILED, OP_WRITE, code}));
         // A half-written splash cannot play: its first block is blank again.
         if (!unplugged) {
@@ -127,7 +128,7 @@ TEST(FaultSplashTransfer, DownloadLetDownAtEveryRequest) {
       const bool unplugged = kind.fault == Fault::UnplugAfter;
       EXPECT_EQ(editor.status.text, "Upload failed");
       EXPECT_EQ(editor.list.Items(), edited) << "the edited list stays";
-      const uint32_t code = kind.fault == Fault::UnexpectedReply ? 1 : static_cast<uint32_t>(-2);
+      const uint32_t code = static_cast<uint32_t>(-2);
       EXPECT_EQ(rig.Outcome(), (Event{false, EVENT_OPERATION_FAILED, OP_READ, code}));
       EXPECT_EQ(rig.Outcomes(), 1);
       EXPECT_EQ(editor.prompter.waitDepth, 0);
