@@ -73,7 +73,11 @@ TEST(FaultSplashTransfer, UploadLetDownAtEveryRequest) {
       editor.transfer.UploadSplash();
 
       const bool unplugged = kind.fault == Fault::UnplugAfter;
-      if (n == sizeQuery) {
+      // A reply cut to its id reaches the protocol zero-padded, as hidraw hands over a short
+      // report: to the erase of block 0 it reads as that erase's own answer, and the module
+      // did erase, so the upload goes on and its read-back shows it complete.
+      const bool erasedAnyway = kind.fault == Fault::MalformedReply && n == 1;
+      if (n == sizeQuery || erasedAnyway) {
         // The image is in; only the sizes it asks for afterwards may be missing.
         EXPECT_EQ(editor.status.text, "Splash uploaded successfully!");
         EXPECT_EQ(rig.Outcome(), (Event{false, EVENT_OPERATION_DONE, OP_WRITE, 0}));
