@@ -58,14 +58,17 @@ TEST_F(ProvisionerTest, EveryModuleIsProvisionedAndVerifiedThroughItsOwnModeSwit
 }
 
 TEST_F(ProvisionerTest, AFaultyModuleFailsAloneWithAClearRowAndLogLine) {
-  for (int i = 0; i < 6; ++i) AddModule();
+  for (int i = 0; i < 8; ++i) AddModule();
   // 1: unplugged during its firmware write. 2: its firmware write is answered wrongly.
-  // 4: an EEPROM write the module answers but does not keep.
+  // 4: an EEPROM write the module answers but does not keep. 5: stops answering.
   triggers.UnplugAt(PathPrefixOf(1), XXXX_REPORT_WRITE_MEMORY, 3, *modules[1]);
   triggers.AddTrigger(PathPrefixOf(2), XXXX_REPORT_WRITE_MEMORY, 2, [this](const uint8_t*, size_t) {
     modules[2]->PlanFault(ModuleEmulator::Fault::CorruptReply, modules[2]->ReportsReceived() + 1);
   });
   triggers.KeepEepromAt(PathPrefixOf(4), 2, *modules[4]);
+  triggers.AddTrigger(PathPrefixOf(5), WRITE_MEMORY_TYPE_2, 1, [this](const uint8_t*, size_t) {
+    modules[5]->PlanFault(ModuleEmulator::Fault::SwallowReply, modules[5]->ReportsReceived() + 1);
+  });
   ProvisionLog log;
   std::string error;
   ASSERT_TRUE(log.Open("provision.log", &error)) << error;
@@ -83,10 +86,11 @@ TEST_F(ProvisionerTest, AFaultyModuleFailsAloneWithAClearRowAndLogLine) {
       {1, "firmware", "the module left the bus during the write", Mode::Flasher},
       {2, "firmware", "left in flasher mode", Mode::Flasher},
       {4, "eeprom", "verify failed at x0020", Mode::Normal},
+      {5, "eeprom", "ERROR: File write", Mode::Normal},
   };
   std::map<std::string, ModuleRecord> records;
   for (const ModuleRecord& record : provisioner.Records()) records.emplace(record.port, record);
-  ASSERT_EQ(records.size(), 6u);
+  ASSERT_EQ(records.size(), 8u);
   for (const Failure& failure : failures) {
     SCOPED_TRACE("module " + std::to_string(failure.module));
     const ModuleRecord& record = records.at(PortOf(failure.module));
@@ -97,7 +101,7 @@ TEST_F(ProvisionerTest, AFaultyModuleFailsAloneWithAClearRowAndLogLine) {
     EXPECT_EQ(modules[failure.module]->CurrentMode(), failure.leftIn);
     EXPECT_EQ(record.flasherAfter, failure.leftIn == Mode::Flasher);
   }
-  for (int i : {0, 3, 5}) {
+  for (int i : {0, 3, 6, 7}) {
     EXPECT_EQ(records.at(PortOf(i)).outcome, Outcome::Done) << i;
     ExpectProvisioned(*modules[i]);
   }
@@ -108,7 +112,7 @@ TEST_F(ProvisionerTest, AFaultyModuleFailsAloneWithAClearRowAndLogLine) {
     const size_t port = line.find("\"port\":\"") + 8;
     lines[line.substr(port, line.find('"', port) - port)] = line;
   }
-  ASSERT_EQ(lines.size(), 6u);
+  ASSERT_EQ(lines.size(), 8u);
   for (const Failure& failure : failures) {
     const std::string& line = lines.at(PortOf(failure.module));
     EXPECT_NE(line.find("\"outcome\":\"failed\""), std::string::npos) << line;
