@@ -4,6 +4,8 @@
 #include <cctype>
 #include <iterator>
 
+#include "server/KeyMap.h"
+
 namespace {
 
 constexpr const char* kRangeError = "Start or end address eronated! (start>=end)";
@@ -40,6 +42,7 @@ class Parser {
   bool version = false;
   bool simModeGiven = false;
   bool toGiven = false;
+  bool serveGiven = false;  // --listen, --port or --keys
   std::string toText;
   bool simModulesGiven = false;
 };
@@ -76,7 +79,8 @@ bool Parser::ReadOptions() {
       inlineValue = &inlineText;
     }
     const bool takesValue = name == "--sim-mode" || name == "--sim-state" || name == "--path" || name == "--trace" ||
-                            name == "--to" || name == "--log" || name == "--sim-modules" || name == "--sim-fault";
+                            name == "--to" || name == "--listen" || name == "--port" || name == "--keys" ||
+                            name == "--log" || name == "--sim-modules" || name == "--sim-fault";
     if (inlineValue && !takesValue) return Fail("option " + name + " takes no value");
 
     std::string value;
@@ -105,6 +109,20 @@ bool Parser::ReadOptions() {
       uint32_t level = 0;
       if (!Number(value, {"--trace", 3}, level)) return false;
       request.traceLevel = static_cast<int32_t>(level);
+    } else if (name == "--listen") {
+      if (value.empty()) return Fail("--listen needs an address");
+      request.listenAddress = value;
+      serveGiven = true;
+    } else if (name == "--port") {
+      uint32_t number = 0;
+      if (!Number(value, {"--port", 65535}, number)) return false;
+      request.listenPort = static_cast<uint16_t>(number);
+      serveGiven = true;
+    } else if (name == "--keys") {
+      std::string why;
+      if (!KeyMap().Parse(value, &why)) return Fail("--keys: " + why);
+      request.keyMap = value;
+      serveGiven = true;
     } else if (name == "--to") {
       toGiven = true;
       toText = value;
@@ -253,6 +271,10 @@ ArgumentParser::Result Parser::Run() {
   }
   if ((request.watch || !request.logFile.empty()) && request.command->id != CommandId::Provision) {
     Fail("--watch and --log belong to provision");
+    return result;
+  }
+  if (serveGiven && request.command->id != CommandId::Serve) {
+    Fail("--listen, --port and --keys belong to serve");
     return result;
   }
   if (!request.simulate && (simModeGiven || !request.simState.empty() || simModulesGiven || !request.simFaults.empty())) {

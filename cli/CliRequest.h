@@ -31,4 +31,8 @@ struct CliRequest {
   // provision: --watch and --log FILE.
   bool watch = false;
   std::string logFile;
+  // serve: where to listen and how the module's keys are named.
+  std::string listenAddress = "127.0.0.1";
+  uint16_t listenPort = 13666;
+  std::string keyMap;
 };

@@ -25,6 +25,7 @@ enum class CommandId {
   Compare,
   SimShow,
   Provision,
+  Serve,
 };
 
 // What a command needs before it can run.
