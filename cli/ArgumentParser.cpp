@@ -277,9 +277,14 @@ ArgumentParser::Result Parser::Run() {
     Fail("--listen, --port and --keys belong to serve");
     return result;
   }
-  if (!request.simulate && (simModeGiven || !request.simState.empty() || simModulesGiven || !request.simFaults.empty())) {
+  if (!request.simulate && (simModeGiven || !request.simState.empty())) {
     result.helpTopic.clear();  // a matter of the global options, not of the command
-    Fail("--sim-mode, --sim-state, --sim-modules and --sim-fault need --simulate");
+    Fail("--sim-mode and --sim-state need --simulate");
+    return result;
+  }
+  if (!request.simulate && (simModulesGiven || !request.simFaults.empty())) {
+    result.helpTopic.clear();
+    Fail("--sim-modules and --sim-fault need --simulate");
     return result;
   }
   if (request.simModules > 1 && !request.simState.empty()) {
