@@ -12,6 +12,7 @@
 #include "cli/ModuleConnection.h"
 #include "cli/OfflineCommands.h"
 #include "cli/ProgressBar.h"
+#include "cli/ProvisionCommand.h"
 #include "cli/ServeCommand.h"
 #include "cli/SimulatedModule.h"
 #include "hid/HidapiBackend.h"
@@ -76,7 +77,7 @@ int CommandRunner::RunTraced(const CliRequest& request) {
 }
 
 int CommandRunner::RunSimulated(const CliRequest& request) {
-  SimulatedModule simulated(request.simFlasher, request.simState,
+  SimulatedModule simulated(request.simFlasher, request.simState, request.simModules, request.simFaults,
                             ModuleProfile::Named(request.simProfile).value_or(ModuleProfile::Friendly()));
   if (!simulated.Load()) {
     console.Err("Cannot read the virtual module's state from " + request.simState);
@@ -99,6 +100,10 @@ int CommandRunner::RunSimulated(const CliRequest& request) {
 
 int CommandRunner::RunOnModule(const CliRequest& request, HidBackend& backend, Clock& clock,
                                ModuleEmulator* simulated) {
+  if (request.command->need == DeviceNeed::EveryModule) {
+    const bool live = progressOnTerminal && !request.quiet && isatty(fileno(console.OutStream()));
+    return ProvisionCommand(console, live).Run(request, backend, clock);
+  }
   ProgressBar progress(console.ErrStream(), progressOnTerminal && ProgressBar::WantedFor(console.ErrStream(), request.quiet));
   DeviceCommands commands(console, progress);
   if (simulated) {

@@ -25,6 +25,7 @@ enum class CommandId {
   Compare,
   SimShow,
   SelfTest,
+  Provision,
   Serve,
 };
 
@@ -35,6 +36,7 @@ enum class DeviceNeed {
   AnyMode,
   NormalMode,
   FlasherMode,
+  EveryModule,  // every module on the bus, each through a connection of its own
 };
 
 // One command of the companion: the words that name it, how many arguments it takes and
