@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -91,6 +93,12 @@ TEST_P(FaultMatrix, EveryRequestLetDownEndsTheOperationWithItsCode) {
       const std::vector<uint8_t> sent = rig.RequestIds(before);
       if (kind.fault == Fault::UnplugAfter) {
         EXPECT_EQ(sent.size(), static_cast<size_t>(n));
+        // The reader thread finds the module gone in its own time: on a busy machine that
+        // may be after the wait has given up.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (rig.sink.OfCode(EVENT_DEVICE_LOST).empty() && std::chrono::steady_clock::now() < deadline) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         EXPECT_EQ(rig.sink.OfCode(EVENT_DEVICE_LOST).size(), 1u);
         EXPECT_FALSE(rig.protocol->IsOpen());
       } else if (flash) {
