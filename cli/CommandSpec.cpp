@@ -106,9 +106,25 @@ const std::vector<CommandSpec> kCommands = {
      "--simulate, usually with --sim-state FILE.\n"},
 };
 
+const std::vector<OptionSpec> kOptions = {
+    {"--simulate", "", "use the built-in virtual module instead of a real one", ""},
+    {"--sim-mode", "MODE", "the mode a fresh virtual module starts in: normal\n(default) or flasher",
+     "normal flasher"},
+    {"--sim-state", "FILE",
+     "load the virtual module from FILE when it exists and save\nit back on exit, so that successive calls see one module",
+     ""},
+    {"--path", "DEVICE", "the module to use when several are attached (see 'list')", ""},
+    {"-q, --quiet", "", "no progress bar", ""},
+    {"--trace", "LEVEL", "diagnostic trace on standard error: 0 outcomes .. 3 all", "0 1 2 3"},
+    {"-h, --help", "", "help; 'COMMAND --help' explains one command", ""},
+    {"--version", "", "the program's version", ""},
+};
+
 }  // namespace
 
 const std::vector<CommandSpec>& CommandCatalog::All() { return kCommands; }
+
+const std::vector<OptionSpec>& CommandCatalog::Options() { return kOptions; }
 
 const CommandSpec* CommandCatalog::Match(const std::vector<std::string>& words, size_t* used) {
   const CommandSpec* best = nullptr;
