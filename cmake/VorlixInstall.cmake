@@ -66,24 +66,27 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "set up, test and update a 4x20 USB character display module")
+# The extended description; CPack puts the summary above it and indents it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- vorlix4x20 drives the display module's text, backlight, contrast and LEDs,
- edits its eight custom characters, authors the splash script it plays at
- power-up, programs its flash and EEPROM from Intel HEX files and switches it
- between its display firmware and its boot loader. The command-line companion
- vorlix4x20-cli does the same from scripts; a built-in virtual module lets both
- run without hardware (--simulate).
- .
- The package also brings a udev rule that gives the user at the machine's seat
- access to the module, and the systemd unit of a server that shows other
- programs' status screens on the module (installed, not enabled).")
+    "vorlix4x20 drives the display module's text, backlight, contrast and LEDs,
+edits its eight custom characters, authors the splash script it plays at
+power-up, programs its flash and EEPROM from Intel HEX files and switches it
+between its display firmware and its boot loader. The command-line companion
+vorlix4x20-cli does the same from scripts; a built-in virtual module lets both
+run without hardware (--simulate).
+
+The package also brings a udev rule that gives the user at the machine's seat
+access to the module, and the systemd unit of a server that shows the screens
+of LCDproc clients on the module (installed, not enabled).")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VORLIX_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Dependencies from the programs' shared libraries, by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt loads its SVG image and icon plugins at run time, unseen by dpkg-shlibdeps: without
+# them the programs' icons stay blank.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS libqt6svg6)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${_scripts})
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
