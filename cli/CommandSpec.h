@@ -26,6 +26,7 @@ enum class CommandId {
   LcdChar,
   Compare,
   SimShow,
+  Provision,
   Serve,
 };
 
@@ -36,6 +37,7 @@ enum class DeviceNeed {
   AnyMode,
   NormalMode,
   FlasherMode,
+  EveryModule,  // every module on the bus, each through a connection of its own
 };
 
 // One command of the companion: the words that name it, how many arguments it takes and
