@@ -271,11 +271,6 @@ ArgumentParser::Result Parser::Run() {
     Fail("--to and --dump belong to compare");
     return result;
   }
-  if (!request.verify && request.command->id != CommandId::FirmwareWrite &&
-      request.command->id != CommandId::EepromWrite && request.command->id != CommandId::SplashUpload) {
-    Fail("--no-verify belongs to firmware write, eeprom write and splash upload");
-    return result;
-  }
   if ((request.watch || !request.logFile.empty()) && request.command->id != CommandId::Provision) {
     Fail("--watch and --log belong to provision");
     return result;

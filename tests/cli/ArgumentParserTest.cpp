@@ -61,7 +61,6 @@ TEST(ArgumentParser, BadCommandLinesAreUsageErrorsWithAReason) {
       {{"--sim-state", "s.txt", "info"}, "--sim-mode and --sim-state need --simulate"},
       {{"sim", "show"}, "sim show needs --simulate"},
       {{"info", "--dump"}, "--to and --dump belong to compare"},
-      {{"flash", "read", "f.hex", "--no-verify"}, "--no-verify belongs to firmware write, eeprom write and splash upload"},
   };
   for (const Case& c : cases) {
     ArgumentParser::Result result = ArgumentParser::Parse(c.args);
