@@ -104,6 +104,24 @@ const std::vector<CommandSpec> kCommands = {
      "Prints the virtual module's mode, its four display rows (custom characters as\n"
      "\\0..\\7), LEDs, backlight and contrast, without connecting to it. Needs\n"
      "--simulate, usually with --sim-state FILE.\n"},
+    {CommandId::Provision, "provision", "provision PLAN [--watch] [--log FILE]", 1, 1, DeviceNeed::EveryModule,
+     "write firmware, EEPROM and splash to every module",
+     "Provisions every module attached, in parallel, from the plan PLAN, an INI file:\n"
+     "  [provision]\n"
+     "  firmware = firmware.hex     ; written in flasher mode\n"
+     "  firmware-version = 1.03     ; skip modules that already run this version\n"
+     "  eeprom = settings.hex\n"
+     "  splash = splash_write.hex   ; a splash image as the splash editor writes it\n"
+     "Every key is optional; paths are relative to the plan. Each module is switched\n"
+     "to flasher mode for its firmware and back, every write is read back and\n"
+     "compared, and the version and splash sizes are read at the end. A module whose\n"
+     "firmware write fails is left in flasher mode.\n"
+     "On a terminal a table shows every module's step and progress; otherwise one\n"
+     "line per step. --log FILE appends one JSON line per module and attempt.\n"
+     "--watch keeps going, provisioning each module plugged in, until Ctrl-C.\n"
+     "--path DEVICE (a device path or a USB port location such as 1-1.4) limits it\n"
+     "to that module. Ctrl-C lets the steps under way finish, then stops.\n"
+     "Exit status 0 only when every module was provisioned.\n"},
     {CommandId::Serve, "serve", "serve [--listen ADDR] [--port PORT] [--keys MAP]", 0, 0, DeviceNeed::NormalMode,
      "show LCDproc clients' screens on the module",
      "Runs a display server that speaks the LCDproc client protocol, so lcdproc,\n"
@@ -118,9 +136,30 @@ const std::vector<CommandSpec> kCommands = {
      "display last showed for 'sim show'.\n"},
 };
 
+const std::vector<OptionSpec> kOptions = {
+    {"--simulate", "", "use the built-in virtual module instead of a real one", ""},
+    {"--sim-mode", "MODE", "the mode a fresh virtual module starts in: normal\n(default) or flasher",
+     "normal flasher"},
+    {"--sim-state", "FILE",
+     "load the virtual module from FILE when it exists and save\nit back on exit, so that successive calls see one module",
+     ""},
+    {"--sim-modules", "N", "N virtual modules (1..16) on one bus, at ports 1-1.1 ..", ""},
+    {"--sim-fault", "M:KIND",
+     "give virtual module M (1..N) a fault: flasher (starts in\nflasher mode), unplug (unplugged during its firmware\n"
+     "write), eeprom (an EEPROM write that does not stick),\nlate (plugged in a second after the start)",
+     ""},
+    {"--path", "DEVICE", "the module to use when several are attached (see 'list')", ""},
+    {"-q, --quiet", "", "no progress bar", ""},
+    {"--trace", "LEVEL", "diagnostic trace on standard error: 0 outcomes .. 3 all", "0 1 2 3"},
+    {"-h, --help", "", "help; 'COMMAND --help' explains one command", ""},
+    {"--version", "", "the program's version", ""},
+};
+
 }  // namespace
 
 const std::vector<CommandSpec>& CommandCatalog::All() { return kCommands; }
+
+const std::vector<OptionSpec>& CommandCatalog::Options() { return kOptions; }
 
 const CommandSpec* CommandCatalog::Match(const std::vector<std::string>& words, size_t* used) {
   const CommandSpec* best = nullptr;

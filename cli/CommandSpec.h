@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "support/OptionSpec.h"
+
 enum class CommandId {
   List,
   Info,
@@ -24,6 +26,7 @@ enum class CommandId {
   LcdChar,
   Compare,
   SimShow,
+  Provision,
   Serve,
 };
 
@@ -34,6 +37,7 @@ enum class DeviceNeed {
   AnyMode,
   NormalMode,
   FlasherMode,
+  EveryModule,  // every module on the bus, each through a connection of its own
 };
 
 // One command of the companion: the words that name it, how many arguments it takes and
@@ -52,6 +56,8 @@ struct CommandSpec {
 class CommandCatalog {
  public:
   static const std::vector<CommandSpec>& All();
+  // The options every command takes.
+  static const std::vector<OptionSpec>& Options();
   // The command named by the first words of `words`, or null; *used says how many words
   // named it.
   static const CommandSpec* Match(const std::vector<std::string>& words, size_t* used);

@@ -8,7 +8,7 @@
 
 #include "cli/ExitCode.h"
 #include "cli/ModuleConnection.h"
-#include "cli/SplashImageFile.h"
+#include "splash/SplashImageFile.h"
 #include "protocol/DeviceEventText.h"
 #include "protocol/HexImage.h"
 #include "protocol/Reports.h"
