@@ -1,5 +1,7 @@
 #include "cli/CommandRunner.h"
 
+#include <optional>
+
 #include "cli/ArgumentParser.h"
 #include "cli/DeviceCommands.h"
 #include "cli/ExitCode.h"
@@ -8,6 +10,7 @@
 #include "cli/OfflineCommands.h"
 #include "cli/ProgressBar.h"
 #include "cli/ServeCommand.h"
+#include "cli/StopSignals.h"
 #include "cli/SimulatedModule.h"
 #include "hid/HidapiBackend.h"
 #include "support/Clock.h"
@@ -33,12 +36,20 @@ int CommandRunner::Run(const CliRequest& request) {
   SetTraceLevel(request.traceLevel);
   if (request.command->need == DeviceNeed::None) return OfflineCommands(console).Run(request);
   if (request.simulate) return RunSimulated(request);
+  if (request.command->id == CommandId::Serve) {
+    StopSignals signals;
+    HidapiBackend backend;
+    return ServeCommand(console).Run(request, backend, Clock::Real(), signals.Fd());
+  }
   HidapiBackend backend;
-  if (request.command->id == CommandId::Serve) return ServeCommand(console).Run(request, backend, Clock::Real());
   return RunOnModule(request, backend, Clock::Real());
 }
 
 int CommandRunner::RunSimulated(const CliRequest& request) {
+  // Before the virtual module starts any thread: a stop signal must end the server, not the
+  // process, so that the module's state is saved.
+  std::optional<StopSignals> signals;
+  if (request.command->id == CommandId::Serve) signals.emplace();
   SimulatedModule simulated(request.simFlasher, request.simState);
   if (!simulated.Load()) {
     console.Err("Cannot read the virtual module's state from " + request.simState);
@@ -48,7 +59,7 @@ int CommandRunner::RunSimulated(const CliRequest& request) {
   if (request.command->need == DeviceNeed::Simulator) {
     status = OfflineCommands(console).SimShow(simulated.Module());
   } else if (request.command->id == CommandId::Serve) {
-    status = ServeCommand(console).Run(request, simulated.Backend(), simulated.ModuleClock());
+    status = ServeCommand(console).Run(request, simulated.Backend(), simulated.ModuleClock(), signals->Fd());
   } else {
     status = RunOnModule(request, simulated.Backend(), simulated.ModuleClock());
   }
