@@ -1,5 +1,7 @@
 #include "cli/CommandRunner.h"
 
+#include <unistd.h>
+
 #include <optional>
 
 #include "cli/ArgumentParser.h"
@@ -9,6 +11,7 @@
 #include "cli/ModuleConnection.h"
 #include "cli/OfflineCommands.h"
 #include "cli/ProgressBar.h"
+#include "cli/ProvisionCommand.h"
 #include "cli/ServeCommand.h"
 #include "cli/StopSignals.h"
 #include "cli/SimulatedModule.h"
@@ -50,7 +53,7 @@ int CommandRunner::RunSimulated(const CliRequest& request) {
   // process, so that the module's state is saved.
   std::optional<StopSignals> signals;
   if (request.command->id == CommandId::Serve) signals.emplace();
-  SimulatedModule simulated(request.simFlasher, request.simState);
+  SimulatedModule simulated(request.simFlasher, request.simState, request.simModules, request.simFaults);
   if (!simulated.Load()) {
     console.Err("Cannot read the virtual module's state from " + request.simState);
     return kExitFailed;
@@ -71,6 +74,10 @@ int CommandRunner::RunSimulated(const CliRequest& request) {
 }
 
 int CommandRunner::RunOnModule(const CliRequest& request, HidBackend& backend, Clock& clock) {
+  if (request.command->need == DeviceNeed::EveryModule) {
+    const bool live = progressOnTerminal && !request.quiet && isatty(fileno(console.OutStream()));
+    return ProvisionCommand(console, live).Run(request, backend, clock);
+  }
   ProgressBar progress(console.ErrStream(), progressOnTerminal && ProgressBar::WantedFor(console.ErrStream(), request.quiet));
   DeviceCommands commands(console, progress);
   ModuleConnection connection(backend, clock, request.path, &commands);

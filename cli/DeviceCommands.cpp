@@ -8,7 +8,7 @@
 
 #include "cli/ExitCode.h"
 #include "cli/ModuleConnection.h"
-#include "cli/SplashImageFile.h"
+#include "splash/SplashImageFile.h"
 #include "protocol/DeviceEventText.h"
 #include "protocol/HexImage.h"
 #include "protocol/Reports.h"
@@ -238,7 +238,7 @@ int DeviceCommands::SplashDownload(const std::string& fileName, ModuleConnection
   const bool read = protocol.ReadToHexFile(false, MEMORY_SPLASH, fileName, 0, size);
   announceCompletion = true;
   if (!read || operationFailed) {
-    console.Err("Upload failed");
+    console.Err("Download failed");
     return kExitFailed;
   }
   std::vector<uint8_t> image(size);
@@ -248,10 +248,10 @@ int DeviceCommands::SplashDownload(const std::string& fileName, ModuleConnection
   }
   SplashItemVector items;
   if (DecodeSplash(image.data(), image.size(), SplashBudget(protocol.MaxStxSize()), items)) {
-    console.Out(Format("Splash uploaded!\n%d bytes, %d items", static_cast<int>(size), items.Count()));
+    console.Out(Format("Splash downloaded!\n%d bytes, %d items", static_cast<int>(size), items.Count()));
   } else {
     // The file holds what the module holds; that it does not decode is worth a warning only.
-    console.Err("Splash uploaded with errors!!!");
+    console.Err("Splash downloaded with errors!!!");
   }
   return kExitDone;
 }

@@ -24,7 +24,9 @@ class SplashPlayer;
 // played on a model of the module: the display, its backlight and contrast, and the eight
 // LEDs, drawn as in the virtual module window. Play, pause, single step, restart and a
 // speed of 1/4x to 4x; the row being played is highlighted in the editor's list, and rows
-// that do not fit the module's budget are shown struck out, since an upload cuts them.
+// that do not fit the module's budget are shown struck out, since an upload cuts them. A
+// splash whose text would stay invisible, the display never being switched on, is pointed
+// out with the fix the upload offers.
 class CSplashPreview : public QWidget {
   Q_OBJECT
  public:
@@ -69,6 +71,9 @@ class CSplashPreview : public QWidget {
   QLabel* StatusLabel() const { return statusLabel; }
   QLabel* BudgetLabel() const { return budgetLabel; }
   QLabel* CutLabel() const { return cutLabel; }
+  // Shown while the list's text would stay invisible: the display is never switched on.
+  QLabel* DisplayOffLabel() const { return displayOffLabel; }
+  QPushButton* DisplayOnButton() const { return displayOnButton; }
 
  private:
   void BuildControls();
@@ -77,6 +82,7 @@ class CSplashPreview : public QWidget {
   void ShowRows();
   void Highlight(int row);
   void ClearMarks();
+  void AddDisplayOn();
 
   QPointer<CListImageCtrl> list;
   const CardHost& host;
@@ -104,5 +110,8 @@ class CSplashPreview : public QWidget {
   QLabel* statusLabel = nullptr;
   QLabel* budgetLabel = nullptr;
   QLabel* cutLabel = nullptr;
+  QWidget* displayOffHint = nullptr;
+  QLabel* displayOffLabel = nullptr;
+  QPushButton* displayOnButton = nullptr;
   QTimer* frameTimer = nullptr;
 };

@@ -122,7 +122,7 @@ TEST_F(CliEndToEnd, SplashImageShowsUploadsDownloadsAndExportsItsHeader) {
             "Splash uploaded successfully!\nSplash uses " + std::to_string(stored + 3) + " from 960 bytes\n");
   EXPECT_NE(Ok(Simulated({"info"})).find("splash maximum: 1024\nsplash stored: " + std::to_string(stored) + "\n"),
             std::string::npos);
-  EXPECT_EQ(Ok(Simulated({"splash", "download", "back.hex"})).rfind("Splash uploaded!\n", 0), 0u);
+  EXPECT_EQ(Ok(Simulated({"splash", "download", "back.hex"})).rfind("Splash downloaded!\n", 0), 0u);
   EXPECT_EQ(Ok({"compare", "sp.hex", "back.hex", "--to", "x400"}), "The two files are identical!\n");
   EXPECT_EQ(Ok({"splash", "show", "back.hex"}), described);
 

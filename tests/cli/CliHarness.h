@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,6 +21,9 @@ std::string ProgramPath();
 // Runs build/bin/vorlix4x20-cli (beside the test program) in the working folder with the
 // given arguments, standard output and error captured separately.
 CliRun RunCli(const std::vector<std::string>& arguments);
+// The same in two halves, for a test that acts while the program runs (a signal, say).
+pid_t StartCli(const std::vector<std::string>& arguments);
+CliRun FinishCli(pid_t pid);
 
 // Arguments that put a run on the virtual module kept in "module.state".
 std::vector<std::string> Simulated(std::vector<std::string> command);
