@@ -26,7 +26,7 @@ int CommandRunner::Main(const std::vector<std::string>& arguments) {
   ArgumentParser::Result parsed = ArgumentParser::Parse(arguments);
   switch (parsed.outcome) {
     case ArgumentParser::Outcome::Help: console.Out(HelpText::Topic(parsed.helpTopic)); return kExitDone;
-    case ArgumentParser::Outcome::Version: console.Out(HelpText::kVersion); return kExitDone;
+    case ArgumentParser::Outcome::Version: console.Out(HelpText::Version()); return kExitDone;
     case ArgumentParser::Outcome::Error:
       std::fputs(HelpText::UsageError(parsed.message, parsed.helpTopic).c_str(), console.ErrStream());
       return kExitUsage;

@@ -1,0 +1,12 @@
+#include "app/GuiOptions.h"
+
+namespace {
+
+const std::vector<OptionSpec> kOptions = {
+    {"--simulate", "", "run against the built-in virtual module instead of USB", ""},
+    {"--simulate=flasher", "", "the same, with the virtual module in flasher mode", ""},
+};
+
+}  // namespace
+
+const std::vector<OptionSpec>& GuiOptions::All() { return kOptions; }
