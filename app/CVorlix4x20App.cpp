@@ -10,6 +10,7 @@
 #include "app/CAboutDlg.h"
 #include "app/CVirtualModuleWindow.h"
 #include "app/CVorlix4x20Dlg.h"
+#include "app/GuiOptions.h"
 #include "emulator/ModuleEmulator.h"
 #include "hid/EmulatorBackend.h"
 #include "hid/HidapiBackend.h"
@@ -58,12 +59,8 @@ void PlaceBeside(QWidget& mainWindow, QWidget& other) {
 
 }  // namespace
 
-const char* CVorlix4x20App::Usage() {
-  return "usage: vorlix4x20 [--simulate[=flasher]] [--sim-profile strict|friendly]\n"
-         "  --simulate          run against the built-in virtual module instead of USB\n"
-         "  --simulate=flasher  the same, with the virtual module in flasher mode\n"
-         "  --sim-profile NAME  the virtual module is friendly (default), or strict: as\n"
-         "                      hard to please as a real module may be\n";
+std::string CVorlix4x20App::Usage() {
+  return "usage: vorlix4x20 [--simulate[=flasher]]\n" + OptionSpec::HelpLines(GuiOptions::All());
 }
 
 CVorlix4x20App::Options CVorlix4x20App::ParseArguments(const QStringList& arguments) {
@@ -100,7 +97,7 @@ int CVorlix4x20App::Run(int& argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Vorlix4x20"));
   Options options = ParseArguments(QApplication::arguments());
   if (!options.error.isEmpty()) {
-    std::fprintf(stderr, "%s\n%s", options.error.toUtf8().constData(), Usage());
+    std::fprintf(stderr, "%s\n%s", options.error.toUtf8().constData(), Usage().c_str());
     return 2;
   }
   SetTraceLevel(kTraceLevel);

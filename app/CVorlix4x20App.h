@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <string>
 
 // The application: reads the command line, picks the HID access (USB, or the built-in
 // virtual module with --simulate), and runs the main window until it is closed.
@@ -16,7 +17,7 @@ class CVorlix4x20App {
   };
 
   static Options ParseArguments(const QStringList& arguments);
-  static const char* Usage();
+  static std::string Usage();
 
   // Returns the process's exit status.
   int Run(int& argc, char** argv);

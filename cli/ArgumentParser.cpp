@@ -313,11 +313,6 @@ ArgumentParser::Result Parser::Run() {
     Fail("--keys, --write, --yes and --trace-file belong to selftest");
     return result;
   }
-  if (!request.verify && request.command->id != CommandId::FirmwareWrite &&
-      request.command->id != CommandId::EepromWrite && request.command->id != CommandId::SplashUpload) {
-    Fail("--no-verify belongs to firmware write, eeprom write and splash upload");
-    return result;
-  }
   if ((request.watch || !request.logFile.empty()) && request.command->id != CommandId::Provision) {
     Fail("--watch and --log belong to provision");
     return result;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "cli/ArgumentParser.h"
 #include "cli/DeviceCommands.h"
@@ -14,6 +15,7 @@
 #include "cli/ProgressBar.h"
 #include "cli/ProvisionCommand.h"
 #include "cli/ServeCommand.h"
+#include "cli/StopSignals.h"
 #include "cli/SimulatedModule.h"
 #include "hid/HidapiBackend.h"
 #include "support/Clock.h"
@@ -26,7 +28,7 @@ int CommandRunner::Main(const std::vector<std::string>& arguments) {
   ArgumentParser::Result parsed = ArgumentParser::Parse(arguments);
   switch (parsed.outcome) {
     case ArgumentParser::Outcome::Help: console.Out(HelpText::Topic(parsed.helpTopic)); return kExitDone;
-    case ArgumentParser::Outcome::Version: console.Out(HelpText::kVersion); return kExitDone;
+    case ArgumentParser::Outcome::Version: console.Out(HelpText::Version()); return kExitDone;
     case ArgumentParser::Outcome::Error:
       std::fputs(HelpText::UsageError(parsed.message, parsed.helpTopic).c_str(), console.ErrStream());
       return kExitUsage;
@@ -40,8 +42,12 @@ int CommandRunner::Run(const CliRequest& request) {
   SetTraceLevel(request.traceLevel);
   if (request.command->need == DeviceNeed::None) return OfflineCommands(console).Run(request);
   if (request.simulate) return RunSimulated(request);
+  if (request.command->id == CommandId::Serve) {
+    StopSignals signals;
+    HidapiBackend backend;
+    return ServeCommand(console).Run(request, backend, Clock::Real(), signals.Fd());
+  }
   HidapiBackend backend;
-  if (request.command->id == CommandId::Serve) return ServeCommand(console).Run(request, backend, Clock::Real());
   return RunOnModule(request, backend, Clock::Real());
 }
 
@@ -77,6 +83,10 @@ int CommandRunner::RunTraced(const CliRequest& request) {
 }
 
 int CommandRunner::RunSimulated(const CliRequest& request) {
+  // Before the virtual module starts any thread: a stop signal must end the server, not the
+  // process, so that the module's state is saved.
+  std::optional<StopSignals> signals;
+  if (request.command->id == CommandId::Serve) signals.emplace();
   SimulatedModule simulated(request.simFlasher, request.simState, request.simModules, request.simFaults,
                             ModuleProfile::Named(request.simProfile).value_or(ModuleProfile::Friendly()));
   if (!simulated.Load()) {
@@ -87,7 +97,7 @@ int CommandRunner::RunSimulated(const CliRequest& request) {
   if (request.command->need == DeviceNeed::Simulator) {
     status = OfflineCommands(console).SimShow(simulated.Module());
   } else if (request.command->id == CommandId::Serve) {
-    status = ServeCommand(console).Run(request, simulated.Backend(), simulated.ModuleClock());
+    status = ServeCommand(console).Run(request, simulated.Backend(), simulated.ModuleClock(), signals->Fd());
   } else {
     status = RunOnModule(request, simulated.Backend(), simulated.ModuleClock(), &simulated.Module());
   }

@@ -4,28 +4,16 @@
 
 #include "cli/CommandSpec.h"
 
+#ifndef VORLIX_VERSION
+#error "the build defines VORLIX_VERSION"
+#endif
+
 namespace {
 
-constexpr const char* kOptions =
-    "Options:\n"
-    "  --simulate          use the built-in virtual module instead of a real one\n"
-    "  --sim-mode MODE     the mode a fresh virtual module starts in: normal\n"
-    "                      (default) or flasher\n"
-    "  --sim-profile NAME  how the virtual module behaves: friendly (default), or\n"
-    "                      strict, as hard to please as a real module may be\n"
-    "  --sim-state FILE    load the virtual module from FILE when it exists and save\n"
-    "                      it back on exit, so that successive calls see one module\n"
-    "  --sim-modules N     N virtual modules (1..16) on one bus, at ports 1-1.1 ..\n"
-    "  --sim-fault M:KIND  give virtual module M (1..N) a fault: flasher (starts in\n"
-    "                      flasher mode), unplug (unplugged during its firmware\n"
-    "                      write), eeprom (an EEPROM write that does not stick),\n"
-    "                      late (plugged in a second after the start)\n"
-    "  --path DEVICE       the module to use when several are attached (see 'list')\n"
-    "  -q, --quiet         no progress bar\n"
-    "  --no-verify         writes: skip reading the written bytes back\n"
-    "  --trace LEVEL       diagnostic trace on standard error: 0 outcomes .. 3 all\n"
-    "  -h, --help          help; 'COMMAND --help' explains one command\n"
-    "  --version           the program's version\n";
+constexpr const char* kDescription =
+    "Programs, reads and tests the 4x20 USB display module from scripts: firmware\n"
+    "and EEPROM images, splash images, the display itself. It does what the GUI\n"
+    "vorlix4x20 does, with the same files and messages.\n";
 
 constexpr const char* kNumbers =
     "Numbers are decimal (8192) or hexadecimal after x or 0x (x2000, 0x2000).\n";
@@ -75,13 +63,9 @@ std::string CommandLines(const std::vector<const CommandSpec*>& commands) {
 std::string HelpText::Program() {
   std::vector<const CommandSpec*> all;
   for (const CommandSpec& spec : CommandCatalog::All()) all.push_back(&spec);
-  return Usage("COMMAND [ARGS]") +
-         "\n"
-         "Programs, reads and tests the 4x20 USB display module from scripts: firmware\n"
-         "and EEPROM images, splash images, the display itself. It does what the GUI\n"
-         "vorlix4x20 does, with the same files and messages.\n"
-         "\n" +
-         kOptions + "\nCommands:\n" + CommandLines(all) + "\n" + kNumbers + "\n" + kExitStatus;
+  return Usage("COMMAND [ARGS]") + "\n" + kDescription + "\nOptions:\n" +
+         OptionSpec::HelpLines(CommandCatalog::Options()) + "\nCommands:\n" + CommandLines(all) + "\n" + kNumbers +
+         "\n" + kExitStatus;
 }
 
 std::string HelpText::Topic(const std::string& topic) {
@@ -101,3 +85,11 @@ std::string HelpText::UsageError(const std::string& message, const std::string& 
   std::string where = topic.empty() ? std::string(kProgram) + " --help" : std::string(kProgram) + " " + topic + " --help";
   return std::string(kProgram) + ": " + message + "\nTry '" + where + "'.\n";
 }
+
+std::string HelpText::Version() { return std::string(kProgram) + " " + VORLIX_VERSION; }
+
+std::string HelpText::Description() { return kDescription; }
+
+std::string HelpText::NumberForms() { return kNumbers; }
+
+std::string HelpText::ExitStatus() { return kExitStatus; }

@@ -108,7 +108,9 @@ TEST_P(FaultMatrix, EveryRequestLetDownEndsTheOperationWithItsCode) {
         EXPECT_EQ(rig.module.ReadMemory(Memory::Flash, 0x2000, 64), Bytes(64, 0xFF));
       } else {
         EXPECT_EQ(sent.size(), static_cast<size_t>(n));
-        // The link is still in step: the next command gets its own answer.
+        // The link is still in step: the next command gets its own answer (however long a
+        // busy machine makes it take).
+        rig.clock.BePatient();
         EXPECT_TRUE(rig.protocol->ReadToHexFile(false, op.memoryType, "back.hex", 0, 0x40));
       }
     }

@@ -31,6 +31,9 @@ class FaultClock : public ManualClock {
     faulted = &module;
   }
 
+  // Lets replies take their time again, for what a test does after the fault.
+  void BePatient() { faulted = nullptr; }
+
   bool WaitFor(Signal& signal, const std::function<bool()>& ready, Duration timeout) override {
     const bool past = faulted && faulted->ReportsReceived() >= fromReport;
     SetRealGrace(past ? kShort : kPatient);

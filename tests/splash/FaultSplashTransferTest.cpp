@@ -140,6 +140,7 @@ TEST(FaultSplashTransfer, DownloadLetDownAtEveryRequest) {
       if (!unplugged) {
         // The link is still in step: the next download gets the stored splash.
         rig.module.ClearFaults();
+        rig.clock.BePatient();
         editor.transfer.DownloadSplash();
         EXPECT_EQ(editor.status.text, "Splash downloaded!");
         EXPECT_EQ(editor.list.Items(), stored);
