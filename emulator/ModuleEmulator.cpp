@@ -150,11 +150,13 @@ struct ModuleEmulator::Impl {
   }
 
   // Whether the front of a port's queue may be handed over now (or after a sleep on the
-  // module's clock for its last frame).
+  // module's clock for its last frame). A late answer far off waits for the host's clock,
+  // unless a report on its way is due after it: the sleep for that one passes it.
   bool Deliverable(const Port& port) const {
     if (port.queue.empty()) return false;
     const Pending& front = port.queue.front();
-    return !front.late || front.readyAt - clock.Now() <= kLateHorizon;
+    if (!front.late || front.readyAt - clock.Now() <= kLateHorizon) return true;
+    return std::any_of(port.queue.begin(), port.queue.end(), [](const Pending& p) { return !p.late; });
   }
 
   bool FirmwareBlank() const {

@@ -150,6 +150,24 @@ TEST(ModuleProfile, LateQueryAnswerComesAfterTheHostsWaitAndHoldsNothingUp) {
   EXPECT_GT(rig.clock.Now() - asked, 15s);
 }
 
+// An answer due after a late one that is not yet near: both are on their way, and the late
+// one, due first, comes first. (A slow wire: the answer takes longer than the late one has
+// left.)
+TEST(ModuleProfile, AnAnswerDueAfterALateOneIsNotHeldUpByIt) {
+  Rig rig(ModuleProfile::Strict());
+  rig.module.SetLatency(100ms);
+  Host host(rig.module, 0);
+  for (int i = 0; i < 3; ++i) {
+    host.Write({0xF1});
+    host.Next();
+  }
+  host.Write({0xF1});  // late: due 15.01 s from now
+  rig.clock.Advance(14950ms);
+  host.Write({0xB3, 0x00, 0x00, 0x04});  // due in 200 ms, after the late one
+  EXPECT_EQ(host.Next()[0], 0xF1);
+  EXPECT_EQ(host.Next()[0], 0xB3);
+}
+
 TEST(ModuleProfile, StrictLatencyIsOneToThreeMillisecondsPerReport) {
   Rig rig(ModuleProfile::Strict());
   Host host(rig.module, 0);
