@@ -7,6 +7,9 @@
 // The modules and the tool share a clock that runs 100 times fast, so the mode switch's
 // 6 s and 2 s sleeps and the modules' restart take milliseconds; the latency is set to
 // 100 ms on that clock, which is 1 ms of real time.
+//
+// Argument 0: friendly modules. 1: strict ones (the same latency, and each also lets a
+// mode exit and a query go unanswered in time, which the tool waits out).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -62,12 +65,12 @@ std::string WritePlan() {
 }
 
 // Seconds to provision `count` fresh modules at once; negative when any failed.
-double ProvisionModules(int count, const ProvisionPlan& plan) {
+double ProvisionModules(int count, const ProvisionPlan& plan, const ModuleProfile& profile) {
   ScaledClock clock(kClockFactor);
   std::vector<std::unique_ptr<ModuleEmulator>> modules;
   EmulatorBackend backend;
   for (int i = 0; i < count; ++i) {
-    modules.push_back(std::make_unique<ModuleEmulator>(clock));
+    modules.push_back(std::make_unique<ModuleEmulator>(clock, ModuleEmulator::Mode::Normal, profile));
     modules.back()->SetLatency(kLatency);
     backend.Attach(*modules.back());
   }
@@ -86,11 +89,12 @@ void BM_ProvisionOneThenEight(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
+  const ModuleProfile profile = state.range(0) == 0 ? ModuleProfile::Friendly() : ModuleProfile::Strict();
   double one = 0;
   double eight = 0;
   for (auto _ : state) {
-    one = ProvisionModules(1, plan);
-    eight = ProvisionModules(8, plan);
+    one = ProvisionModules(1, plan, profile);
+    eight = ProvisionModules(8, plan, profile);
     if (one < 0 || eight < 0) {
       state.SkipWithError("provisioning failed");
       break;
@@ -104,6 +108,12 @@ void BM_ProvisionOneThenEight(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ProvisionOneThenEight)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ProvisionOneThenEight)
+    ->ArgName("strict")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -52,8 +52,8 @@ class ProvisionCli : public ::testing::Test {
 };
 
 TEST_F(ProvisionCli, ProvisionsEveryVirtualModuleAndReportsTheOneThatFailed) {
-  const CliRun run = RunCli({"--simulate", "--sim-modules", "4", "--sim-fault", "2:eeprom", "--sim-fault", "4:flasher",
-                             "provision", "plan.ini", "--log", "run.log"});
+  const CliRun run = RunCli({"--simulate", "--sim-modules", "4", "--sim-profile", "strict", "--sim-fault", "2:eeprom",
+                             "--sim-fault", "4:flasher", "provision", "plan.ini", "--log", "run.log"});
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_NE(run.out.find("1-1.2 FAILED eeprom: verify failed at x0000"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("1-1.4 found at virtual:3:0 (flasher mode)"), std::string::npos) << run.out;
@@ -68,9 +68,51 @@ TEST_F(ProvisionCli, ProvisionsEveryVirtualModuleAndReportsTheOneThatFailed) {
   EXPECT_EQ(LinesIn("run.log"), 5u);
 }
 
+// Modules that answer as slowly and sparingly as real ones may: latency, a late version
+// answer, an unanswered mode exit each.
+TEST_F(ProvisionCli, ProvisionsEveryStrictVirtualModule) {
+  const auto started = std::chrono::steady_clock::now();
+  const CliRun run = RunCli({"--simulate", "--sim-modules", "4", "--sim-profile", "strict", "provision", "plan.ini",
+                             "--log", "run.log"});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("4 modules: 4 done\n"), std::string::npos) << run.out;
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "the module waits are simulated";
+  std::ifstream log("run.log");
+  size_t lines = 0;
+  for (std::string line; std::getline(log, line); ++lines) {
+    EXPECT_NE(line.find("\"outcome\":\"done\""), std::string::npos) << line;
+    for (const char* step : {"firmware", "eeprom", "splash"}) {
+      EXPECT_NE(line.find("{\"step\":\"" + std::string(step) + "\",\"result\":\"ok\""), std::string::npos)
+          << step << ": " << line;
+    }
+    EXPECT_EQ(line.find("\"version_after\":\"01.03\""), line.rfind("\"version_after\":\"01.03\"")) << line;
+  }
+  EXPECT_EQ(lines, 4u);
+}
+
+// The profile reaches every module on the bus: only the strict ones end their flash where a
+// real module's boot loader begins.
+TEST_F(ProvisionCli, TheProfileAppliesToEveryVirtualModule) {
+  HexRecordWriter firmware;
+  const std::vector<uint8_t> code(32, 0x5A);
+  ASSERT_TRUE(firmware.Create("high.hex"));
+  firmware.WriteData(0x6000, code.data(), 32);
+  ASSERT_TRUE(firmware.Finish());
+  dir.Write("high.ini", "[provision]\nfirmware = high.hex\n");
+  for (const char* profile : {"friendly", "strict"}) {
+    const bool strict = std::string(profile) == "strict";
+    const CliRun run = RunCli({"--simulate", "--sim-modules", "3", "--sim-profile", profile, "provision", "high.ini"});
+    EXPECT_EQ(run.status, strict ? 1 : 0) << profile << "\n" << run.out << run.err;
+    for (const char* port : {"1-1.1", "1-1.2", "1-1.3"}) {
+      EXPECT_NE(run.out.find(std::string(port) + (strict ? " FAILED firmware" : " done")), std::string::npos)
+          << profile << " " << port << "\n" << run.out;
+    }
+  }
+}
+
 TEST_F(ProvisionCli, CtrlCEndsAWatchInOrder) {
-  const pid_t pid = StartCli({"--simulate", "--sim-modules", "2", "--sim-fault", "2:late", "provision", "plan.ini",
-                              "--watch", "--log", "run.log"});
+  const pid_t pid = StartCli({"--simulate", "--sim-modules", "2", "--sim-profile", "strict", "--sim-fault", "2:late",
+                              "provision", "plan.ini", "--watch", "--log", "run.log"});
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (LinesIn("run.log") < 2 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

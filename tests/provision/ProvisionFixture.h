@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,6 +20,7 @@
 #include "protocol/HexRecordWriter.h"
 #include "protocol/Reports.h"
 #include "provision/Provisioner.h"
+#include "provision/StatusTable.h"
 #include "splash/SplashEncoder.h"
 #include "splash/SplashItem.h"
 #include "splash/SplashItemVector.h"
@@ -52,6 +55,9 @@ class RecordingObserver : public ProvisionObserver {
 // Virtual modules on one virtual bus with Linux-like paths, a fake clock (the mode
 // switch's 6 s and 2 s pass at once), and a plan whose files lie in a fresh folder: a
 // firmware of 128 bytes at x2000, 24 EEPROM bytes at x10, a splash image of one item.
+// The modules are as sparing as real ones may be: latency, a late answer to every fourth
+// query, every other mode exit unanswered. Each wait in vain costs the fake clock's real
+// grace (a quarter second), not its timeout.
 class ProvisionFixture : public ::testing::Test {
  public:
   using Bytes = std::vector<uint8_t>;
@@ -94,7 +100,7 @@ class ProvisionFixture : public ::testing::Test {
   }
 
   ModuleEmulator& AddModule(ModuleEmulator::Mode mode = ModuleEmulator::Mode::Normal) {
-    modules.push_back(std::make_unique<ModuleEmulator>(clock, mode));
+    modules.push_back(std::make_unique<ModuleEmulator>(clock, mode, ModuleProfile::Strict()));
     emulators.Attach(*modules.back());
     return *modules.back();
   }
@@ -111,10 +117,32 @@ class ProvisionFixture : public ::testing::Test {
   }
   static constexpr const char* kFullPlan = "firmware = firmware.hex\neeprom = eeprom.hex\nsplash = splash.hex\n";
 
+  // What the live table shows in the row of this module's attempt.
+  std::string Row(int module, int attempt = 1) const {
+    const std::string label = attempt > 1 ? PortOf(module) + "#" + std::to_string(attempt) : PortOf(module);
+    for (const std::string& line : table.Lines(200)) {
+      if (line.rfind(label + " ", 0) == 0) return line.substr(line.find_first_not_of(' ', label.size()));
+    }
+    return "no row for " + label;
+  }
+
+  // The log's lines by port and attempt.
+  static std::map<std::pair<std::string, int>, std::string> LogLines(const std::string& file) {
+    std::ifstream in(file);
+    std::map<std::pair<std::string, int>, std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+      const size_t port = line.find("\"port\":\"") + 8;
+      const size_t attempt = line.find("\"attempt\":") + 10;
+      lines[{line.substr(port, line.find('"', port) - port), std::stoi(line.substr(attempt))}] = line;
+    }
+    return lines;
+  }
+
   // One run to its end; the records by port.
   std::map<std::string, ModuleRecord> Provision(const ProvisionPlan& plan, Provisioner::Options options = {}) {
     Provisioner provisioner(bus, clock, plan, options);
     provisioner.AddObserver(observer);
+    provisioner.AddObserver(table);
     ran = provisioner.Run();
     std::map<std::string, ModuleRecord> byPort;
     for (const ModuleRecord& record : provisioner.Records()) {
@@ -144,6 +172,8 @@ class ProvisionFixture : public ::testing::Test {
   ReportTriggerBackend triggers{emulators};
   RenumberingBackend bus{triggers, modules};
   RecordingObserver observer;
+  std::unique_ptr<FILE, int (*)(FILE*)> screen{std::tmpfile(), &std::fclose};
+  StatusTable table{screen.get(), true};
   Bytes firmware;
   Bytes eeprom;
   Bytes splash;

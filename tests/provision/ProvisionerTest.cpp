@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <thread>
 
 #include "provision/ProvisionLog.h"
@@ -54,6 +53,7 @@ TEST_F(ProvisionerTest, EveryModuleIsProvisionedAndVerifiedThroughItsOwnModeSwit
     EXPECT_EQ(Received(*modules[i], HID_REPORT_EXIT_KEYBOARD), cameInFlasher ? 0 : 1);
     EXPECT_EQ(Received(*modules[i], HID_REPORT_EXIT_FLASHER), 1);
     EXPECT_NE(record.lastPath, record.path) << "the module re-enumerated under new paths";
+    EXPECT_EQ(Row(i), "done, firmware 01.03");
   }
 }
 
@@ -74,6 +74,7 @@ TEST_F(ProvisionerTest, AFaultyModuleFailsAloneWithAClearRowAndLogLine) {
   ASSERT_TRUE(log.Open("provision.log", &error)) << error;
   Provisioner provisioner(bus, clock, Plan(kFullPlan), {});
   provisioner.AddObserver(log);
+  provisioner.AddObserver(table);
   EXPECT_FALSE(provisioner.Run());
 
   struct Failure {
@@ -100,26 +101,23 @@ TEST_F(ProvisionerTest, AFaultyModuleFailsAloneWithAClearRowAndLogLine) {
     EXPECT_NE(record.message.find(failure.says), std::string::npos) << record.message;
     EXPECT_EQ(modules[failure.module]->CurrentMode(), failure.leftIn);
     EXPECT_EQ(record.flasherAfter, failure.leftIn == Mode::Flasher);
+    EXPECT_EQ(Row(failure.module), "FAILED " + record.message);
   }
   for (int i : {0, 3, 6, 7}) {
     EXPECT_EQ(records.at(PortOf(i)).outcome, Outcome::Done) << i;
+    EXPECT_EQ(Row(i), "done, firmware 01.03");
     ExpectProvisioned(*modules[i]);
   }
 
-  std::ifstream file("provision.log");
-  std::map<std::string, std::string> lines;
-  for (std::string line; std::getline(file, line);) {
-    const size_t port = line.find("\"port\":\"") + 8;
-    lines[line.substr(port, line.find('"', port) - port)] = line;
-  }
+  const auto lines = LogLines("provision.log");
   ASSERT_EQ(lines.size(), 8u);
   for (const Failure& failure : failures) {
-    const std::string& line = lines.at(PortOf(failure.module));
+    const std::string& line = lines.at({PortOf(failure.module), 1});
     EXPECT_NE(line.find("\"outcome\":\"failed\""), std::string::npos) << line;
     EXPECT_NE(line.find("{\"step\":\"" + std::string(failure.step) + "\",\"result\":\"failed\""), std::string::npos)
         << line;
   }
-  EXPECT_NE(lines.at(PortOf(0)).find("\"outcome\":\"done\""), std::string::npos);
+  EXPECT_NE(lines.at({PortOf(0), 1}).find("\"outcome\":\"done\""), std::string::npos);
 }
 
 TEST_F(ProvisionerTest, WatchingTakesModulesAsTheyArriveAndEachAppearanceOnce) {
@@ -129,8 +127,13 @@ TEST_F(ProvisionerTest, WatchingTakesModulesAsTheyArriveAndEachAppearanceOnce) {
   const ProvisionPlan plan = Plan(kFullPlan);
   Provisioner::Options watching;
   watching.watch = true;
+  ProvisionLog log;
+  std::string error;
+  ASSERT_TRUE(log.Open("provision.log", &error)) << error;
   Provisioner provisioner(bus, clock, plan, watching);
   provisioner.AddObserver(observer);
+  provisioner.AddObserver(log);
+  provisioner.AddObserver(table);
   bool allDone = true;
   std::thread run([&] { allDone = provisioner.Run(); });
 
@@ -149,6 +152,17 @@ TEST_F(ProvisionerTest, WatchingTakesModulesAsTheyArriveAndEachAppearanceOnce) {
   EXPECT_EQ(records.at({PortOf(1), 2}).outcome, Outcome::Done);
   EXPECT_TRUE(records.at({PortOf(1), 2}).flasherBefore);
   EXPECT_EQ(records.at({PortOf(3), 1}).outcome, Outcome::Done);
+  EXPECT_EQ(Row(1), "FAILED firmware: " + records.at({PortOf(1), 1}).steps.back().message +
+                        "; the module left the bus during the write");
+  EXPECT_EQ(Row(1, 2), "done, firmware 01.03");
+  EXPECT_EQ(Row(3), "done, firmware 01.03");
+  const auto lines = LogLines("provision.log");
+  ASSERT_EQ(lines.size(), 5u);
+  for (const auto& [attempt, outcome] : std::map<std::pair<std::string, int>, std::string>{
+           {{PortOf(0), 1}, "done"}, {{PortOf(1), 1}, "failed"}, {{PortOf(1), 2}, "done"},
+           {{PortOf(2), 1}, "done"}, {{PortOf(3), 1}, "done"}}) {
+    EXPECT_NE(lines.at(attempt).find("\"outcome\":\"" + outcome + "\""), std::string::npos) << lines.at(attempt);
+  }
   // The modules that stayed plugged in sat through every poll without a second start.
   EXPECT_EQ(observer.started, (std::map<std::string, int>{{PortOf(0), 1}, {PortOf(1), 2}, {PortOf(2), 1}, {PortOf(3), 1}}));
   for (int i = 0; i < 4; ++i) ExpectProvisioned(*modules[i]);
@@ -224,6 +238,37 @@ TEST_P(FirmwareVersionTest, DecidesWhoseFirmwareIsWrittenAndIsCheckedAfterwards)
   auto firmwareStep = std::find_if(steps.begin(), steps.end(), [](const auto& s) { return s.name == "firmware"; });
   ASSERT_NE(firmwareStep, steps.end());
   EXPECT_EQ(firmwareStep->result == ModuleRecord::StepResult::Skipped, !c.normalModuleWritten);
+}
+
+struct BlankCase {
+  const char* plan;
+  Outcome outcome;
+  Mode leftIn;
+  const char* row;
+};
+
+class BlankModuleTest : public ProvisionFixture, public ::testing::WithParamInterface<BlankCase> {};
+
+// A fresh module: a boot loader with nothing to start.
+INSTANTIATE_TEST_SUITE_P(Plans, BlankModuleTest,
+                         ::testing::Values(BlankCase{"firmware = firmware.hex\n", Outcome::Done, Mode::Normal,
+                                                     "done, firmware 01.03"},
+                                           BlankCase{"eeprom = eeprom.hex\n", Outcome::Failed, Mode::Flasher,
+                                                     "FAILED normal mode: came back in flasher mode: it holds no "
+                                                     "working firmware"}));
+
+TEST_P(BlankModuleTest, StartsOnlyOnceItHasFirmware) {
+  const BlankCase& c = GetParam();
+  AddModule(Mode::Flasher).WriteMemory(ModuleEmulator::Memory::Flash, kFirmwareAt, Bytes(0x4000, 0xFF));
+  AddModule();
+  const std::map<std::string, ModuleRecord> records = Provision(Plan(c.plan));
+  ASSERT_EQ(records.size(), 2u);
+  const ModuleRecord& blank = records.at(PortOf(0));
+  EXPECT_EQ(blank.outcome, c.outcome) << blank.message;
+  EXPECT_EQ(modules[0]->CurrentMode(), c.leftIn);
+  EXPECT_EQ(blank.flasherAfter, c.leftIn == Mode::Flasher);
+  EXPECT_EQ(Row(0), c.row);
+  EXPECT_EQ(records.at(PortOf(1)).outcome, Outcome::Done) << "the other module is unharmed";
 }
 
 TEST_F(ProvisionerTest, APathOrPortLimitsTheRunToThatModule) {
