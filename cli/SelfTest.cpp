@@ -77,12 +77,17 @@ void SelfTest::Failed(const std::string& check, const std::string& detail) {
 }
 
 void SelfTest::OnDeviceEvent(bool, int32_t code, int32_t param1, uint32_t param2) {
-  std::lock_guard<std::mutex> guard(eventMutex);
-  if (code == EVENT_OPERATION_FAILED) failure = DeviceEventText::Failure(param1, param2);
-  if (code == EVENT_KEYS && param1 != 0 && firstKey == 0) {
-    firstKey = param1;
-    keySignal.Notify();
+  bool firstPress = false;
+  {
+    std::lock_guard<std::mutex> guard(eventMutex);
+    if (code == EVENT_OPERATION_FAILED) failure = DeviceEventText::Failure(param1, param2);
+    if (code == EVENT_KEYS && param1 != 0 && firstKey == 0) {
+      firstKey = param1;
+      firstPress = true;
+    }
   }
+  // Outside eventMutex: the key wait takes eventMutex while it holds the signal's lock.
+  if (firstPress) keySignal.Notify();
 }
 
 std::string SelfTest::TakeFailure() {
