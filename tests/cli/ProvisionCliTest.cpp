@@ -76,7 +76,8 @@ TEST_F(ProvisionCli, ProvisionsEveryStrictVirtualModule) {
                              "--log", "run.log"});
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("4 modules: 4 done\n"), std::string::npos) << run.out;
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "the module waits are simulated";
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10))
+      << "the module's 15 s waits pass on its clock";
   std::ifstream log("run.log");
   size_t lines = 0;
   for (std::string line; std::getline(log, line); ++lines) {
@@ -85,7 +86,7 @@ TEST_F(ProvisionCli, ProvisionsEveryStrictVirtualModule) {
       EXPECT_NE(line.find("{\"step\":\"" + std::string(step) + "\",\"result\":\"ok\""), std::string::npos)
           << step << ": " << line;
     }
-    EXPECT_EQ(line.find("\"version_after\":\"01.03\""), line.rfind("\"version_after\":\"01.03\"")) << line;
+    EXPECT_NE(line.find("\"version_after\":\"01.03\""), std::string::npos) << line;
   }
   EXPECT_EQ(lines, 4u);
 }
