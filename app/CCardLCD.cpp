@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "protocol/DisplayCharset.h"
 #include "protocol/HIDVorlix4x20.h"
 #include "protocol/Reports.h"
 #include "splash/SplashItem.h"
@@ -142,6 +143,10 @@ CCardLCD::CCardLCD(CardHost& host, QWidget* parent, int timerMs) : QWidget(paren
   grid->addLayout(ledColumn, 0, 1);
   grid->addLayout(ledRow, 1, 0);
   grid->addWidget(irIndicator, 1, 1, Qt::AlignCenter);
+  textNote = new QLabel(this);
+  textNote->setWordWrap(true);
+  textNote->hide();
+  grid->addWidget(textNote, 2, 0, Qt::AlignTop);
   grid->addLayout(sliders, 0, 2, 2, 1);
   grid->setRowStretch(2, 1);
   grid->setColumnStretch(3, 1);
@@ -176,9 +181,17 @@ void CCardLCD::SendBacklight() {
 }
 
 void CCardLCD::SendText() {
-  const QString text = textBox->toPlainText();
-  // One byte per character, so display codes 0x80..0xFF typed into the box reach it.
-  lastSentText = text.toLatin1().toStdString();
+  const DisplayCharset::Mapped mapped = DisplayCharset::FromUtf8(textBox->toPlainText().toStdString());
+  lastSentText = mapped.codes;
+  // Said beside the box while it holds such text, not once per keystroke in a message box.
+  QString note;
+  if (!mapped.replaced.empty()) note = QString::fromStdString(DisplayCharset::Notice(mapped.replaced));
+  if (ScreenTextCut(mapped.codes)) {
+    if (!note.isEmpty()) note += '\n';
+    note += QString::fromLatin1(kScreenTextCutNotice);
+  }
+  textNote->setText(note);
+  textNote->setVisible(!note.isEmpty());
   HIDVorlix4x20* protocol = host.CommandProtocol();
   if (!protocol) return;
   const std::string screen = ComposeScreenText(lastSentText);
@@ -218,7 +231,7 @@ void CCardLCD::OnTimer() {
   if (!isVisible()) return;
   if (irIndicator->value() != 0) irIndicator->setValue(0);
   HIDVorlix4x20* protocol = host.CommandProtocol();
-  if (textBox->toPlainText().toLatin1().toStdString() != lastSentText && protocol &&
+  if (DisplayCharset::FromUtf8(textBox->toPlainText().toStdString()).codes != lastSentText && protocol &&
       !protocol->IsFlasherMode()) {
     SendText();
   }

@@ -6,6 +6,7 @@
 
 class CardHost;
 class QGroupBox;
+class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -50,6 +51,8 @@ class CCardLCD : public QWidget {
   QProgressBar* IrIndicator() const { return irIndicator; }
   QPushButton* CommandsButton() const { return commandsButton; }
   QTimer* Timer() const { return timer; }
+  // Says when the text holds characters the display lacks or does not fit; hidden otherwise.
+  QLabel* TextNote() const { return textNote; }
 
   static const char* StartText();
 
@@ -71,4 +74,5 @@ class CCardLCD : public QWidget {
   QProgressBar* irIndicator = nullptr;
   QPushButton* commandsButton = nullptr;
   QTimer* timer = nullptr;
+  QLabel* textNote = nullptr;
 };

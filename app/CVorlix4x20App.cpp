@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 #include <memory>
 
 #include "app/CAboutDlg.h"
@@ -16,14 +18,13 @@
 #include "splash_editor/ModalDialogRunner.h"
 #include "splash_editor/QtPrompter.h"
 #include "support/Clock.h"
+#include "support/FileAccess.h"
 #include "support/Trace.h"
 
 namespace {
 
 constexpr int kScreenshotDelayMs = 1500;
 
-// Everything the trace knows goes to standard error; the windows never show it.
-constexpr int kTraceLevel = 5;
 
 QString WithSuffix(const QString& file, const char* suffix) {
   QString name = file;
@@ -56,44 +57,139 @@ void PlaceBeside(QWidget& mainWindow, QWidget& other) {
   }
 }
 
+bool LoadModuleState(ModuleEmulator& module, const QString& path) {
+  const std::string file = path.toStdString();
+  if (file.empty() || !std::filesystem::exists(file) || module.LoadState(file)) return true;
+  const std::string problem = FileAccess::ReadProblem(file);
+  std::fprintf(stderr, "Cannot read the virtual module's state from %s\n%s", file.c_str(),
+               problem.empty() ? "" : (problem + "\n").c_str());
+  return false;
+}
+
+bool SaveModuleState(const ModuleEmulator& module, const QString& path) {
+  const std::string file = path.toStdString();
+  if (file.empty() || module.SaveState(file)) return true;
+  const std::string problem = FileAccess::WriteProblem(file);
+  std::fprintf(stderr, "Cannot save the virtual module's state to %s\n%s", file.c_str(),
+               problem.empty() ? "" : (problem + "\n").c_str());
+  return false;
+}
+
 }  // namespace
 
+CVorlix4x20App::Options::Options() : traceLevel(kTraceFaults) {}
+
 const char* CVorlix4x20App::Usage() {
-  return "usage: vorlix4x20 [--simulate[=flasher]]\n"
-         "  --simulate          run against the built-in virtual module instead of USB\n"
-         "  --simulate=flasher  the same, with the virtual module in flasher mode\n";
+  return "Usage: vorlix4x20 [OPTIONS]\n"
+         "\n"
+         "Sets up, tests and updates the 4x20 USB display module in a window.\n"
+         "\n"
+         "Options:\n"
+         "  --simulate[=MODE]   run against the built-in virtual module instead of USB;\n"
+         "                      MODE is normal (default) or flasher\n"
+         "  --sim-state FILE    load the virtual module from FILE when it exists and save\n"
+         "                      it back on exit (the same file vorlix4x20-cli --sim-state\n"
+         "                      uses)\n"
+         "  --sim-profile NAME  how the virtual module behaves: friendly or strict\n"
+         "  --trace LEVEL       diagnostic trace on standard error: 0 outcomes, 1 transfer\n"
+         "                      steps, 2 report names, 3 keys and infrared; without it only\n"
+         "                      real faults are traced\n"
+         "  --screenshot=FILE   save pictures of the windows into FILE (PNG) and quit\n"
+         "  -h, --help          this help\n"
+         "  --version           the program's version\n"
+         "\n"
+         "Exit status: 0 closed normally; 1 the virtual module's state file could not be\n"
+         "read or saved; 2 usage error.\n";
+}
+
+const char* CVorlix4x20App::Version() { return "vorlix4x20 1.0\n"; }
+
+CVorlix4x20App::Request CVorlix4x20App::EarlyRequest(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    // The value of an option is not an option of its own.
+    if (argument == "--sim-state" || argument == "--sim-profile" || argument == "--trace") {
+      ++i;
+      continue;
+    }
+    if (argument == "-h" || argument == "--help") return Request::Help;
+    if (argument == "--version") return Request::Version;
+  }
+  return Request::Run;
 }
 
 CVorlix4x20App::Options CVorlix4x20App::ParseArguments(const QStringList& arguments) {
   Options options;
+  const auto fail = [&options](const QString& text) {
+    options.error = text;
+    return options;
+  };
   for (int i = 1; i < arguments.size(); ++i) {
-    const QString& argument = arguments[i];
-    if (argument == QLatin1String("--simulate") || argument == QLatin1String("--simulate=normal")) {
-      options.simulate = true;
-      options.flasher = false;
-    } else if (argument == QLatin1String("--simulate=flasher")) {
-      options.simulate = true;
-      options.flasher = true;
-    } else if (argument.startsWith(QLatin1String("--screenshot="))) {
-      options.screenshot = argument.mid(static_cast<int>(qstrlen("--screenshot=")));
-    } else {
-      options.error = QStringLiteral("unknown argument: ") + argument;
-      return options;
+    QString argument = arguments[i];
+    QString value;
+    bool hasValue = false;
+    if (const qsizetype equals = argument.indexOf('='); argument.startsWith(QLatin1String("--")) && equals > 0) {
+      value = argument.mid(equals + 1);
+      argument = argument.left(equals);
+      hasValue = true;
     }
+    const bool takesValue = argument == QLatin1String("--sim-state") || argument == QLatin1String("--sim-profile") ||
+                            argument == QLatin1String("--trace");
+    if (takesValue && !hasValue) {
+      if (i + 1 >= arguments.size()) return fail(QStringLiteral("option ") + argument + QStringLiteral(" needs a value"));
+      value = arguments[++i];
+    }
+    if (argument == QLatin1String("--simulate")) {
+      if (hasValue && value != QLatin1String("normal") && value != QLatin1String("flasher")) {
+        return fail(QStringLiteral("--simulate takes normal or flasher, not '") + value + QStringLiteral("'"));
+      }
+      options.simulate = true;
+      options.flasher = value == QLatin1String("flasher");
+    } else if (argument == QLatin1String("--sim-state")) {
+      if (value.isEmpty()) return fail(QStringLiteral("--sim-state needs a file name"));
+      options.simState = value;
+    } else if (argument == QLatin1String("--sim-profile")) {
+      if (value != QLatin1String("friendly") && value != QLatin1String("strict")) {
+        return fail(QStringLiteral("--sim-profile takes friendly or strict, not '") + value + QStringLiteral("'"));
+      }
+      options.simProfile = value;
+    } else if (argument == QLatin1String("--trace")) {
+      bool ok = false;
+      const int level = value.toInt(&ok);
+      if (!ok || level < 0 || level > 3) {
+        return fail(QStringLiteral("--trace must be 0..3, not '") + value + QStringLiteral("'"));
+      }
+      options.traceLevel = level;
+    } else if (argument == QLatin1String("--screenshot") && hasValue) {
+      options.screenshot = value;
+    } else if (hasValue && !takesValue) {
+      return fail(QStringLiteral("option ") + argument + QStringLiteral(" takes no value"));
+    } else {
+      return fail(QStringLiteral("unknown argument '") + arguments[i] + QStringLiteral("'"));
+    }
+  }
+  if (!options.simulate && (!options.simState.isEmpty() || !options.simProfile.isEmpty())) {
+    return fail(QStringLiteral("--sim-state and --sim-profile need --simulate"));
   }
   return options;
 }
 
 int CVorlix4x20App::Run(int& argc, char** argv) {
+  // Help and version are for a terminal, which may have no display.
+  switch (EarlyRequest(argc, argv)) {
+    case Request::Help: std::fputs(Usage(), stdout); return 0;
+    case Request::Version: std::fputs(Version(), stdout); return 0;
+    case Request::Run: break;
+  }
   QApplication application(argc, argv);
   // Message boxes carry the program's name; window titles stay exactly as set.
   QApplication::setApplicationName(QStringLiteral("Vorlix4x20"));
   Options options = ParseArguments(QApplication::arguments());
   if (!options.error.isEmpty()) {
-    std::fprintf(stderr, "%s\n%s", options.error.toUtf8().constData(), Usage());
+    std::fprintf(stderr, "vorlix4x20: %s\nTry 'vorlix4x20 --help'.\n", options.error.toUtf8().constData());
     return 2;
   }
-  SetTraceLevel(kTraceLevel);
+  SetTraceLevel(options.traceLevel);
 
   Clock& clock = Clock::Real();
   std::unique_ptr<ModuleEmulator> module;
@@ -101,10 +197,18 @@ int CVorlix4x20App::Run(int& argc, char** argv) {
   if (options.simulate) {
     module = std::make_unique<ModuleEmulator>(
         clock, options.flasher ? ModuleEmulator::Mode::Flasher : ModuleEmulator::Mode::Normal);
+    if (!LoadModuleState(*module, options.simState)) return 1;
     backend = std::make_unique<EmulatorBackend>(*module);
   } else {
     backend = std::make_unique<HidapiBackend>();
   }
+  const int status = RunWindows(options, *backend, clock, module.get());
+  // The window and its channels are gone before the module they talked to is saved.
+  if (module && !SaveModuleState(*module, options.simState)) return status == 0 ? 1 : status;
+  return status;
+}
+
+int CVorlix4x20App::RunWindows(const Options& options, HidBackend& backend, Clock& clock, ModuleEmulator* module) {
   std::unique_ptr<CVirtualModuleWindow> moduleWindow;
   if (module) {
     moduleWindow = std::make_unique<CVirtualModuleWindow>(*module);
@@ -113,7 +217,7 @@ int CVorlix4x20App::Run(int& argc, char** argv) {
   }
   QtPrompter prompter;
   ModalDialogRunner dialogs;
-  CVorlix4x20Dlg mainWindow(*backend, clock, prompter, dialogs);
+  CVorlix4x20Dlg mainWindow(backend, clock, prompter, dialogs);
   prompter.SetParent(&mainWindow);
 
   mainWindow.show();

@@ -2,6 +2,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+
+class Clock;
+class HidBackend;
+class ModuleEmulator;
 
 // The application: reads the command line, picks the HID access (USB, or the built-in
 // virtual module with --simulate), and runs the main window until it is closed.
@@ -10,13 +15,29 @@ class CVorlix4x20App {
   struct Options {
     bool simulate = false;
     bool flasher = false;  // the virtual module starts in flasher mode
+    QString simState;      // --sim-state FILE: the virtual module is loaded from and saved to it
+    QString simProfile;    // --sim-profile NAME: how the virtual module behaves
+    int32_t traceLevel;    // --trace LEVEL; without it, real faults only
     QString screenshot;    // debugging aid: grab the windows into this PNG and quit
     QString error;         // set when the command line is not understood
+    Options();
   };
 
+  // What the command line asks for before any window: help, the version, or a run.
+  enum class Request { Run, Help, Version };
+  // Looks for --help and --version alone, so that they need no display. Qt's own options
+  // are not known yet and are left alone.
+  static Request EarlyRequest(int argc, char** argv);
+
+  // The command line without Qt's own options, program name first.
   static Options ParseArguments(const QStringList& arguments);
   static const char* Usage();
+  static const char* Version();
 
   // Returns the process's exit status.
   int Run(int& argc, char** argv);
+
+ private:
+  // The main window (and the virtual module's, when there is one) until the program ends.
+  static int RunWindows(const Options& options, HidBackend& backend, Clock& clock, ModuleEmulator* module);
 };

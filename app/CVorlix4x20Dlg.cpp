@@ -231,7 +231,8 @@ void CVorlix4x20Dlg::OnDeviceEvent(bool quiet, int32_t code, int32_t param1, uin
       ResetProgress();
       break;
     case EVENT_OPERATION_FAILED:
-      PresentResult(quiet, DeviceEventText::Failure(param1, param2));
+      PresentResult(quiet, DeviceEventText::Failure(param1, param2,
+                                                    commandProtocol ? commandProtocol->FailureDetail() : ""));
       ResetProgress();
       break;
     case EVENT_ERASE_PROGRESS:

@@ -70,8 +70,8 @@ bool Parser::ReadOptions() {
       inlineText = argument.substr(equals + 1);
       inlineValue = &inlineText;
     }
-    const bool takesValue =
-        name == "--sim-mode" || name == "--sim-state" || name == "--path" || name == "--trace" || name == "--to";
+    const bool takesValue = name == "--sim-mode" || name == "--sim-state" || name == "--path" || name == "--trace" ||
+                            name == "--to" || name == "-o" || name == "--output";
     if (inlineValue && !takesValue) return Fail("option " + name + " takes no value");
 
     std::string value;
@@ -103,6 +103,9 @@ bool Parser::ReadOptions() {
     } else if (name == "--to") {
       toGiven = true;
       toText = value;
+    } else if (name == "-o" || name == "--output") {
+      if (value.empty()) return Fail(name + " needs a file name");
+      request.output = value;
     } else {
       return Fail("unknown option '" + argument + "'");
     }
@@ -231,6 +234,10 @@ ArgumentParser::Result Parser::Run() {
   }
   if ((toGiven || request.dump) && request.command->id != CommandId::Compare) {
     Fail("--to and --dump belong to compare");
+    return result;
+  }
+  if (!request.output.empty() && request.command->id != CommandId::SplashHeader) {
+    Fail("-o belongs to splash header");
     return result;
   }
   if (!request.simulate && (simModeGiven || !request.simState.empty())) {

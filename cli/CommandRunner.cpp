@@ -10,6 +10,7 @@
 #include "cli/SimulatedModule.h"
 #include "hid/HidapiBackend.h"
 #include "support/Clock.h"
+#include "support/FileAccess.h"
 #include "support/Trace.h"
 
 CommandRunner::CommandRunner(FILE* out, FILE* err, bool progressOnTerminal)
@@ -39,14 +40,18 @@ int CommandRunner::Run(const CliRequest& request) {
 int CommandRunner::RunSimulated(const CliRequest& request) {
   SimulatedModule simulated(request.simFlasher, request.simState);
   if (!simulated.Load()) {
-    console.Err("Cannot read the virtual module's state from " + request.simState);
+    const std::string problem = FileAccess::ReadProblem(request.simState);
+    console.Err("Cannot read the virtual module's state from " + request.simState +
+                (problem.empty() ? "" : "\n" + problem));
     return kExitFailed;
   }
   int status = request.command->need == DeviceNeed::Simulator
                    ? OfflineCommands(console).SimShow(simulated.Module())
                    : RunOnModule(request, simulated.Backend(), simulated.ModuleClock());
   if (!simulated.Save()) {
-    console.Err("Cannot save the virtual module's state to " + request.simState);
+    const std::string problem = FileAccess::WriteProblem(request.simState);
+    console.Err("Cannot save the virtual module's state to " + request.simState +
+                (problem.empty() ? "" : "\n" + problem));
     if (status == kExitDone) status = kExitFailed;
   }
   return status;

@@ -43,4 +43,6 @@ class DeviceCommands : public HIDGraphics {
   bool announceCompletion = true;
   // Set by a failure event of the running memory operation (erase returns nothing).
   bool operationFailed = false;
+  // The connection of the running command, for the detail of a failure event.
+  ModuleConnection* active = nullptr;
 };

@@ -25,7 +25,7 @@ std::string DeviceEventText::Completion(int32_t operation) {
   }
 }
 
-std::string DeviceEventText::Failure(int32_t operation, uint32_t result) {
+std::string DeviceEventText::Failure(int32_t operation, uint32_t result, const std::string& detail) {
   // Negative tool codes print as their 16-bit two's complement (-100 -> ff9c).
   long low = result & 0xFFFF;
   std::string text;
@@ -38,7 +38,7 @@ std::string DeviceEventText::Failure(int32_t operation, uint32_t result) {
     case OP_READ: text = Format("ERROR: Memory read %02lx", low); break;
     default: text = "ERROR: UNKNOWN"; break;
   }
-  return text + ModuleErrorSuffix(result);
+  return text + ModuleErrorSuffix(result) + (detail.empty() ? "" : "\n" + detail);
 }
 
 std::string DeviceEventText::ModuleErrorSuffix(uint32_t result) {

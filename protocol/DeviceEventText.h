@@ -10,8 +10,8 @@ class DeviceEventText {
   // Text for EVENT_OPERATION_DONE of the given operation.
   static std::string Completion(int32_t operation);
   // Text for EVENT_OPERATION_FAILED, with the module's error name appended when the
-  // result carries one.
-  static std::string Failure(int32_t operation, uint32_t result);
+  // result carries one, and detail (the protocol's FailureDetail) on the next line.
+  static std::string Failure(int32_t operation, uint32_t result, const std::string& detail = {});
   // " (Block too big)" and its siblings for a module error result; empty otherwise.
   static std::string ModuleErrorSuffix(uint32_t result);
   // "Erasing 7 from 255" and its siblings for the progress codes 1..3; empty otherwise.

@@ -1,5 +1,7 @@
 #include "protocol/HEXFile.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstring>
 
@@ -95,6 +97,11 @@ int HEXFile::Open() {
   recordsRead = lineCount = 0;
   file = std::fopen(fileName.c_str(), "rb");
   if (!file) return kCannotOpen;
+  // A directory opens, then reads as nothing: it would pass for an empty file.
+  if (struct stat info = {}; fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+    Close();
+    return kCannotOpen;
+  }
   buffer.resize(kBufferSize);
   for (;;) {
     Line result = ReadLine();

@@ -1,6 +1,7 @@
 #include "protocol/HIDVorlix4x20.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "protocol/HexImage.h"
 #include "protocol/HexRecordWriter.h"
 #include "protocol/MemoryLayout.h"
+#include "support/FileAccess.h"
 #include "support/Trace.h"
 #include "support/TxFile.h"
 
@@ -312,6 +314,7 @@ void HIDVorlix4x20::SwitchMode() {
 void HIDVorlix4x20::EraseFlash(bool quiet, uint32_t start, uint32_t end) {
   if (!IsFlasherMode()) return;
   std::lock_guard<HLock> guard(operationLock);
+  failureDetail.clear();
   int32_t result = EraseBlocks(quiet, start, end);
   if (result != 0) {
     Trace(0, "Error occured erasing: %d\n", result);
@@ -351,6 +354,7 @@ bool HIDVorlix4x20::WriteHexFile(bool quiet, int32_t memoryType, const std::stri
   const MemoryLayout* memory = MemoryLayout::For(memoryType);
   if (!memory || memory->NeedsFlasherMode() != IsFlasherMode()) return false;
   std::lock_guard<HLock> guard(operationLock);
+  failureDetail.clear();
   bool requestSent = false;
   int32_t result = ProgramHexFile(quiet, *memory, fileName, limit, &requestSent);
   if (result != 0) {
@@ -376,6 +380,7 @@ int32_t HIDVorlix4x20::CheckHexFile(const MemoryLayout& memory, const std::strin
   int32_t line = 0;
   int check = ValidateHexFile(fileName, &line);
   if (check != 0) {
+    if (check == HEXFile::kCannotOpen) failureDetail = FileAccess::ReadProblem(fileName);
     Trace(1, "Invalid hex file!\n");
     Trace(1, "hex file check failed: %d at line %d\n", check, line);
     return -100;
@@ -518,6 +523,7 @@ bool HIDVorlix4x20::ReadToHexFile(bool quiet, int32_t memoryType, const std::str
   const MemoryLayout* memory = MemoryLayout::For(memoryType);
   if (!memory) return false;
   std::lock_guard<HLock> guard(operationLock);
+  failureDetail.clear();
   int32_t result = ReadBlocks(quiet, *memory, fileName, start, end);
   if (result != 0) {
     Trace(0, "Error occured reading: %d (type=%d)\n", result, memoryType);
@@ -534,7 +540,10 @@ int32_t HIDVorlix4x20::ReadBlocks(bool quiet, const MemoryLayout& memory, const 
   uint32_t block = memory.Block();
   int32_t total = static_cast<int32_t>((uint64_t{end} - start + block - 1) / block);
   HexRecordWriter file;
-  if (!file.Create(fileName)) return -1;
+  if (!file.Create(fileName)) {
+    failureDetail = FileAccess::Describe("create", fileName, errno);
+    return -1;
+  }
   for (uint64_t addr = start; addr < end; addr += block) {
     RaiseEvent(quiet, EVENT_READ_PROGRESS, total, static_cast<uint32_t>((addr - start) / block + 1));
     uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(end - addr, block));
@@ -563,11 +572,16 @@ int32_t HIDVorlix4x20::ReadBlocks(bool quiet, const MemoryLayout& memory, const 
 
 // --- screen text ---
 
-std::string ComposeScreenText(const std::string& text) {
+namespace {
+
+// Lays text out as ComposeScreenText does; *stopped receives the index of the first
+// character not placed.
+std::string Compose(const std::string& text, size_t* stopped) {
   std::string out;
   out.reserve(80);
   size_t length = text.size();
-  for (size_t i = 0; i < length && out.size() < 80; ++i) {
+  size_t i = 0;
+  for (; i < length && out.size() < 80; ++i) {
     char c = text[i];
     char d = i + 1 < length ? text[i + 1] : '\0';
     if (c == '\n' || (c == '\r' && d != '\n')) {
@@ -585,5 +599,19 @@ std::string ComposeScreenText(const std::string& text) {
     }
   }
   out.resize(80, ' ');
+  *stopped = i;
   return out;
+}
+
+}  // namespace
+
+std::string ComposeScreenText(const std::string& text) {
+  size_t stopped = 0;
+  return Compose(text, &stopped);
+}
+
+bool ScreenTextCut(const std::string& text) {
+  size_t stopped = 0;
+  Compose(text, &stopped);
+  return text.find_first_not_of("\r\n", stopped) != std::string::npos;
 }

@@ -66,6 +66,10 @@ class HIDVorlix4x20 : public HIDInterface {
   uint16_t StxSize() const { return stxSize.load(std::memory_order_acquire); }
   bool LastWriteOk() const { return lastWriteOk.load(std::memory_order_acquire); }
   int32_t ReplyStatus() const { return replyStatus.load(std::memory_order_acquire); }
+  // The line under the failure text of the last memory operation: the file it could not
+  // use and the system's reason. Empty when there is nothing to add. Read it from the
+  // event sink while the failure event is delivered, or after the operation.
+  const std::string& FailureDetail() const { return failureDetail; }
 
   // The reply wait gives up after what 3000 polls of 5 ms would take, about 15 s.
   static constexpr int kReplyPolls = 3000;
@@ -119,6 +123,7 @@ class HIDVorlix4x20 : public HIDInterface {
   uint64_t replySerial = 0;
   std::mutex replyMutex;
   HLock operationLock;
+  std::string failureDetail;
   std::atomic<HIDGraphics*> eventSink{nullptr};
   Signal replySignal;
   Clock& clock;
@@ -127,3 +132,9 @@ class HIDVorlix4x20 : public HIDInterface {
 // Lays a multi-line text out as four rows of 20 characters (80 bytes) for the display:
 // line breaks move to the next row, "\0".."\7" are the custom characters, "\\" a backslash.
 std::string ComposeScreenText(const std::string& text);
+// True when ComposeScreenText drops some of text: characters beyond the 80th position
+// other than line breaks.
+bool ScreenTextCut(const std::string& text);
+// What is said when it does.
+constexpr const char* kScreenTextCutNotice =
+    "The text does not fit the display's four rows of 20 characters: the rest is cut.";

@@ -7,6 +7,8 @@
 
 #include <charconv>
 
+#include "protocol/DisplayCharset.h"
+
 namespace {
 
 // Digits with an optional sign and surrounding blanks; anything else is not a number.
@@ -67,6 +69,17 @@ void DataExchange::Text(QLineEdit* box, std::string& value) {
   } else {
     box->setText(QString::fromLatin1(value.data(), static_cast<qsizetype>(value.size())));
   }
+}
+
+void DataExchange::DisplayText(QLineEdit* box, std::string& value) {
+  if (Skip()) return;
+  if (!save) {
+    box->setText(QString::fromStdString(DisplayCharset::ToUtf8(value)));
+    return;
+  }
+  DisplayCharset::Mapped mapped = DisplayCharset::FromUtf8(box->text().toStdString());
+  if (!mapped.replaced.empty()) notice = DisplayCharset::Notice(mapped.replaced);
+  value = std::move(mapped.codes);
 }
 
 void DataExchange::ListIndex(QComboBox* list, int32_t& index) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,6 +17,10 @@ struct CliRun {
 // Runs build/bin/vorlix4x20-cli (beside the test program) in the working folder with the
 // given arguments, standard output and error captured separately.
 CliRun RunCli(const std::vector<std::string>& arguments);
+
+// Writes bytes from address on as an Intel HEX file, recordLength bytes per record.
+void WriteHexRecords(const std::string& name, uint32_t address, const std::vector<uint8_t>& bytes,
+                     uint32_t recordLength = 32);
 
 // Arguments that put a run on the virtual module kept in "module.state".
 std::vector<std::string> Simulated(std::vector<std::string> command);
