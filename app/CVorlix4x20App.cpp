@@ -57,6 +57,11 @@ void PlaceBeside(QWidget& mainWindow, QWidget& other) {
   }
 }
 
+int UsageError(const QString& error) {
+  std::fprintf(stderr, "vorlix4x20: %s\nTry 'vorlix4x20 --help'.\n", error.toUtf8().constData());
+  return 2;
+}
+
 bool LoadModuleState(ModuleEmulator& module, const QString& path) {
   const std::string file = path.toStdString();
   if (file.empty() || !std::filesystem::exists(file) || module.LoadState(file)) return true;
@@ -104,18 +109,27 @@ const char* CVorlix4x20App::Usage() {
 
 const char* CVorlix4x20App::Version() { return "vorlix4x20 1.0\n"; }
 
-CVorlix4x20App::Request CVorlix4x20App::EarlyRequest(int argc, char** argv) {
+CVorlix4x20App::Request CVorlix4x20App::EarlyRequest(int argc, char** argv, QString* error) {
+  QStringList own{QStringLiteral("vorlix4x20")};
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     // The value of an option is not an option of its own.
     if (argument == "--sim-state" || argument == "--sim-profile" || argument == "--trace") {
-      ++i;
+      own << QString::fromLocal8Bit(argv[i]);
+      if (i + 1 < argc) own << QString::fromLocal8Bit(argv[++i]);
       continue;
     }
     if (argument == "-h" || argument == "--help") return Request::Help;
     if (argument == "--version") return Request::Version;
+    if (argument.size() > 1 && argument[0] == '-' && argument[1] != '-') {
+      // Qt's, with its value unless another option follows.
+      if (i + 1 < argc && argv[i + 1][0] != '-') ++i;
+      continue;
+    }
+    own << QString::fromLocal8Bit(argv[i]);
   }
-  return Request::Run;
+  *error = ParseArguments(own).error;
+  return error->isEmpty() ? Request::Run : Request::Error;
 }
 
 CVorlix4x20App::Options CVorlix4x20App::ParseArguments(const QStringList& arguments) {
@@ -175,20 +189,19 @@ CVorlix4x20App::Options CVorlix4x20App::ParseArguments(const QStringList& argume
 }
 
 int CVorlix4x20App::Run(int& argc, char** argv) {
-  // Help and version are for a terminal, which may have no display.
-  switch (EarlyRequest(argc, argv)) {
+  // Help, version and usage errors are for a terminal, which may have no display.
+  QString error;
+  switch (EarlyRequest(argc, argv, &error)) {
     case Request::Help: std::fputs(Usage(), stdout); return 0;
     case Request::Version: std::fputs(Version(), stdout); return 0;
+    case Request::Error: return UsageError(error);
     case Request::Run: break;
   }
   QApplication application(argc, argv);
   // Message boxes carry the program's name; window titles stay exactly as set.
   QApplication::setApplicationName(QStringLiteral("Vorlix4x20"));
   Options options = ParseArguments(QApplication::arguments());
-  if (!options.error.isEmpty()) {
-    std::fprintf(stderr, "vorlix4x20: %s\nTry 'vorlix4x20 --help'.\n", options.error.toUtf8().constData());
-    return 2;
-  }
+  if (!options.error.isEmpty()) return UsageError(options.error);
   SetTraceLevel(options.traceLevel);
 
   Clock& clock = Clock::Real();

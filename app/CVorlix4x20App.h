@@ -23,11 +23,13 @@ class CVorlix4x20App {
     Options();
   };
 
-  // What the command line asks for before any window: help, the version, or a run.
-  enum class Request { Run, Help, Version };
-  // Looks for --help and --version alone, so that they need no display. Qt's own options
-  // are not known yet and are left alone.
-  static Request EarlyRequest(int argc, char** argv);
+  // What the command line asks for before any window: help, the version, a run, or
+  // nothing but a usage error.
+  enum class Request { Run, Help, Version, Error };
+  // Reads the command line before there is a display, so that help, the version and a
+  // usage error need none. Qt's own options (one dash: -platform offscreen) are passed
+  // over; error receives the usage error.
+  static Request EarlyRequest(int argc, char** argv, QString* error);
 
   // The command line without Qt's own options, program name first.
   static Options ParseArguments(const QStringList& arguments);

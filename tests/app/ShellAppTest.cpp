@@ -117,23 +117,27 @@ ProgramRun RunWithoutDisplay(const std::vector<std::string>& arguments) {
   return run;
 }
 
-TEST(ShellApp, HelpAndVersionAnswerWithoutADisplay) {
+TEST(ShellApp, HelpVersionAndUsageErrorsAnswerWithoutADisplay) {
   struct Case {
     std::vector<std::string> arguments;
+    int status;
     const char* out;  // start of standard output
+    const char* err;
   };
   const Case cases[] = {
-      {{"--help"}, "Usage: vorlix4x20 [OPTIONS]\n"},
-      {{"-h"}, "Usage: vorlix4x20 [OPTIONS]\n"},
-      {{"--simulate", "--help"}, "Usage: vorlix4x20 [OPTIONS]\n"},
-      {{"--version"}, "vorlix4x20 1.0\n"},
+      {{"--help"}, 0, "Usage: vorlix4x20 [OPTIONS]\n", ""},
+      {{"-h"}, 0, "Usage: vorlix4x20 [OPTIONS]\n", ""},
+      {{"-platform", "offscreen", "--simulate", "--help"}, 0, "Usage: vorlix4x20 [OPTIONS]\n", ""},
+      {{"--version"}, 0, "vorlix4x20 1.0\n", ""},
+      {{"--bogus"}, 2, "", "vorlix4x20: unknown argument '--bogus'\nTry 'vorlix4x20 --help'.\n"},
+      {{"--trace", "7"}, 2, "", "vorlix4x20: --trace must be 0..3, not '7'\nTry 'vorlix4x20 --help'.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.front());
     ProgramRun run = RunWithoutDisplay(c.arguments);
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_EQ(run.out.rfind(c.out, 0), 0u) << run.out;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, c.err);
   }
 }
 
