@@ -17,7 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "protocol/DisplayCharset.h"
+#include "protocol/LcdCharset.h"
 #include "protocol/HIDVorlix4x20.h"
 #include "protocol/Reports.h"
 #include "splash/SplashItem.h"
@@ -181,11 +181,11 @@ void CCardLCD::SendBacklight() {
 }
 
 void CCardLCD::SendText() {
-  const DisplayCharset::Mapped mapped = DisplayCharset::FromUtf8(textBox->toPlainText().toStdString());
+  const LcdCharset::Mapped mapped = LcdCharset::FromUtf8(textBox->toPlainText().toStdString());
   lastSentText = mapped.codes;
   // Said beside the box while it holds such text, not once per keystroke in a message box.
   QString note;
-  if (!mapped.replaced.empty()) note = QString::fromStdString(DisplayCharset::Notice(mapped.replaced));
+  if (!mapped.replaced.empty()) note = QString::fromStdString(LcdCharset::Notice(mapped.replaced));
   if (ScreenTextCut(mapped.codes)) {
     if (!note.isEmpty()) note += '\n';
     note += QString::fromLatin1(kScreenTextCutNotice);
@@ -231,7 +231,7 @@ void CCardLCD::OnTimer() {
   if (!isVisible()) return;
   if (irIndicator->value() != 0) irIndicator->setValue(0);
   HIDVorlix4x20* protocol = host.CommandProtocol();
-  if (DisplayCharset::FromUtf8(textBox->toPlainText().toStdString()).codes != lastSentText && protocol &&
+  if (LcdCharset::FromUtf8(textBox->toPlainText().toStdString()).codes != lastSentText && protocol &&
       !protocol->IsFlasherMode()) {
     SendText();
   }

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "server/KeyMap.h"
+
 namespace {
 
 constexpr const char* kRangeError = "Start or end address eronated! (start>=end)";
@@ -36,6 +38,7 @@ class Parser {
   bool version = false;
   bool simModeGiven = false;
   bool toGiven = false;
+  bool serveGiven = false;  // --listen, --port or --keys
   std::string toText;
 };
 
@@ -71,7 +74,8 @@ bool Parser::ReadOptions() {
       inlineValue = &inlineText;
     }
     const bool takesValue = name == "--sim-mode" || name == "--sim-state" || name == "--path" || name == "--trace" ||
-                            name == "--to" || name == "-o" || name == "--output";
+                            name == "--to" || name == "-o" || name == "--output" || name == "--listen" ||
+                            name == "--port" || name == "--keys";
     if (inlineValue && !takesValue) return Fail("option " + name + " takes no value");
 
     std::string value;
@@ -100,6 +104,20 @@ bool Parser::ReadOptions() {
       uint32_t level = 0;
       if (!Number(value, {"--trace", 3}, level)) return false;
       request.traceLevel = static_cast<int32_t>(level);
+    } else if (name == "--listen") {
+      if (value.empty()) return Fail("--listen needs an address");
+      request.listenAddress = value;
+      serveGiven = true;
+    } else if (name == "--port") {
+      uint32_t number = 0;
+      if (!Number(value, {"--port", 65535}, number)) return false;
+      request.listenPort = static_cast<uint16_t>(number);
+      serveGiven = true;
+    } else if (name == "--keys") {
+      std::string why;
+      if (!KeyMap().Parse(value, &why)) return Fail("--keys: " + why);
+      request.keyMap = value;
+      serveGiven = true;
     } else if (name == "--to") {
       toGiven = true;
       toText = value;
@@ -238,6 +256,10 @@ ArgumentParser::Result Parser::Run() {
   }
   if (!request.output.empty() && request.command->id != CommandId::SplashHeader) {
     Fail("-o belongs to splash header");
+    return result;
+  }
+  if (serveGiven && request.command->id != CommandId::Serve) {
+    Fail("--listen, --port and --keys belong to serve");
     return result;
   }
   if (!request.simulate && (simModeGiven || !request.simState.empty())) {

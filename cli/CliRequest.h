@@ -29,4 +29,8 @@ struct CliRequest {
   // compare: END and --dump.
   uint32_t compareEnd = 0x8000;
   bool dump = false;
+  // serve: where to listen and how the module's keys are named.
+  std::string listenAddress = "127.0.0.1";
+  uint16_t listenPort = 13666;
+  std::string keyMap;
 };

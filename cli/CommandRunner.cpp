@@ -7,6 +7,7 @@
 #include "cli/ModuleConnection.h"
 #include "cli/OfflineCommands.h"
 #include "cli/ProgressBar.h"
+#include "cli/ServeCommand.h"
 #include "cli/SimulatedModule.h"
 #include "hid/HidapiBackend.h"
 #include "support/Clock.h"
@@ -34,6 +35,7 @@ int CommandRunner::Run(const CliRequest& request) {
   if (request.command->need == DeviceNeed::None) return OfflineCommands(console).Run(request);
   if (request.simulate) return RunSimulated(request);
   HidapiBackend backend;
+  if (request.command->id == CommandId::Serve) return ServeCommand(console).Run(request, backend, Clock::Real());
   return RunOnModule(request, backend, Clock::Real());
 }
 
@@ -45,9 +47,14 @@ int CommandRunner::RunSimulated(const CliRequest& request) {
                 (problem.empty() ? "" : "\n" + problem));
     return kExitFailed;
   }
-  int status = request.command->need == DeviceNeed::Simulator
-                   ? OfflineCommands(console).SimShow(simulated.Module())
-                   : RunOnModule(request, simulated.Backend(), simulated.ModuleClock());
+  int status = 0;
+  if (request.command->need == DeviceNeed::Simulator) {
+    status = OfflineCommands(console).SimShow(simulated.Module());
+  } else if (request.command->id == CommandId::Serve) {
+    status = ServeCommand(console).Run(request, simulated.Backend(), simulated.ModuleClock());
+  } else {
+    status = RunOnModule(request, simulated.Backend(), simulated.ModuleClock());
+  }
   if (!simulated.Save()) {
     const std::string problem = FileAccess::WriteProblem(request.simState);
     console.Err("Cannot save the virtual module's state to " + request.simState +

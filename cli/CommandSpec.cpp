@@ -135,6 +135,19 @@ const std::vector<CommandSpec> kCommands = {
      "backlight and contrast, without connecting to it. Needs --simulate, usually\n"
      "with --sim-state FILE.\n",
      "the state file cannot be read"},
+    {CommandId::Serve, "serve", "serve [--listen ADDR] [--port PORT] [--keys MAP]", 0, 0, DeviceNeed::NormalMode,
+     "show LCDproc clients' screens on the module",
+     "Runs a display server that speaks the LCDproc client protocol, so lcdproc,\n"
+     "lcdexec, lcdvc and other LCDproc clients show their screens on the module. It\n"
+     "listens on 127.0.0.1 port 13666 unless --listen and --port say otherwise, and\n"
+     "runs until SIGINT or SIGTERM. Without a module it waits for one; a module\n"
+     "unplugged while serving is redrawn when it is back, and the clients stay.\n"
+     "--keys maps the module's keys 1..8 and infrared codes to key names, e.g.\n"
+     "\"1=Escape,2=Up,3=Down,4=Enter,5=Left,6=Right,ir:0x16=Up\" (that, with 7=F1\n"
+     "and 8=F2, is the default). Escape opens the menu of clients such as lcdexec.\n"
+     "With --simulate it drives the virtual module; --sim-state FILE keeps what the\n"
+     "display last showed for 'sim show'.\n",
+     "the address and port cannot be listened on (in use, or not on this machine)"},
 };
 
 }  // namespace

@@ -24,6 +24,7 @@ enum class CommandId {
   LcdChar,
   Compare,
   SimShow,
+  Serve,
 };
 
 // What a command needs before it can run.

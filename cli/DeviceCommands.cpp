@@ -8,7 +8,7 @@
 #include "cli/ModuleConnection.h"
 #include "cli/SplashImageFile.h"
 #include "protocol/DeviceEventText.h"
-#include "protocol/DisplayCharset.h"
+#include "protocol/LcdCharset.h"
 #include "protocol/HexImage.h"
 #include "protocol/Reports.h"
 #include "splash/SplashDecoder.h"
@@ -289,9 +289,9 @@ int DeviceCommands::Display(const CliRequest& request, ModuleConnection& connect
   switch (request.command->id) {
     case CommandId::SplashStart: protocol.StartSplash(); break;
     case CommandId::LcdText: {
-      const DisplayCharset::Mapped mapped = DisplayCharset::FromUtf8(request.texts[0]);
+      const LcdCharset::Mapped mapped = LcdCharset::FromUtf8(request.texts[0]);
       if (!mapped.replaced.empty()) {
-        console.Err(DisplayCharset::Notice(mapped.replaced));
+        console.Err(LcdCharset::Notice(mapped.replaced));
         changed = true;
       }
       if (ScreenTextCut(mapped.codes)) {

@@ -65,6 +65,8 @@ std::string ExitStatus(const CommandSpec& spec) {
   std::string text = "Exit status:\n  0  done\n";
   if (spec.failed) text += Wrap("  1  ", "     ", spec.failed);
   text += "  2  usage error\n";
+  // The server waits for its module rather than giving up without one.
+  if (spec.id == CommandId::Serve) return text;
   switch (spec.need) {
     case DeviceNeed::None: break;
     case DeviceNeed::Simulator: break;

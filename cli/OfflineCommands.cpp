@@ -5,7 +5,7 @@
 #include "cli/ExitCode.h"
 #include "cli/SplashImageFile.h"
 #include "emulator/ModuleEmulator.h"
-#include "protocol/DisplayCharset.h"
+#include "protocol/LcdCharset.h"
 #include "protocol/HexCompare.h"
 #include "splash/SplashEncoder.h"
 #include "splash/SplashItemVector.h"
@@ -74,7 +74,7 @@ int OfflineCommands::SplashShow(const std::string& fileName) {
     return kExitFailed;
   }
   const bool ok = image.Decode(items, kNoBudget);
-  for (int i = 0; i < items.Count(); ++i) console.Out(DisplayCharset::ToUtf8(DescribeItem(items.ItemAt(i))));
+  for (int i = 0; i < items.Count(); ++i) console.Out(LcdCharset::ToUtf8(DescribeItem(items.ItemAt(i))));
   if (!ok) {
     console.Err(kInvalidSplash);
     return kExitFailed;
@@ -116,7 +116,7 @@ std::string OfflineCommands::ShowRow(const std::string& row) {
   for (char& c : codes) {
     if (static_cast<uint8_t>(c) >= 8 && static_cast<uint8_t>(c) < 16) c = static_cast<char>(c - 8);
   }
-  return DisplayCharset::ToUtf8(EscapeText(reinterpret_cast<const uint8_t*>(codes.data()), codes.size()));
+  return LcdCharset::ToUtf8(EscapeText(reinterpret_cast<const uint8_t*>(codes.data()), codes.size()));
 }
 
 int OfflineCommands::SimShow(const ModuleEmulator& module) {

@@ -17,3 +17,5 @@ else()
   set(_udev_rules_dir lib/udev/rules.d)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/70-vorlix4x20.rules DESTINATION ${_udev_rules_dir})
+# The display server as a service; systemd looks in lib/systemd/system under /usr.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/vorlix4x20-server.service DESTINATION lib/systemd/system)

@@ -7,7 +7,7 @@
 
 #include <charconv>
 
-#include "protocol/DisplayCharset.h"
+#include "protocol/LcdCharset.h"
 
 namespace {
 
@@ -74,11 +74,11 @@ void DataExchange::Text(QLineEdit* box, std::string& value) {
 void DataExchange::DisplayText(QLineEdit* box, std::string& value) {
   if (Skip()) return;
   if (!save) {
-    box->setText(QString::fromStdString(DisplayCharset::ToUtf8(value)));
+    box->setText(QString::fromStdString(LcdCharset::ToUtf8(value)));
     return;
   }
-  DisplayCharset::Mapped mapped = DisplayCharset::FromUtf8(box->text().toStdString());
-  if (!mapped.replaced.empty()) notice = DisplayCharset::Notice(mapped.replaced);
+  LcdCharset::Mapped mapped = LcdCharset::FromUtf8(box->text().toStdString());
+  if (!mapped.replaced.empty()) notice = LcdCharset::Notice(mapped.replaced);
   value = std::move(mapped.codes);
 }
 

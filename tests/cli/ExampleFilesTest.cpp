@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/DisplayCharset.h"
+#include "protocol/LcdCharset.h"
 #include "protocol/HexImage.h"
 #include "splash/SplashEncoder.h"
 #include "splash/SplashItemVector.h"
@@ -83,7 +83,7 @@ SplashItem Words(int32_t row, int32_t column, const std::string& typed) {
   SplashItem item = Item(Text);
   item.row = row;
   item.column = column;
-  std::string codes = DisplayCharset::FromUtf8(typed).codes;
+  std::string codes = LcdCharset::FromUtf8(typed).codes;
   std::vector<uint8_t> bytes = SplashText::Unescape(codes);
   item.length = static_cast<int32_t>(std::min<size_t>(bytes.size(), 20 - static_cast<size_t>(column)));
   std::copy(bytes.begin(), bytes.begin() + item.length, item.text);

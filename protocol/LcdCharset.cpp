@@ -1,4 +1,4 @@
-#include "protocol/DisplayCharset.h"
+#include "protocol/LcdCharset.h"
 
 #include <cstdio>
 #include <span>
@@ -14,10 +14,10 @@ struct Special {
 // rule (U+FF61..U+FF9F are 0xA1..0xDF).
 constexpr Special kSpecials[] = {
     {U'→', 0x7E}, {U'←', 0x7F}, {U'°', 0xDF}, {U'α', 0xE0}, {U'ä', 0xE1}, {U'β', 0xE2},
-    {U'ß', 0xE2}, {U'ε', 0xE3}, {U'μ', 0xE4}, {U'µ', 0xE4}, {U'σ', 0xE5}, {U'ρ', 0xE6}, {U'√', 0xE8},
+{U'ε', 0xE3}, {U'μ', 0xE4}, {U'µ', 0xE4}, {U'σ', 0xE5}, {U'ρ', 0xE6}, {U'√', 0xE8},
     {U'¢', 0xEC}, {U'£', 0xED}, {U'ñ', 0xEE}, {U'ö', 0xEF}, {U'θ', 0xF2}, {U'∞', 0xF3}, {U'Ω', 0xF4},
     {U'ü', 0xF5}, {U'Σ', 0xF6}, {U'π', 0xF7}, {U'千', 0xFA}, {U'万', 0xFB}, {U'円', 0xFC}, {U'÷', 0xFD},
-    {U'█', 0xFF},
+    {U'█', 0xFF}, {U'¥', 0x5C}, {U'·', 0xA5}, {U'・', 0xA5}, {U'Ω', 0xF4},
 };
 
 // Codes whose glyph has no character of its own (letters with descenders, superscripts):
@@ -89,8 +89,16 @@ char32_t NextCharacter(std::string_view text, size_t& i, std::string_view* raw) 
   return c;
 }
 
+// In typed text the backslash starts an escape and line breaks make the layout.
 int CodeFor(char32_t c) {
-  if (PlainAscii(c) || c == '\\' || c == '\n' || c == '\r') return static_cast<int>(c);
+  if (c == '\\' || c == '\n' || c == '\r') return static_cast<int>(c);
+  return LcdCharset::RomCode(c);
+}
+
+}  // namespace
+
+int LcdCharset::RomCode(char32_t c) {
+  if (PlainAscii(c)) return static_cast<int>(c);
   if (c >= kHalfwidthFirst && c <= kHalfwidthLast) return static_cast<int>(0xA1 + (c - kHalfwidthFirst));
   for (const Special& special : kSpecials) {
     if (special.character == c) return special.code;
@@ -98,9 +106,7 @@ int CodeFor(char32_t c) {
   return -1;
 }
 
-}  // namespace
-
-DisplayCharset::Mapped DisplayCharset::FromUtf8(std::string_view text) {
+LcdCharset::Mapped LcdCharset::FromUtf8(std::string_view text) {
   Mapped mapped;
   mapped.codes.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
@@ -133,7 +139,7 @@ DisplayCharset::Mapped DisplayCharset::FromUtf8(std::string_view text) {
   return mapped;
 }
 
-std::string DisplayCharset::ToUtf8(std::string_view codes) {
+std::string LcdCharset::ToUtf8(std::string_view codes) {
   std::string text;
   for (char byte : codes) {
     const uint8_t code = static_cast<uint8_t>(byte);
@@ -158,6 +164,6 @@ std::string DisplayCharset::ToUtf8(std::string_view codes) {
   return text;
 }
 
-std::string DisplayCharset::Notice(const std::string& replaced) {
+std::string LcdCharset::Notice(const std::string& replaced) {
   return "Not on the display, shown as \u2588: " + replaced;
 }

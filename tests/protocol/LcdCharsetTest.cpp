@@ -1,4 +1,4 @@
-#include "protocol/DisplayCharset.h"
+#include "protocol/LcdCharset.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST(DisplayCharsetTest, TextBecomesTheCodesTheDisplayDraws) {
+TEST(LcdCharsetTest, TextBecomesTheCodesTheDisplayDraws) {
   struct Case {
     const char* text;  // UTF-8, typed form
     std::string codes;
@@ -29,20 +29,20 @@ TEST(DisplayCharsetTest, TextBecomesTheCodesTheDisplayDraws) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const DisplayCharset::Mapped mapped = DisplayCharset::FromUtf8(c.text);
+    const LcdCharset::Mapped mapped = LcdCharset::FromUtf8(c.text);
     EXPECT_EQ(mapped.codes, c.codes);
     EXPECT_EQ(mapped.replaced, c.replaced);
   }
-  EXPECT_EQ(DisplayCharset::Notice("\u00ef"), "Not on the display, shown as \u2588: \u00ef");
+  EXPECT_EQ(LcdCharset::Notice("\u00ef"), "Not on the display, shown as \u2588: \u00ef");
 }
 
-TEST(DisplayCharsetTest, EveryCodeThatDrawsSomethingReadsBackAsItsCharacter) {
+TEST(LcdCharsetTest, EveryCodeThatDrawsSomethingReadsBackAsItsCharacter) {
   // From code to text and back gives the code again, for every code the character set
   // draws; codes without a glyph read as the replacement character.
   for (int code = 0x20; code <= 0xFF; ++code) {
     SCOPED_TRACE(code);
     const std::string single(1, static_cast<char>(code));
-    const std::string text = DisplayCharset::ToUtf8(single);
+    const std::string text = LcdCharset::ToUtf8(single);
     const bool draws = CharacterRom::BuiltIn(static_cast<uint8_t>(code)) != CharacterRom::Glyph{} || code == 0x20;
     if (code == 0x5C) {
       EXPECT_EQ(text, "\\");  // the escape character of typed text
@@ -52,13 +52,13 @@ TEST(DisplayCharsetTest, EveryCodeThatDrawsSomethingReadsBackAsItsCharacter) {
     } else if (!draws || code == 0xA0 || code == 0xFE) {
       EXPECT_EQ(text, "\uFFFD");
     } else {
-      EXPECT_EQ(DisplayCharset::FromUtf8(text).codes, single) << text;
+      EXPECT_EQ(LcdCharset::FromUtf8(text).codes, single) << text;
     }
   }
-  EXPECT_EQ(DisplayCharset::ToUtf8(std::string("\x01x\x07", 3)), "\\1x\\7");
+  EXPECT_EQ(LcdCharset::ToUtf8(std::string("\x01x\x07", 3)), "\\1x\\7");
 }
 
-TEST(DisplayCharsetTest, CutTextIsNoticed) {
+TEST(LcdCharsetTest, CutTextIsNoticed) {
   const std::string row(20, 'x');
   struct Case {
     const char* name;

@@ -12,11 +12,16 @@
 //
 // Used for every text on its way to the display (the LCD page, "lcd text", the splash
 // editor's text items), so that all three show a character the same way.
-class DisplayCharset {
+class LcdCharset {
  public:
   // The code shown for a character the display lacks: the full block, which no text
   // character looks like.
   static constexpr uint8_t kReplacement = 0xFF;
+
+  // The controller's code for a character, or -1 when its set lacks it: the mapping itself,
+  // without the escapes and line breaks of typed text (so the backslash and the tilde are
+  // not in it; the yen sign is 0x5C).
+  static int RomCode(char32_t c);
 
   struct Mapped {
     std::string codes;     // one byte per character
