@@ -25,7 +25,14 @@ class StopSignals {
     fd = signalfd(-1, &mask, SFD_CLOEXEC | SFD_NONBLOCK);
   }
   ~StopSignals() {
-    if (fd >= 0) close(fd);
+    if (fd >= 0) {
+      // The signal that ended the loop is still pending: taken here, it does not end the
+      // process once unblocked, which would make a clean stop look like a kill (143).
+      signalfd_siginfo info;
+      while (read(fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+      }
+      close(fd);
+    }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   }
   StopSignals(const StopSignals&) = delete;
