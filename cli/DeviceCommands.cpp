@@ -19,7 +19,7 @@
 namespace {
 
 constexpr const char* kNotConnected = "Device not connected!";
-constexpr const char* kDownloadFailed = "Upload failed";
+constexpr const char* kDownloadFailed = "Download failed";
 
 const char* ModeName(bool flasher) { return flasher ? "flasher" : "normal"; }
 
@@ -272,10 +272,10 @@ int DeviceCommands::SplashDownload(const std::string& fileName, ModuleConnection
   }
   SplashItemVector items;
   if (DecodeSplash(image.data(), image.size(), SplashBudget(protocol.MaxStxSize()), items)) {
-    console.Out(Format("Splash uploaded!\n%d bytes, %d items", static_cast<int>(size), items.Count()));
+    console.Out(Format("Splash downloaded!\n%d bytes, %d items", static_cast<int>(size), items.Count()));
   } else {
     // The file holds what the module holds, but the splash it stores is not all there.
-    console.Err("Splash uploaded with errors!!!");
+    console.Err("Splash downloaded with errors!!!");
     return kExitFailed;
   }
   return kExitDone;

@@ -19,6 +19,7 @@ class AnsweringPrompter : public Prompter {
   void Message(const std::string&) override { ++messages; }
   bool AskOkCancel(const std::string&) override { return true; }
   bool AskYesNo(const std::string&) override { return true; }
+  Answer AskYesNoCancel(const std::string&) override { return Answer::Yes; }
   std::optional<std::string> OpenFile(const std::string&, const std::string&) override { return "fuzz.hex"; }
   std::optional<std::string> SaveFile(const std::string&, const std::string&) override { return std::nullopt; }
   void SetWaitCursor(bool on) override { depth += on ? 1 : -1; }

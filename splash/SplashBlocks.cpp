@@ -13,6 +13,69 @@ SplashItem Marker(SplashItemKind kind) {
   return item;
 }
 
+// One row of a list as an edit would leave it: the kind, and the row it was before the
+// edit (-1 for a row the edit adds).
+struct Row {
+  int origin;
+  int kind;
+};
+
+// For each row the row of the marker it pairs with; -1 for a start left open, a stop with
+// no open block and every other item.
+std::vector<int> Partners(const std::vector<Row>& rows) {
+  std::vector<int> partner(rows.size(), -1);
+  std::vector<int> open;
+  for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+    if (rows[static_cast<size_t>(i)].kind == CycleStart) {
+      open.push_back(i);
+    } else if (rows[static_cast<size_t>(i)].kind == CycleStop && !open.empty()) {
+      partner[static_cast<size_t>(i)] = open.back();
+      partner[static_cast<size_t>(open.back())] = i;
+      open.pop_back();
+    }
+  }
+  return partner;
+}
+
+// How far the starts lie beyond the deepest nesting the module takes, added up: 0 for a
+// list within it.
+int Excess(const std::vector<Row>& rows) {
+  int depth = 0;
+  int excess = 0;
+  for (const Row& row : rows) {
+    if (row.kind == CycleStart) excess += std::max(0, ++depth - SplashBlocks::MaxCycleNesting);
+    if (row.kind == CycleStop && depth > 0) --depth;
+  }
+  return excess;
+}
+
+enum class Verdict { Allowed, Mixed, TooDeep };
+
+// An edit may add pairs and remove whole pairs; every pair it keeps must stay a pair, and
+// the starts may lie no deeper beyond the limit than before. A list that passes the nesting check
+// therefore passes it afterwards, with every start closed by the same stop.
+Verdict Judge(const std::vector<Row>& before, const std::vector<Row>& after) {
+  const std::vector<int> was = Partners(before);
+  const std::vector<int> is = Partners(after);
+  std::vector<int> now(before.size(), -1);  // where each row went; -1 deleted
+  for (size_t i = 0; i < after.size(); ++i)
+    if (after[i].origin >= 0) now[static_cast<size_t>(after[i].origin)] = static_cast<int>(i);
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (was[i] < 0) continue;
+    const int self = now[i];
+    const int partner = now[static_cast<size_t>(was[i])];
+    if ((self < 0) != (partner < 0)) return Verdict::Mixed;
+    if (self >= 0 && is[static_cast<size_t>(self)] != partner) return Verdict::Mixed;
+  }
+  return Excess(after) > Excess(before) ? Verdict::TooDeep : Verdict::Allowed;
+}
+
+std::vector<Row> Rows(const std::vector<int>& kinds) {
+  std::vector<Row> rows;
+  for (size_t i = 0; i < kinds.size(); ++i) rows.push_back({static_cast<int>(i), kinds[i]});
+  return rows;
+}
+
 }  // namespace
 
 SplashBlocks::SplashBlocks(SplashItemList& list, Prompter& prompter, std::function<bool(SplashItem&)> askRepeatCount)
@@ -28,26 +91,26 @@ bool SplashBlocks::CheckNesting() const {
   return true;
 }
 
+std::vector<int> SplashBlocks::Kinds() const {
+  std::vector<int> kinds;
+  for (int i = 0; i < list.Count(); ++i) kinds.push_back(list.ItemAt(i).kind);
+  return kinds;
+}
+
 // A list control reports N selected rows from F, so the run ends within the list; stay
 // within it whatever a list implementation says.
 int SplashBlocks::RunEnd(int first, int count) const { return std::min(first + count, list.Count()); }
 
-bool SplashBlocks::IsMarker(int index) const {
-  const int32_t kind = list.ItemAt(index).kind;
-  return kind == CycleStart || kind == CycleStop;
-}
-
-SplashBlocks::MarkerCount SplashBlocks::CountRunMarkers(int first, int count) const {
-  MarkerCount markers;
-  for (int i = first; i < RunEnd(first, count); ++i) {
+// Counting starts and stops is not enough: ") (" counts one of each and yet closes a block
+// from outside and opens one that goes on outside.
+bool SplashBlocks::Balanced(int first, int end) const {
+  int depth = 0;
+  for (int i = first; i < end; ++i) {
     const int32_t kind = list.ItemAt(i).kind;
-    if (kind == CycleStart) ++markers.starts;
-    if (kind == CycleStop) {
-      ++markers.stops;
-      if (markers.starts == 0) break;
-    }
+    if (kind == CycleStart) ++depth;
+    if (kind == CycleStop && --depth < 0) return false;
   }
-  return markers;
+  return depth == 0;
 }
 
 int SplashBlocks::FindStopPartner(int start) const {
@@ -79,23 +142,25 @@ void SplashBlocks::NestingMessage(const char* format) {
 void SplashBlocks::AddCycle() {
   const int first = list.FirstSelected();
   if (first < 0) return;
-  const int count = list.SelectedCount();
-  const MarkerCount markers = CountRunMarkers(first, count);
-  if (markers.starts != markers.stops) {
+  const int end = RunEnd(first, list.SelectedCount());
+  if (!Balanced(first, end)) {
     prompter.Message(kIntercalate);
+    return;
+  }
+  // Judged before the count is asked: there is no point in asking for a refused block.
+  const std::vector<Row> before = Rows(Kinds());
+  std::vector<Row> after = before;
+  after.insert(after.begin() + end, Row{-1, CycleStop});
+  after.insert(after.begin() + first, Row{-1, CycleStart});
+  if (Judge(before, after) != Verdict::Allowed) {
+    NestingMessage("Cannot add more than %d nested repeat blocks!");
     return;
   }
   SplashItem start = Marker(CycleStart);
   start.repeatCount = 0;
   if (!askRepeatCount || !askRepeatCount(start)) return;
-  const int stopIndex = RunEnd(first, count) + 1;
   list.InsertAt(first, start);
-  list.InsertAt(stopIndex, Marker(CycleStop));
-  if (!CheckNesting()) {
-    list.DeleteAt(stopIndex);
-    list.DeleteAt(first);
-    NestingMessage("Cannot add more than %d nested repeat blocks!");
-  }
+  list.InsertAt(end + 1, Marker(CycleStop));
 }
 
 void SplashBlocks::DeleteItems() {
@@ -126,62 +191,46 @@ void SplashBlocks::DeleteItems() {
     }
     return;
   }
-  const MarkerCount markers = CountRunMarkers(first, count);
-  if (markers.starts != markers.stops) {
+  const int end = RunEnd(first, count);
+  if (!Balanced(first, end)) {
     prompter.Message("Cannot delete different amount of repeat start blocks and end blocks!");
     return;
   }
-  const int end = RunEnd(first, count);
   for (int i = first; i < end; ++i) list.DeleteAt(first);
 }
 
-void SplashBlocks::MoveUp(bool undoAllowed) {
-  const int first = list.FirstSelected();
-  if (first <= 0) return;
-  const int count = list.SelectedCount();
-  int depth = 0;
-  int32_t firstMarker = NoKind;
-  for (int i = first; i < RunEnd(first, count); ++i) {
-    const int32_t kind = list.ItemAt(i).kind;
-    if (kind == CycleStart) ++depth;
-    if (kind == CycleStop) --depth;
-    if (firstMarker == NoKind && (kind == CycleStart || kind == CycleStop)) firstMarker = kind;
+void SplashBlocks::MoveRow(int from, int to) {
+  const std::vector<Row> before = Rows(Kinds());
+  std::vector<Row> after = before;
+  const Row moved = after[static_cast<size_t>(from)];
+  after.erase(after.begin() + from);
+  after.insert(after.begin() + to, moved);
+  switch (Judge(before, after)) {
+    case Verdict::Mixed:
+      prompter.Message(kIntercalate);
+      return;
+    case Verdict::TooDeep:
+      NestingMessage("Cannot have more than %d nested repeat blocks!");
+      return;
+    case Verdict::Allowed:
+      break;
   }
-  if (IsMarker(first - 1) && (firstMarker == CycleStop || (firstMarker == CycleStart && depth != 0))) {
-    prompter.Message(kIntercalate);
-    return;
-  }
-  const SplashItem above = list.ItemAt(first - 1);
-  list.DeleteAt(first - 1);
-  list.InsertAt(RunEnd(first - 1, count), above);
-  if (!CheckNesting()) {
-    if (undoAllowed) MoveDown(false);
-    NestingMessage("Cannot have more than %d nested repeat blocks!");
-  }
+  const SplashItem item = list.ItemAt(from);
+  list.DeleteAt(from);
+  list.InsertAt(to, item);
 }
 
-void SplashBlocks::MoveDown(bool undoAllowed) {
+// The run moves by moving the row above it below it, so the run's rows keep their selection.
+void SplashBlocks::MoveUp() {
+  const int first = list.FirstSelected();
+  if (first <= 0) return;
+  MoveRow(first - 1, RunEnd(first, list.SelectedCount()) - 1);
+}
+
+void SplashBlocks::MoveDown() {
   const int first = list.FirstSelected();
   if (first < 0) return;
-  const int count = list.SelectedCount();
-  if (first + count >= list.Count()) return;
-  int depth = 0;
-  int32_t lastMarker = NoKind;
-  for (int i = first + count - 1; i >= first; --i) {
-    const int32_t kind = list.ItemAt(i).kind;
-    if (kind == CycleStop) ++depth;
-    if (kind == CycleStart) --depth;
-    if (lastMarker == NoKind && (kind == CycleStart || kind == CycleStop)) lastMarker = kind;
-  }
-  if (IsMarker(first + count) && (lastMarker == CycleStart || (lastMarker == CycleStop && depth != 0))) {
-    prompter.Message(kIntercalate);
-    return;
-  }
-  const SplashItem below = list.ItemAt(first + count);
-  list.DeleteAt(first + count);
-  list.InsertAt(first, below);
-  if (!CheckNesting()) {
-    if (undoAllowed) MoveUp(false);
-    NestingMessage("Cannot have more than %d nested repeat blocks!");
-  }
+  const int end = RunEnd(first, list.SelectedCount());
+  if (end >= list.Count()) return;
+  MoveRow(end, first);
 }

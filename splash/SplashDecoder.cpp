@@ -5,19 +5,26 @@
 #include "splash/SplashRecords.h"
 #include "support/Trace.h"
 
-bool SplashDecoder::DecodeSplash(const uint8_t* image, size_t length, int32_t budget, SplashItemList& list) {
+// Past the budget the records are still read, only to count what the cut leaves out.
+SplashDecoder::Result SplashDecoder::Decode(const uint8_t* image, size_t length, int32_t budget,
+                                            SplashItemList& list) {
   list.DeleteAll();
+  Result result;
   bool ok = true;
   bool started = false;
+  bool startedWithin = false;
   SplashItem heldAddress;  // count 0: none held yet
-  const size_t end = budget > 0 ? std::min(length, static_cast<size_t>(budget)) : 0;
+  const size_t cutAt = budget > 0 ? static_cast<size_t>(budget) : 0;
   size_t pos = 2;
-  while (image && pos < end) {
+  while (image && pos < length) {
+    const bool cut = pos >= cutAt;
     const size_t n = image[pos];
-    if (n == 0 || n > 64) break;
+    if (n == 0 || n > SplashRecords::kMaxLength) break;
     if (pos + n >= length) {
-      Trace(0, "Splash record at %zu runs past the image\n", pos);
-      ok = false;
+      if (!cut) {
+        Trace(0, "Splash record at %zu runs past the image\n", pos);
+        ok = false;
+      }
       break;
     }
     const uint8_t* record = image + pos;
@@ -27,7 +34,11 @@ bool SplashDecoder::DecodeSplash(const uint8_t* image, size_t length, int32_t bu
       SplashItem item;
       switch (SplashRecords::Decode(record, n + 1, &heldAddress, item)) {
         case SplashRecords::kItem:
-          list.Append(item);
+          if (cut) {
+            ++result.itemsCut;
+          } else {
+            list.Append(item);
+          }
           break;
         case SplashRecords::kAddressCommand:
           heldAddress = item;
@@ -35,12 +46,16 @@ bool SplashDecoder::DecodeSplash(const uint8_t* image, size_t length, int32_t bu
         case SplashRecords::kIgnored:
           break;
         case SplashRecords::kUnknown:
-          Trace(1, "Unknown splash opcode 0x%02X at %zu\n", record[1], pos);
-          ok = false;
+          if (!cut) {
+            Trace(1, "Unknown splash opcode 0x%02X at %zu\n", record[1], pos);
+            ok = false;
+          }
           break;
       }
     }
+    if (!cut) startedWithin = started;
     pos += n + 1;
   }
-  return ok && started;
+  result.ok = ok && startedWithin;
+  return result;
 }

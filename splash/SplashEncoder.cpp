@@ -23,15 +23,32 @@ class ImageWriter {
     image.needed += size;
   }
 
+  // A line no decoder can read past is left out: the image would end there.
+  void PlaceInit(const InitRecord& init) {
+    const size_t length = init.record.bytes.size() - 1;
+    if (length <= SplashRecords::kMaxLength) {
+      PlaceUnbudgeted(init.record);
+      return;
+    }
+    if (image.longInitLine == 0) {
+      image.longInitLine = init.line;
+      image.longInitBytes = static_cast<int32_t>(length);
+    }
+    image.needed += static_cast<int32_t>(init.record.bytes.size());
+  }
+
   void PlaceItem(const SplashItem& item, int32_t budget) {
     const int32_t size = SplashRecords::EncodedSize(item);
-    if (image.needed + size < budget)
+    if (image.needed + size < budget) {
       for (const SplashRecord& record : SplashRecords::Encode(item)) Place(record);
+      ++image.placedItems;
+    }
     image.needed += size;
   }
 
   void PlaceEndMarker(int32_t budget) {
-    if (image.needed + 1 < budget) image.buffer[static_cast<size_t>(image.placed++)] = 0xFF;
+    image.endMarker = image.needed + 1 < budget;
+    if (image.endMarker) image.buffer[static_cast<size_t>(image.placed++)] = 0xFF;
     image.needed += 1;
   }
 
@@ -53,20 +70,22 @@ void SplashEncoder::SetFileNames(std::string initFile, std::string exportFileNam
   this->exportFileName = std::move(exportFileName);
 }
 
-std::vector<SplashRecord> SplashEncoder::InitialisationRecords() const {
+std::vector<InitRecord> SplashEncoder::InitialisationRecords() const {
   TxFile file(initFileName);
   if (file.Open() != 0) {
-    return {{"Init4Code", {0x03, 0x71, 0x00, 0x14}},
-            {"Init4Code", {0x18, 0x94, 0x00, 0x07, 0x13, 0x88, 0x30, 0x00, 0xC8, 0x30, 0x00, 0x64, 0x30,
-                           0x00, 0x64, 0x38, 0x00, 0x64, 0x08, 0x07, 0xD0, 0x01, 0x00, 0x64, 0x06}}};
+    return {{{"Init4Code", {0x03, 0x71, 0x00, 0x14}}},
+            {{"Init4Code", {0x18, 0x94, 0x00, 0x07, 0x13, 0x88, 0x30, 0x00, 0xC8, 0x30, 0x00, 0x64, 0x30,
+                            0x00, 0x64, 0x38, 0x00, 0x64, 0x08, 0x07, 0xD0, 0x01, 0x00, 0x64, 0x06}}}};
   }
-  std::vector<SplashRecord> records;
+  std::vector<InitRecord> records;
   HArray line;
+  int32_t number = 0;
   for (int kind; (kind = file.ReadLine(line)) != TxFile::kEnd;) {
+    ++number;
     if (kind != TxFile::kData || line.Size() == 0) continue;
-    SplashRecord record{"Init4File", {static_cast<uint8_t>(line.Size() & 0xFF)}};
-    record.bytes.insert(record.bytes.end(), line.Data(), line.Data() + line.Size());
-    records.push_back(std::move(record));
+    InitRecord init{{"Init4File", {static_cast<uint8_t>(line.Size() & 0xFF)}}, number};
+    init.record.bytes.insert(init.record.bytes.end(), line.Data(), line.Data() + line.Size());
+    records.push_back(std::move(init));
   }
   return records;
 }
@@ -77,12 +96,12 @@ SplashImage SplashEncoder::EncodeSplash(const SplashItemList& list, int32_t budg
   image.buffer.assign(static_cast<size_t>(std::max<int32_t>(budget, 0) + kSlack), 0);
   image.placed = image.needed = 2;
   ImageWriter writer(image, exportFile);
-  for (const SplashRecord& record : InitialisationRecords()) writer.PlaceUnbudgeted(record);
+  for (const InitRecord& init : InitialisationRecords()) writer.PlaceInit(init);
   writer.PlaceUnbudgeted({"SplashStart", {0x03, SplashRecords::kOpCycleStart, 0x00, 0x00}});
   for (int i = 0; i < list.Count(); ++i) writer.PlaceItem(list.ItemAt(i), budget);
   writer.PlaceEndMarker(budget);
-  exportFile.Finish(image.placed - 3);
-  image.fits = image.needed < budget;
+  exportFile.Finish();
+  image.fits = image.needed < budget && image.longInitLine == 0;
   return image;
 }
 

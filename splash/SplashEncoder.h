@@ -18,7 +18,21 @@ struct SplashImage {
   std::vector<uint8_t> buffer;
   int32_t placed = 0;  // P
   int32_t needed = 0;  // Q
-  bool fits = false;   // Q < B
+  // Q < B, and every record can be read back.
+  bool fits = false;
+  // The items placed: always the first ones of the list.
+  int32_t placedItems = 0;
+  bool endMarker = false;
+  // The first line of "lcd.ini" that holds more bytes than a record may (0: none), and its
+  // byte count. Such a line is left out of the image, and the image does not fit.
+  int32_t longInitLine = 0;
+  int32_t longInitBytes = 0;
+};
+
+// An initialisation record and the line of "lcd.ini" it comes from (0: built in).
+struct InitRecord {
+  SplashRecord record;
+  int32_t line = 0;
 };
 
 // Turns an item list into a splash image: initialisation records (from "lcd.ini" or the
@@ -38,7 +52,7 @@ class SplashEncoder {
 
   // The records put in front of every image: the data lines of "lcd.ini", or the built-in
   // pair when it cannot be opened.
-  std::vector<SplashRecord> InitialisationRecords() const;
+  std::vector<InitRecord> InitialisationRecords() const;
 
   const SplashExport& Export() const { return exportFile; }
   void SetFileNames(std::string initFile, std::string exportFileName);

@@ -44,9 +44,11 @@ void SplashExport::WriteExportRecord(const char* name, const uint8_t* record, si
   byteTotal += static_cast<int32_t>(size);
 }
 
-void SplashExport::Finish(int32_t contentLength) {
+// A cut image has no end marker: its content is every byte exported, which is what a
+// firmware build takes from this file.
+void SplashExport::Finish() {
   if (!file) return;
   std::rewind(file);
-  std::fprintf(file, "%s %d;", kSizeLine, contentLength);
+  std::fprintf(file, "%s %d;", kSizeLine, byteTotal);
   Close();
 }

@@ -24,8 +24,9 @@ class SplashExport {
   void Start(bool writing, const std::string& fileName = kDefaultFileName);
   // One record of size bytes (length byte first) under its name.
   void WriteExportRecord(const char* name, const uint8_t* record, size_t size);
-  // Writes the content length into line 1 and closes the file.
-  void Finish(int32_t contentLength);
+  // Writes the bytes exported, the content length of the image they form, into line 1 and
+  // closes the file.
+  void Finish();
 
   bool Writing() const { return file != nullptr; }
   // Records exported since Start, and their bytes (the 2-byte header not counted).

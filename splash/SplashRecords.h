@@ -21,6 +21,9 @@ class SplashRecords {
   static constexpr uint8_t kOpWait = 0x71;
   static constexpr uint8_t kOpCycleStart = 0x72;
   static constexpr uint8_t kOpCycleStop = 0x73;
+  // The most bytes a length byte may announce: a decoder (and the module) takes a larger
+  // one, or 0, for the end of the image.
+  static constexpr size_t kMaxLength = 64;
 
   // What one record means to the image decoder.
   enum Meaning {

@@ -7,6 +7,7 @@
 #include "protocol/HexImage.h"
 #include "protocol/Reports.h"
 #include "splash/SplashDecoder.h"
+#include "splash/SplashVisibility.h"
 #include "support/Trace.h"
 #include "support/WaitCursor.h"
 
@@ -14,6 +15,16 @@ namespace {
 
 constexpr uint32_t kNoLimit = 0xFFFFFFFF;
 constexpr uint32_t kHexRecordLength = 32;
+
+// An image larger than the module's budget is decoded up to the budget only; the user must
+// know that the list is not all the image holds.
+void ReportCut(Prompter& prompter, const SplashDecoder::Result& decoded, int32_t budget) {
+  if (decoded.itemsCut == 0) return;
+  char text[128];
+  std::snprintf(text, sizeof text, "The splash is cut at the module's budget of %d bytes: %d %s left out!", budget,
+                decoded.itemsCut, decoded.itemsCut == 1 ? "item is" : "items are");
+  prompter.Message(text);
+}
 
 }  // namespace
 
@@ -29,13 +40,30 @@ bool SplashTransfer::ConfirmOverwrite() {
 
 void SplashTransfer::UploadSplash() {
   if (list.Empty() && !prompter.AskOkCancel("Are you sure you want to upload empty content?")) return;
+  if (SplashVisibility::NeverSwitchedOn(encoder.InitialisationRecords(), list)) {
+    switch (prompter.AskYesNoCancel(SplashVisibility::kHint)) {
+      case Prompter::Answer::Cancel:
+        return;
+      case Prompter::Answer::Yes:
+        list.InsertAt(0, SplashVisibility::DisplayOnItem());
+        break;
+      case Prompter::Answer::No:
+        break;
+    }
+  }
   const int32_t budget = Budget();
   SplashImage image = encoder.EncodeSplash(list, budget, true);
   char usage[64];
   std::snprintf(usage, sizeof usage, "Splash uses %d from %d bytes", image.placed, budget);
   std::string text = usage;
   SplashEncoder::WriteHeader(image);
-  if (image.fits) {
+  if (image.longInitLine > 0) {
+    char line[128];
+    std::snprintf(line, sizeof line, "ERROR: Line %d of lcd.ini is too long: %d bytes, a splash record holds %zu!",
+                  image.longInitLine, image.longInitBytes, SplashRecords::kMaxLength);
+    text = line;
+    prompter.Message(text);
+  } else if (image.fits) {
     if (!WriteHexImage(kHexRecordLength, kWriteFile, image.buffer.data(), static_cast<uint32_t>(image.placed))) {
       text = "ERROR: Could not write temporary splash file!";
       prompter.Message(text);
@@ -57,7 +85,7 @@ void SplashTransfer::DownloadSplash() {
   WaitCursor wait(prompter);
   const uint32_t size = uint32_t{memory.StxSize()} + 3;
   if (!memory.ReadToHexFile(false, MEMORY_SPLASH, kReadFile, 0, size)) {
-    status.SetStatusText("Upload failed");
+    status.SetStatusText("Download failed");
     return;
   }
   std::vector<uint8_t> image(size);
@@ -65,8 +93,9 @@ void SplashTransfer::DownloadSplash() {
     status.SetStatusText("Parsing not succesfull! (1)");
     return;
   }
-  const bool ok = DecodeSplash(image.data(), image.size(), Budget(), list);
-  status.SetStatusText(ok ? "Splash uploaded!" : "Splash uploaded with errors!!!");
+  const SplashDecoder::Result decoded = SplashDecoder::Decode(image.data(), image.size(), Budget(), list);
+  status.SetStatusText(decoded.ok ? "Splash downloaded!" : "Splash downloaded with errors!!!");
+  ReportCut(prompter, decoded, Budget());
 }
 
 void SplashTransfer::ImportSplashHex() {
@@ -95,10 +124,11 @@ void SplashTransfer::ImportSplashHex() {
     copied += take;
   }
   image[copied] = 0xFF;
-  bool ok;
+  SplashDecoder::Result decoded;
   {
     WaitCursor wait(prompter);
-    ok = DecodeSplash(image.data(), copied + 1, Budget(), list);
+    decoded = SplashDecoder::Decode(image.data(), copied + 1, Budget(), list);
   }
-  if (!ok || list.Empty()) prompter.Message("Hex file seems to be invalid!");
+  ReportCut(prompter, decoded, Budget());
+  if (!decoded.ok || list.Empty()) prompter.Message("Hex file seems to be invalid!");
 }

@@ -157,9 +157,9 @@ void CSplashDialog::OnDelete() {
   SplashBlocks(*rows, host.Prompts(), {}).DeleteItems();
 }
 
-void CSplashDialog::OnMoveUp() { SplashBlocks(*rows, host.Prompts(), {}).MoveUp(true); }
+void CSplashDialog::OnMoveUp() { SplashBlocks(*rows, host.Prompts(), {}).MoveUp(); }
 
-void CSplashDialog::OnMoveDown() { SplashBlocks(*rows, host.Prompts(), {}).MoveDown(true); }
+void CSplashDialog::OnMoveDown() { SplashBlocks(*rows, host.Prompts(), {}).MoveDown(); }
 
 void CSplashDialog::OnAddCycle() {
   SplashBlocks(*rows, host.Prompts(), [this](SplashItem& start) {

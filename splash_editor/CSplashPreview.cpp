@@ -15,6 +15,7 @@
 #include "protocol/HIDVorlix4x20.h"
 #include "splash/SplashEncoder.h"
 #include "splash/SplashText.h"
+#include "splash/SplashVisibility.h"
 #include "splash_editor/CLcdView.h"
 #include "splash_editor/CListImageCtrl.h"
 #include "splash_editor/CardHost.h"
@@ -117,6 +118,19 @@ void CSplashPreview::BuildControls() {
   cutLabel->setWordWrap(true);
   cutLabel->setStyleSheet(QStringLiteral("color: #a02020;"));
 
+  displayOffHint = new QWidget(this);
+  displayOffLabel = new QLabel(QString::fromUtf8(SplashVisibility::kHint), displayOffHint);
+  displayOffLabel->setWordWrap(true);
+  displayOffLabel->setStyleSheet(QStringLiteral("color: #a02020;"));
+  displayOnButton = new QPushButton(QStringLiteral("Add 'Display ON'"), displayOffHint);
+  displayOnButton->setAutoDefault(false);
+  displayOnButton->setToolTip(QStringLiteral("Insert a command that switches the display on as the first item"));
+  connect(displayOnButton, &QPushButton::clicked, this, &CSplashPreview::AddDisplayOn);
+  auto* hintRow = new QHBoxLayout(displayOffHint);
+  hintRow->setContentsMargins(0, 0, 0, 0);
+  hintRow->addWidget(displayOffLabel, 1);
+  hintRow->addWidget(displayOnButton, 0, Qt::AlignVCenter);
+
   // What the module does where the splash format leaves it open, so that the author knows
   // what the preview assumed.
   auto* rules = new QLabel(
@@ -134,6 +148,7 @@ void CSplashPreview::BuildControls() {
   layout->addWidget(statusLabel);
   layout->addWidget(budgetLabel);
   layout->addWidget(cutLabel);
+  layout->addWidget(displayOffHint);
   layout->addWidget(rules);
   // The window follows its content: the note on cut items comes and goes.
   layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -158,21 +173,17 @@ void CSplashPreview::Encode() {
   SplashImage encoded = encoder.EncodeSplash(rows, budget, false);
   const int32_t placed = encoded.placed;
   fits = encoded.fits;
-  // An image that does not fit has no end marker; the player needs one where the cut is.
-  if (!encoded.fits) encoded.buffer[static_cast<size_t>(encoded.placed++)] = 0xFF;
-  SplashEncoder::WriteHeader(encoded);
-  image.assign(encoded.buffer.begin(), encoded.buffer.begin() + encoded.placed);
-
-  // The placed items are a prefix of the list: as many as their bytes account for.
-  int32_t itemBytes = encoded.placed - 2 - 4 - 1;
-  for (const SplashRecord& record : encoder.InitialisationRecords())
-    itemBytes -= static_cast<int32_t>(record.bytes.size());
-  while (placedItems < rows.Count()) {
-    int32_t size = SplashRecords::EncodedSize(rows.ItemAt(placedItems));
-    if (size > itemBytes) break;
-    itemBytes -= size;
-    ++placedItems;
+  placedItems = encoded.placedItems;
+  // An image cut short has no end marker; the player needs one where the cut is. The
+  // encoder may have filled its whole buffer, so the marker goes after the placed bytes,
+  // not into the buffer.
+  encoded.buffer.resize(static_cast<size_t>(encoded.placed));
+  if (!encoded.endMarker) {
+    encoded.buffer.push_back(0xFF);
+    ++encoded.placed;
   }
+  SplashEncoder::WriteHeader(encoded);
+  image = std::move(encoded.buffer);
 
   QString usage = QString::asprintf("Splash uses %d from %d bytes", placed, budget);
   budgetLabel->setText(moduleKnown
@@ -183,7 +194,13 @@ void CSplashPreview::Encode() {
                                          .arg(budget));
   int count = rows.Count();
   cutLabel->setVisible(!fits);
-  if (placedItems < count) {
+  if (encoded.longInitLine > 0) {
+    cutLabel->setText(QStringLiteral("Line %1 of lcd.ini is too long: %2 bytes, a splash record holds %3. The "
+                                     "preview leaves it out; an upload refuses this splash.")
+                          .arg(encoded.longInitLine)
+                          .arg(encoded.longInitBytes)
+                          .arg(SplashRecords::kMaxLength));
+  } else if (placedItems < count) {
     cutLabel->setText(QStringLiteral("Items %1 to %2 do not fit and are cut, as an upload cuts them; "
                                      "an upload refuses a splash that does not fit.")
                           .arg(placedItems + 1)
@@ -191,7 +208,15 @@ void CSplashPreview::Encode() {
   } else {
     cutLabel->setText(QStringLiteral("The end marker does not fit: an upload refuses this splash."));
   }
+  displayOffHint->setVisible(SplashVisibility::NeverSwitchedOn(encoder.InitialisationRecords(), rows));
   ShowRows();
+}
+
+// The same fix as the upload offers; the list changes, so the preview starts over with it.
+void CSplashPreview::AddDisplayOn() {
+  if (!list) return;
+  SplashListRows(*list).InsertAt(0, SplashVisibility::DisplayOnItem());
+  Restart();
 }
 
 void CSplashPreview::Restart() {

@@ -69,6 +69,9 @@ class CSplashPreview : public QWidget {
   QLabel* StatusLabel() const { return statusLabel; }
   QLabel* BudgetLabel() const { return budgetLabel; }
   QLabel* CutLabel() const { return cutLabel; }
+  // Shown while the list's text would stay invisible: the display is never switched on.
+  QLabel* DisplayOffLabel() const { return displayOffLabel; }
+  QPushButton* DisplayOnButton() const { return displayOnButton; }
 
  private:
   void BuildControls();
@@ -77,6 +80,7 @@ class CSplashPreview : public QWidget {
   void ShowRows();
   void Highlight(int row);
   void ClearMarks();
+  void AddDisplayOn();
 
   QPointer<CListImageCtrl> list;
   const CardHost& host;
@@ -104,5 +108,8 @@ class CSplashPreview : public QWidget {
   QLabel* statusLabel = nullptr;
   QLabel* budgetLabel = nullptr;
   QLabel* cutLabel = nullptr;
+  QWidget* displayOffHint = nullptr;
+  QLabel* displayOffLabel = nullptr;
+  QPushButton* displayOnButton = nullptr;
   QTimer* frameTimer = nullptr;
 };

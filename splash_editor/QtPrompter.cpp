@@ -67,3 +67,15 @@ void QtPrompter::SetWaitCursor(bool on) {
     QApplication::restoreOverrideCursor();
   }
 }
+
+Prompter::Answer QtPrompter::AskYesNoCancel(const std::string& question) {
+  ArrowWhileAsking arrow;
+  QMessageBox box(QMessageBox::Question, Title(), QString::fromStdString(question),
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+  box.setDefaultButton(QMessageBox::Yes);
+  switch (box.exec()) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    default: return Answer::Cancel;
+  }
+}

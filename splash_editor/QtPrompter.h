@@ -17,6 +17,7 @@ class QtPrompter : public Prompter {
   std::optional<std::string> OpenFile(const std::string& filter, const std::string& initialName) override;
   std::optional<std::string> SaveFile(const std::string& filter, const std::string& initialName) override;
   void SetWaitCursor(bool on) override;
+  Answer AskYesNoCancel(const std::string& question) override;
 
   // "Hex files (*.hex)|*.hex|" -> "Hex files (*.hex)"
   static QString QtFilter(const std::string& filter);

@@ -57,6 +57,9 @@ std::vector<SplashItem> SequenceGenerator::Fade(SplashItemKind levelKind, int fr
     const float s = (a - b) / static_cast<float>(steps);
     for (float v = a; v >= b; v = v - s) emit(v);
   }
+  // The single-precision steps may overshoot and stop short of the target: a fade ends
+  // where the user asked all the same.
+  if (items[items.size() - 2].level != to) emit(b);
   return items;
 }
 

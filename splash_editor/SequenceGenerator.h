@@ -22,9 +22,10 @@ class SequenceGenerator {
   // resolved, the text fitted to the rest of the row.
   static SplashItem TypedText(int row, int column, const std::string& typed);
 
-  // Level items of `levelKind` (Brightness or Contrast) from `from` towards `to`, each
-  // followed by a Timer of `delay`. The running level is kept in single precision, so a
-  // fade that overshoots `to` stops short of it (0 -> 20 in 7 steps ends at 17).
+  // Level items of `levelKind` (Brightness or Contrast) from `from` to `to`, each followed
+  // by a Timer of `delay`. The running level is kept in single precision; when its steps
+  // overshoot `to`, the level `to` is added at the end (0 -> 20 in 7 steps: 0, 2, 5, 8, 11,
+  // 14, 17, 20).
   static std::vector<SplashItem> Fade(SplashItemKind levelKind, int from, int to, int steps, int delay);
   // `times` Text items on `row` (1-based), the text fitted to the whole row and shifted
   // one place per item, each followed by a Timer of `delay`. The text is taken literally.

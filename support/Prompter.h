@@ -16,6 +16,10 @@ class Prompter {
   virtual bool AskOkCancel(const std::string& question) = 0;
   // Yes/No question with the stop icon; true for Yes.
   virtual bool AskYesNo(const std::string& question) = 0;
+  // A question that offers a change before going on: Yes makes it, No goes on without it,
+  // Cancel stops.
+  enum class Answer { Yes, No, Cancel };
+  virtual Answer AskYesNoCancel(const std::string& question) = 0;
   // File dialogs with a filter such as "Hex files (*.hex)|*.hex|"; nothing when cancelled.
   // The save dialog asks before overwriting an existing file.
   virtual std::optional<std::string> OpenFile(const std::string& filter, const std::string& initialName) = 0;

@@ -134,7 +134,7 @@ TEST_F(CliEndToEnd, SplashImageShowsUploadsDownloadsAndExportsItsHeader) {
                       std::to_string(stored + 3) + " bytes (" + std::to_string(stored) +
                       " of records, 3 of header and end marker)\n"),
             std::string::npos);
-  EXPECT_EQ(Ok(Simulated({"splash", "download", "back.hex"})).rfind("Splash uploaded!\n", 0), 0u);
+  EXPECT_EQ(Ok(Simulated({"splash", "download", "back.hex"})).rfind("Splash downloaded!\n", 0), 0u);
   EXPECT_EQ(Ok({"compare", "sp.hex", "back.hex", "--to", "x400"}), "The two files are identical!\n");
   EXPECT_EQ(Ok({"splash", "show", "back.hex"}), described);
 

@@ -15,6 +15,13 @@ class ScriptedPrompter : public Prompter {
   void Message(const std::string& text) override { messages.push_back(text); }
   bool AskOkCancel(const std::string& question) override { return Answer(question); }
   bool AskYesNo(const std::string& question) override { return Answer(question); }
+  Prompter::Answer AskYesNoCancel(const std::string& question) override {
+    questions.push_back(question);
+    if (choices.empty()) return defaultChoice;
+    Prompter::Answer a = choices.front();
+    choices.pop_front();
+    return a;
+  }
   std::optional<std::string> OpenFile(const std::string& filter, const std::string& initialName) override {
     return NextFile(filter, initialName);
   }
@@ -30,6 +37,9 @@ class ScriptedPrompter : public Prompter {
   std::deque<bool> answers;
   std::deque<std::optional<std::string>> files;
   bool defaultAnswer = true;
+  // Yes/No/Cancel questions; without a scripted choice the flow goes on unchanged.
+  std::deque<Prompter::Answer> choices;
+  Prompter::Answer defaultChoice = Prompter::Answer::No;
 
   // Record.
   std::vector<std::string> messages;

@@ -115,7 +115,7 @@ TEST(FaultSplashTransfer, DownloadLetDownAtEveryRequest) {
         editor.Set(edited);
         const int before = rig.module.ReportsReceived();
         editor.transfer.DownloadSplash();
-        ASSERT_EQ(editor.status.text, "Splash uploaded!");
+        ASSERT_EQ(editor.status.text, "Splash downloaded!");
         requests = rig.module.ReportsReceived() - before;
         ASSERT_EQ(requests, 3);
       }
@@ -125,7 +125,7 @@ TEST(FaultSplashTransfer, DownloadLetDownAtEveryRequest) {
       editor.transfer.DownloadSplash();
 
       const bool unplugged = kind.fault == Fault::UnplugAfter;
-      EXPECT_EQ(editor.status.text, "Upload failed");
+      EXPECT_EQ(editor.status.text, "Download failed");
       EXPECT_EQ(editor.list.Items(), edited) << "the edited list stays";
       const uint32_t code = kind.fault == Fault::UnexpectedReply ? 1 : static_cast<uint32_t>(-2);
       EXPECT_EQ(rig.Outcome(), (Event{false, EVENT_OPERATION_FAILED, OP_READ, code}));
@@ -136,7 +136,7 @@ TEST(FaultSplashTransfer, DownloadLetDownAtEveryRequest) {
         // The link is still in step: the next download gets the stored splash.
         rig.module.ClearFaults();
         editor.transfer.DownloadSplash();
-        EXPECT_EQ(editor.status.text, "Splash uploaded!");
+        EXPECT_EQ(editor.status.text, "Splash downloaded!");
         EXPECT_EQ(editor.list.Items(), stored);
       }
     }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <random>
 
 #include "splash/SplashBlocks.h"
 #include "splash/SplashItemVector.h"
@@ -83,8 +85,8 @@ class SplashBlocksTest : public testing::Test {
     switch (c.action) {
       case Action::AddCycle: blocks.AddCycle(); break;
       case Action::Delete: blocks.DeleteItems(); break;
-      case Action::MoveUp: blocks.MoveUp(true); break;
-      case Action::MoveDown: blocks.MoveDown(true); break;
+      case Action::MoveUp: blocks.MoveUp(); break;
+      case Action::MoveDown: blocks.MoveDown(); break;
     }
     EXPECT_EQ(Show(list), c.expected);
     EXPECT_EQ(prompter.messages, c.messages);
@@ -107,6 +109,13 @@ TEST_F(SplashBlocksTest, AddCycle) {
        std::string(15, 'P') + "Wx)" + std::string(15, ')'), {}, "x"},
       {"seventeen deep is refused", k16 + "x" + k16Stops, 16, 1, Action::AddCycle, k16 + "x" + k16Stops,
        {kAddNesting}, "x"},
+      // Two starts and two stops, yet the run closes the first block and opens the last:
+      // wrapping it would pair the blocks differently.
+      {"run closing one block and opening another", "ABx))Cy)", 1, 5, Action::AddCycle, "ABx))Cy)", {kIntercalate},
+       "Bx))C"},
+      {"whole blocks side by side", "A)B)x", 0, 4, Action::AddCycle, "WA)B))x", {}, "A)B)"},
+      {"a list already too deep may still wrap shallow items", "x" + k16 + "P" + k16Stops + ")", 0, 1,
+       Action::AddCycle, "Wx)" + k16 + "P" + k16Stops + ")", {}, "x"},
   };
   for (const BlockCase& c : cases) Run(c);
 }
@@ -133,6 +142,10 @@ TEST_F(SplashBlocksTest, DeleteItems) {
       {"start and item only", "xBb)y", 1, 2, Action::Delete, "xBb)y", {kDeleteMixed}, "Bb"},
       {"item and stop", "xBb)y", 2, 2, Action::Delete, "xBb)y", {kDeleteMixed}, "b)"},
       {"stop then start counts the stop only", "Ba)Cb)", 2, 2, Action::Delete, "Ba)Cb)", {kDeleteMixed}, ""},
+      // Deleting it would move y into the first block.
+      {"run closing one block and opening another", "ABx))Cy)", 1, 5, Action::Delete, "ABx))Cy)", {kDeleteMixed},
+       "Bx))C"},
+      {"whole blocks side by side", "xA)B)y", 1, 4, Action::Delete, "xy", {}, ""},
       {"no selection", "abc", -1, 0, Action::Delete, "abc", {}, ""},
   };
   for (const BlockCase& c : cases) Run(c);
@@ -166,6 +179,11 @@ TEST_F(SplashBlocksTest, MoveUp) {
       {"a whole block into a full nesting", k16 + ")Bx)" + std::string(15, ')'), 17, 3, Action::MoveUp,
        k16 + ")Bx)" + std::string(15, ')'), {kMoveNesting}, "Bx)"},
       {"a stop above an opening run", "Bx)Cy)", 3, 2, Action::MoveUp, "Bx)Cy)", {kIntercalate}, "Cy"},
+      // The run's first marker is a start and it ends at depth 0, but it dips below 0 inside.
+      {"a run closing one block and opening another breaks the list", "AB))C", 1, 4, Action::MoveUp, "AB))C",
+       {kIntercalate}, "B))C"},
+      {"a run closing one block and opening another re-pairs the list", "AB)C))Da)", 3, 4, Action::MoveUp,
+       "AB)C))Da)", {kIntercalate}, "C))D"},
   };
   for (const BlockCase& c : cases) Run(c);
 }
@@ -181,23 +199,35 @@ TEST_F(SplashBlocksTest, MoveDown) {
       {"a run ending with a start", "xA)", 0, 2, Action::MoveDown, "xA)", {kIntercalate}, "xA"},
       {"a run closing a block it did not open", "ABx))", 2, 2, Action::MoveDown, "ABx))", {kIntercalate}, "x)"},
       {"a whole block", "ABx))", 1, 3, Action::MoveDown, "A)Bx)", {}, "Bx)"},
+      // Mirror of the run that passes the count from above: its last marker is a stop and it
+      // ends at depth 0 seen from below.
+      {"a run closing one block and opening another re-pairs the list", "Aa)BC)D))", 2, 4, Action::MoveDown,
+       "Aa)BC)D))", {kIntercalate}, ")BC)"},
   };
   for (const BlockCase& c : cases) Run(c);
 }
 
-TEST_F(SplashBlocksTest, MoveThatBreaksTheNestingIsUndone) {
+TEST_F(SplashBlocksTest, MoveTooDeepIsRefused) {
   // The start below the block climbs above it and nests the block one deeper: 17.
   const std::string list = std::string(15, 'P') + "Bx)Q)" + std::string(15, ')');
   Run({"move down", list, 15, 3, Action::MoveDown, list, {kMoveNesting}, "Bx)"});
-  // A list that already fails keeps failing: the undoing move and the move both complain.
-  Run({"already broken", "x)", 0, 1, Action::MoveDown, "x)", {kMoveNesting, kMoveNesting}, "x"});
-  Run({"already broken, up", ")x", 1, 1, Action::MoveUp, ")x", {kMoveNesting, kMoveNesting}, "x"});
 }
 
-TEST_F(SplashBlocksTest, UndoRefusedByItsOwnCheckKeepsTheMove) {
-  // The run closes the block above it and opens another: moving the start above it down is
-  // allowed, moving it back up is not.
-  Run({"closes and opens", "AB))C", 1, 4, Action::MoveUp, "B))CA", {kIntercalate, kMoveNesting}, "B))C"});
+// A list that already fails the nesting check (a download, say) can be edited as long as
+// the edit makes it no worse.
+TEST_F(SplashBlocksTest, MovesInAListThatIsAlreadyBroken) {
+  const std::string k17 = k16 + "P";
+  const BlockCase cases[] = {
+      {"an item past a stray stop", "x)", 0, 1, Action::MoveDown, ")x", {}, "x"},
+      {"an item up past a stray stop", ")x", 1, 1, Action::MoveUp, "x)", {}, "x"},
+      {"a stray stop taking a start", ")A)", 2, 1, Action::MoveUp, ")A)", {kIntercalate}, ")"},
+      {"a stray stop closing an open block", ")A", 0, 1, Action::MoveDown, "A)", {}, ")"},
+      {"an item within a block too deep", k17 + "xy" + k16Stops + ")", 17, 1, Action::MoveDown,
+       k17 + "yx" + k16Stops + ")", {}, "x"},
+      {"a block one deeper still", k17 + ")Bx)" + k16Stops, 18, 3, Action::MoveUp, k17 + ")Bx)" + k16Stops,
+       {kMoveNesting}, "Bx)"},
+  };
+  for (const BlockCase& c : cases) Run(c);
 }
 
 TEST_F(SplashBlocksTest, RunIsTakenFromTheFirstSelectedRowWithGaps) {
@@ -225,6 +255,122 @@ TEST_F(SplashBlocksTest, CheckNesting) {
     SplashItemVector list = ParseList(c.list);
     ScriptedPrompter prompter;
     EXPECT_EQ(SplashBlocks(list, prompter, nullptr).CheckNesting(), c.ok) << c.list;
+  }
+}
+
+// Every item carries a tag of its own in a field its kind does not use (a timer's delay is
+// its tag), so that a test can follow the items through the edits.
+class SplashBlocksPropertyTest : public testing::Test {
+ protected:
+  SplashItem Tagged(SplashItemKind kind) {
+    SplashItem item;
+    item.kind = kind;
+    item.delay = ++lastTag;
+    return item;
+  }
+
+  // A list that passes the nesting check: now and then blocks 16 deep, blocks left open at
+  // the end.
+  SplashItemVector RandomList() {
+    SplashItemVector list;
+    const int length = Pick(0, 30);
+    const int startChance = Pick(1, 2) == 1 ? 25 : 60;
+    int depth = 0;
+    for (int i = 0; i < length; ++i) {
+      const int roll = Pick(0, 99);
+      if (roll < startChance && depth < SplashBlocks::MaxCycleNesting) {
+        list.Append(Tagged(CycleStart));
+        ++depth;
+      } else if (roll < startChance + 25 && depth > 0) {
+        list.Append(Tagged(CycleStop));
+        --depth;
+      } else {
+        list.Append(Tagged(Timer));
+      }
+    }
+    return list;
+  }
+
+  static std::vector<int> TagsOf(const SplashItemList& list) {
+    std::vector<int> tags;
+    for (int i = 0; i < list.Count(); ++i) tags.push_back(list.ItemAt(i).delay);
+    return tags;
+  }
+
+  // Start tag -> the tag of the stop that closes it (0 while open).
+  static std::map<int, int> Pairs(const SplashItemList& list) {
+    std::map<int, int> pairs;
+    std::vector<int> open;
+    for (int i = 0; i < list.Count(); ++i) {
+      const SplashItem& item = list.ItemAt(i);
+      if (item.kind == CycleStart) {
+        open.push_back(item.delay);
+        pairs[item.delay] = 0;
+      } else if (item.kind == CycleStop && !open.empty()) {
+        pairs[open.back()] = item.delay;
+        open.pop_back();
+      }
+    }
+    return pairs;
+  }
+
+  int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+
+  std::mt19937 rng{20261214};
+  int lastTag = 0;
+};
+
+TEST_F(SplashBlocksPropertyTest, EditsKeepEveryBlockPaired) {
+  const char* const names[] = {"add cycle", "delete", "move up", "move down"};
+  for (int run = 0; run < 400; ++run) {
+    SplashItemVector list = RandomList();
+    ScriptedPrompter prompter;
+    SplashBlocks blocks(list, prompter, [this](SplashItem& start) {
+      start.delay = ++lastTag;
+      return Pick(0, 9) > 0;  // now and then the count is cancelled
+    });
+    for (int step = 0; step < 25 && !list.Empty(); ++step) {
+      const int first = Pick(0, list.Count() - 1);
+      const int count = Pick(0, 3) == 0 ? 1 : Pick(1, list.Count() - first);
+      list.SetSelection(first, count);
+      const int action = Pick(0, 3);
+      const std::vector<int> tagsBefore = TagsOf(list);
+      const std::map<int, int> before = Pairs(list);
+      const size_t messages = prompter.messages.size();
+      switch (action) {
+        case 0: blocks.AddCycle(); break;
+        case 1: blocks.DeleteItems(); break;
+        case 2: blocks.MoveUp(); break;
+        case 3: blocks.MoveDown(); break;
+      }
+      // The stop of a new block comes untagged.
+      for (int i = 0; i < list.Count(); ++i)
+        if (list.ItemAt(i).delay == 0) list.ItemAt(i).delay = ++lastTag;
+
+      SCOPED_TRACE(testing::Message() << "run " << run << " step " << step << ": " << names[action] << " on rows "
+                                      << first << ".." << first + count - 1 << " of " << tagsBefore.size());
+      ASSERT_TRUE(blocks.CheckNesting());
+      if (prompter.messages.size() > messages) {
+        ASSERT_EQ(TagsOf(list), tagsBefore) << prompter.messages.back();
+      }
+      const std::map<int, int> after = Pairs(list);
+      for (const auto& [start, stop] : before) {
+        const auto kept = after.find(start);
+        if (kept == after.end()) {
+          // The block went as a whole: its stop went with its start.
+          const std::vector<int> tags = TagsOf(list);
+          ASSERT_EQ(std::count(tags.begin(), tags.end(), stop), 0) << "start " << start << " went, its stop stayed";
+        } else {
+          ASSERT_EQ(kept->second, stop) << "start " << start;
+        }
+      }
+      for (const auto& [start, stop] : after) {
+        if (before.count(start) == 0) {
+          ASSERT_EQ(action, 0) << "only a new cycle brings a new block";
+          ASSERT_NE(stop, 0) << "and it is closed";
+        }
+      }
+    }
   }
 }
 

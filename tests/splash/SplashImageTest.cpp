@@ -129,22 +129,32 @@ TEST_F(SplashImageTest, IniLineThatLooksLikeTheStartMarker) {
   EXPECT_TRUE(ok);
 }
 
-TEST_F(SplashImageTest, IniLineLongerThanARecordMakesTheImageUndecodable) {
-  dir.Write("lcd.ini", std::string(65 * 3 - 1, '1') + "\n");
-  const SplashImage image = Encode({Simple(Led, 2)}, 1000);
-  EXPECT_TRUE(image.fits);
-  bool ok = true;
-  EXPECT_TRUE(Decode(Placed(image), 1000, &ok).empty());
-  EXPECT_FALSE(ok);
-}
-
-TEST_F(SplashImageTest, IniLineOf766CharactersGivesALengthByteOfZero) {
-  dir.Write("lcd.ini", std::string(766, 'A') + "\n");
-  const std::vector<uint8_t> image = Placed(Encode({}, 1000));
-  ASSERT_EQ(image.size(), 2u + 257 + 4 + 1);
-  EXPECT_EQ(image[2], 0x00);
-  EXPECT_EQ(image[3], 0xAA);
-  EXPECT_EQ(image[258], 0x0A) << "the last group is the single character A";
+// A record announces at most 64 bytes; a decoder, and the module, ends the image at a longer
+// one. Such a line is left out and the image does not fit, so that no upload takes it.
+TEST_F(SplashImageTest, IniLinesLongerThanARecordDoNotFit) {
+  const auto line = [](int bytes) { return std::string(static_cast<size_t>(bytes) * 3 - 1, '1') + "\n"; };
+  const struct {
+    const char* what;
+    std::string ini;
+    int32_t longLine, longBytes;
+  } cases[] = {
+      {"64 bytes fit a record", line(64), 0, 0},
+      {"65 bytes do not", line(65), 1, 65},
+      {"lines are counted with comments and empty lines", "# init\n\n" + line(3) + line(70) + line(80), 4, 70},
+      {"766 characters give 256 bytes", std::string(766, 'A') + "\n", 1, 256},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("lcd.ini", c.ini);
+    const SplashImage image = Encode({Simple(Led, 2)}, 1000);
+    EXPECT_EQ(image.fits, c.longLine == 0);
+    EXPECT_EQ(image.longInitLine, c.longLine);
+    EXPECT_EQ(image.longInitBytes, c.longBytes);
+    bool ok = false;
+    EXPECT_EQ(Decode(Placed(image), 1000, &ok), std::vector<SplashItem>{Simple(Led, 2)})
+        << "the long lines are left out, the rest reads back";
+    EXPECT_TRUE(ok);
+  }
 }
 
 TEST_F(SplashImageTest, OversizedInitialisationDoesNotFitAndStaysInTheBuffer) {
@@ -204,7 +214,8 @@ TEST_F(SplashImageTest, HeaderFileBlocksAroundCyclesAndLeftOutItems) {
   EXPECT_FALSE(image.fits);
   EXPECT_EQ(image.placed, 13 + 21 + 4);
   const std::vector<std::string> lines = Lines(dir.Read("SplashContent.h"));
-  EXPECT_EQ(lines[0], "rom const unsigned int  SplashSize   = 35;" + std::string(42, ' '));
+  // The cut image has no end marker: all 36 bytes after the header are records.
+  EXPECT_EQ(lines[0], "rom const unsigned int  SplashSize   = 36;" + std::string(42, ' '));
   EXPECT_EQ(lines[2], "//2 (2)");
   EXPECT_EQ(lines[3], "rom const unsigned char Init4File____00000001[07] = {0x06,0x94,0x00,0x01,0x00,0x64,0x0C};");
   EXPECT_EQ(lines[4], "");
@@ -272,6 +283,39 @@ TEST_F(SplashImageTest, DecodingImages) {
   }
 }
 
+// An image larger than the budget is decoded up to the budget; the items of the records
+// from the budget on are counted, so that the user can be told what the list lacks.
+TEST_F(SplashImageTest, DecodingCountsTheItemsPastTheBudget) {
+  const std::string start = "00 00 03 72 00 00 ";
+  const std::string text = "06 94 00 01 00 64 C2 06 95 01 00 40 01 41 ";  // one item of two records
+  const struct {
+    const char* what;
+    std::string image;
+    int32_t budget;
+    bool ok;
+    size_t listed;
+    int32_t cut;
+  } cases[] = {
+      {"all within", start + "02 81 05 02 81 06 FF", 100, true, 2, 0},
+      {"two of three cut", start + "02 81 05 02 81 06 02 81 07 FF", 9, true, 1, 2},
+      {"a text cut between its records counts once", start + text + "FF", 13, true, 0, 1},
+      {"the end marker ends the count", start + "02 81 05 FF 02 81 06", 6, true, 0, 1},
+      {"unknown records past the budget are not items and no error", start + "02 81 05 02 EE 00 FF", 9, true, 1, 0},
+      {"a record past the budget running past the end", start + "02 81 05 03 71 00", 9, true, 1, 0},
+      {"budget 0: everything cut", start + "02 81 05 FF", 0, false, 0, 1},
+      {"start marker past the budget", start + "02 81 05 FF", 2, false, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint8_t> image = Bytes(c.image);
+    SplashItemVector list;
+    const SplashDecoder::Result result = SplashDecoder::Decode(image.data(), image.size(), c.budget, list);
+    EXPECT_EQ(result.ok, c.ok);
+    EXPECT_EQ(static_cast<size_t>(list.Count()), c.listed);
+    EXPECT_EQ(result.itemsCut, c.cut);
+  }
+}
+
 TEST_F(SplashImageTest, RandomListsSurviveEncodeAndDecode) {
   std::mt19937 rng(20240611);
   for (int run = 0; run < 400; ++run) {
@@ -287,6 +331,7 @@ TEST_F(SplashImageTest, RandomListsSurviveEncodeAndDecode) {
     // The decoder stops at the budget too, so it sees every placed item.
     ASSERT_LE(decoded.size(), items.size());
     EXPECT_EQ(decoded, std::vector<SplashItem>(items.begin(), items.begin() + decoded.size()));
+    EXPECT_EQ(static_cast<int32_t>(decoded.size()), image.placedItems);
     if (image.fits) {
       EXPECT_TRUE(ok);
       ASSERT_EQ(decoded.size(), items.size());

@@ -74,7 +74,7 @@ TEST_F(SplashModuleTest, RandomListsComeBackUnchanged) {
 
     SetList({Simple(Led, 1)});
     transfer.DownloadSplash();
-    ASSERT_EQ(status.text, "Splash uploaded!") << "run " << run;
+    ASSERT_EQ(status.text, "Splash downloaded!") << "run " << run;
     EXPECT_EQ(list.Items(), items) << "run " << run;
   }
 }
@@ -108,14 +108,14 @@ TEST_F(SplashModuleTest, NotConnected) {
   EXPECT_EQ(prompter.messages, std::vector<std::string>{"Splash data too long!"});
   EXPECT_EQ(status.text, "ERROR: Splash uses 35 from 0 bytes");
   transfer.DownloadSplash();
-  EXPECT_EQ(status.text, "Upload failed");
+  EXPECT_EQ(status.text, "Download failed");
   EXPECT_EQ(list.Items(), std::vector<SplashItem>{Simple(Led, 1)});
 }
 
 TEST_F(SplashModuleTest, ErasedModuleDownloadsWithErrors) {
   Connect();
   transfer.DownloadSplash();
-  EXPECT_EQ(status.text, "Splash uploaded with errors!!!");
+  EXPECT_EQ(status.text, "Splash downloaded with errors!!!");
   EXPECT_TRUE(list.Empty());
 }
 

@@ -77,6 +77,9 @@ class SplashTransferTest : public testing::Test {
   SplashTransfer transfer{list, status, prompter, memory, encoder};
 };
 
+const char* const kNeverOn =
+    "This splash never switches the display on: its text will not be visible. Add 'Display ON' at the start?";
+
 const char* const kEmptyImage =
     "21 00 03 71 00 14 18 94 00 07 13 88 30 00 C8 30 00 64 30 00 64 38 00 64 08 07 D0 01 00 64 06 "
     "03 72 00 00 FF";
@@ -101,7 +104,7 @@ TEST_F(SplashTransferTest, UploadOfTheEmptyListAsksFirst) {
 TEST_F(SplashTransferTest, UploadWritesTheImageAsHexInRecordsOf32) {
   SetList({TextItem(0, 0, "Hello, world"), TextItem(1, 0, "second line"), Simple(Timer, 30)});
   transfer.UploadSplash();
-  EXPECT_TRUE(prompter.questions.empty());
+  EXPECT_EQ(prompter.questions, std::vector<std::string>{kNeverOn}) << "answered No: uploaded as it is";
   const std::string hex = dir.Read("splash_write.hex");
   EXPECT_EQ(hex.substr(0, 17), ":020000040000FA\r\n");
   EXPECT_EQ(hex.substr(17, 9), ":20000000");
@@ -135,6 +138,71 @@ TEST_F(SplashTransferTest, UploadThatDoesNotFitWritesNothing) {
     EXPECT_TRUE(memory.calls.empty());
     EXPECT_FALSE(std::filesystem::exists("splash_write.hex"));
   }
+}
+
+TEST_F(SplashTransferTest, UploadNamesTheLineOfLcdIniThatNoRecordHolds) {
+  dir.Write("lcd.ini", "# init\n94 00 01 00 64 0C\n" + std::string(65 * 3 - 1, '1') + "\n");
+  SetList({Simple(Led, 1)});
+  transfer.UploadSplash();
+  const std::string text = "ERROR: Line 3 of lcd.ini is too long: 65 bytes, a splash record holds 64!";
+  EXPECT_EQ(prompter.messages, std::vector<std::string>{text});
+  EXPECT_EQ(Status(), text);
+  EXPECT_TRUE(memory.calls.empty());
+  EXPECT_FALSE(std::filesystem::exists("splash_write.hex"));
+}
+
+// The initialisation leaves the display off, so a splash that never switches it on shows
+// nothing: the upload offers the command that does.
+TEST_F(SplashTransferTest, UploadOffersToSwitchTheDisplayOn) {
+  const SplashItem displayOn = CommandItem({{100, 0x0C}});
+  const SplashItem hello = TextItem(0, 0, "Hello");
+  const struct {
+    const char* what;
+    std::string ini;  // "" for none
+    std::vector<SplashItem> items;
+    bool asked;
+  } cases[] = {
+      {"text and a wait", "", {hello, Simple(Timer, 30)}, true},
+      {"text inside a repeat block", "", {Simple(CycleStart, 2), hello, Simple(CycleStop)}, true},
+      {"switched on later in the list", "", {hello, Simple(Timer, 5), CommandItem({{10000, 0x01}, {100, 0x0E}})}, false},
+      {"switched off, not on", "", {CommandItem({{100, 0x08}}), hello}, true},
+      {"no text", "", {Simple(Brightness, 20), Simple(Timer, 5)}, false},
+      {"text of length 0 shows nothing", "", {TextItem(1, 0, "")}, false},
+      {"lcd.ini switches it on", "94 00 02 00 64 38 00 64 0C\n", {hello}, false},
+      {"lcd.ini switches it on and off again", "94 00 02 00 64 0C 00 64 08\n", {hello}, true},
+      {"lcd.ini without display instructions", "91 14\n", {hello}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("lcd.ini");
+    if (!c.ini.empty()) dir.Write("lcd.ini", c.ini);
+    SetList(c.items);
+    prompter.questions.clear();
+    prompter.choices = {Prompter::Answer::Cancel};
+    memory.calls.clear();
+    transfer.UploadSplash();
+    EXPECT_EQ(prompter.questions, c.asked ? std::vector<std::string>{kNeverOn} : std::vector<std::string>{});
+    EXPECT_EQ(list.Items(), c.items);
+    EXPECT_EQ(memory.calls.empty(), c.asked) << "Cancel stops the upload";
+  }
+
+  std::filesystem::remove("lcd.ini");
+  SetList({hello, Simple(Timer, 30)});
+  list.SetSelection(1, 1);
+  prompter.choices = {Prompter::Answer::Yes};
+  transfer.UploadSplash();
+  EXPECT_EQ(list.Items(), (std::vector<SplashItem>{displayOn, hello, Simple(Timer, 30)}));
+  EXPECT_EQ(list.FirstSelected(), 2) << "the selection stays on its item";
+  EXPECT_EQ(Status(), "Splash uploaded successfully!");
+  std::vector<uint8_t> image(memory.StxSize() + 3u);
+  ASSERT_TRUE(LoadHexImage(image.data(), static_cast<uint32_t>(image.size()), "splash_write.hex"));
+  SplashItemVector stored;
+  EXPECT_TRUE(DecodeSplash(image.data(), image.size(), 1000, stored));
+  EXPECT_EQ(stored.Items(), list.Items());
+
+  prompter.questions.clear();
+  transfer.UploadSplash();
+  EXPECT_TRUE(prompter.questions.empty()) << "asked no more";
 }
 
 TEST_F(SplashTransferTest, UploadThatFitsReportsTheOutcome) {
@@ -171,7 +239,7 @@ TEST_F(SplashTransferTest, DownloadReplacesTheListWithTheStoredSplash) {
   transfer.DownloadSplash();
   EXPECT_EQ(memory.calls.back(), "read splash_read.hex 0.." + std::to_string(memory.StxSize() + 3));
   EXPECT_EQ(list.Items(), uploaded);
-  EXPECT_EQ(Status(), "Splash uploaded!");
+  EXPECT_EQ(Status(), "Splash downloaded!");
   EXPECT_EQ(prompter.waitCursorShown, 1);
   EXPECT_EQ(prompter.waitDepth, 0);
 }
@@ -180,14 +248,14 @@ TEST_F(SplashTransferTest, DownloadOfAnEmptyListAsksNothing) {
   transfer.DownloadSplash();
   EXPECT_TRUE(prompter.questions.empty());
   EXPECT_EQ(memory.calls.back(), "read splash_read.hex 0..3");
-  EXPECT_EQ(Status(), "Splash uploaded with errors!!!") << "erased memory holds no start marker";
+  EXPECT_EQ(Status(), "Splash downloaded with errors!!!") << "erased memory holds no start marker";
 }
 
 TEST_F(SplashTransferTest, DownloadFailures) {
   SetList({Simple(Led, 9)});
   memory.failRead = true;
   transfer.DownloadSplash();
-  EXPECT_EQ(Status(), "Upload failed");
+  EXPECT_EQ(Status(), "Download failed");
   EXPECT_EQ(list.Items(), std::vector<SplashItem>{Simple(Led, 9)});
   EXPECT_EQ(prompter.waitDepth, 0);
 
@@ -212,8 +280,21 @@ TEST_F(SplashTransferTest, DownloadWithErrorsKeepsWhatWasDecoded) {
   std::copy(image.begin(), image.end(), memory.memory.begin());
   memory.reportedSize = 12;
   transfer.DownloadSplash();
-  EXPECT_EQ(Status(), "Splash uploaded with errors!!!");
+  EXPECT_EQ(Status(), "Splash downloaded with errors!!!");
   EXPECT_EQ(list.Items(), (std::vector<SplashItem>{Simple(Led, 5), Simple(Led, 6)}));
+}
+
+TEST_F(SplashTransferTest, DownloadLargerThanTheBudgetSaysWhatIsLeftOut) {
+  // Four LED items after the start marker; a budget of 9 ends the list after the first.
+  const std::vector<uint8_t> image = Bytes("12 00 03 72 00 00 02 81 05 02 81 06 02 81 07 02 81 08 FF");
+  std::copy(image.begin(), image.end(), memory.memory.begin());
+  memory.reportedSize = 0x12;
+  memory.maxSize = 64 + 9;
+  transfer.DownloadSplash();
+  EXPECT_EQ(list.Items(), std::vector<SplashItem>{Simple(Led, 5)});
+  EXPECT_EQ(Status(), "Splash downloaded!");
+  EXPECT_EQ(prompter.messages,
+            std::vector<std::string>{"The splash is cut at the module's budget of 9 bytes: 3 items are left out!"});
 }
 
 class SplashImportTest : public SplashTransferTest {
@@ -317,6 +398,32 @@ TEST_F(SplashImportTest, FilesThatAreNotTakenChangeNothing) {
     Import("in.hex");
     EXPECT_EQ(list.Items(), std::vector<SplashItem>{Simple(Led, 9)});
     EXPECT_TRUE(prompter.messages.empty());
+  }
+}
+
+TEST_F(SplashImportTest, ImportLargerThanTheBudgetSaysWhatIsLeftOut) {
+  const std::string start = "00 00 03 72 00 00 ";
+  const struct {
+    uint16_t maxSize;
+    std::string records;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {64 + 9, "02 81 05 02 81 06 FF", {"The splash is cut at the module's budget of 9 bytes: 1 item is left out!"}},
+      {64 + 9, "02 81 05 02 81 06 02 81 07 FF",
+       {"The splash is cut at the module's budget of 9 bytes: 2 items are left out!"}},
+      {64 + 9, "02 81 05 FF", {}},
+      // Not connected: nothing fits, and the file is not a splash the module could take.
+      {0, "02 81 05 FF",
+       {"The splash is cut at the module's budget of 0 bytes: 1 item is left out!", "Hex file seems to be invalid!"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.records);
+    memory.maxSize = c.maxSize;
+    dir.Write("in.hex", DataLine(0, start + c.records) + ":00000001FF");
+    SetList({});
+    prompter.messages.clear();
+    Import("in.hex");
+    EXPECT_EQ(prompter.messages, c.messages);
   }
 }
 

@@ -83,7 +83,7 @@ TEST_F(SplashEndToEndTest, AListBuiltInTheEditorComesBackFromTheModule) {
   ASSERT_EQ(List().RowCount(), 0);
 
   editor->downloadButton->click();
-  EXPECT_EQ(editor->StatusLine()->text(), "Splash uploaded!");
+  EXPECT_EQ(editor->StatusLine()->text(), "Splash downloaded!");
   EXPECT_EQ(Items(), built);
   EXPECT_EQ(Texts(), shown);
   EXPECT_EQ(host.prompter.waitDepth, 0);

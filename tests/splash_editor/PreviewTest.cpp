@@ -194,6 +194,59 @@ TEST_F(PreviewTest, ItemsBeyondTheBudgetAreCutAsAnUploadCutsThem) {
   }
 }
 
+// An "lcd.ini" that fills the encoder's whole buffer (B + 64 bytes) leaves no room for the
+// end marker the preview adds; a checking build catches a write past the buffer.
+TEST_F(PreviewTest, InitialisationFillingTheWholeBufferIsPlayedWithoutAnyItem) {
+  auto line = [](int bytes) {
+    std::string text = "81";
+    for (int k = 1; k < bytes; ++k) text += " 00";
+    return text + "\n";
+  };
+  std::string ini;
+  for (int k = 0; k < 15; ++k) ini += line(64);
+  ini += line(42);  // 2 + 15 * 65 + 43 + 4 = 1024 = 960 + 64
+  dir.Write("lcd.ini", ini);
+  Fill({MakeText(0, 0, "A")});
+  Open();
+  EXPECT_FALSE(preview->Fits());
+  EXPECT_EQ(preview->PlacedItems(), 0);
+  EXPECT_EQ(Label(preview->CutLabel()).rfind("Items 1 to 1 do not fit", 0), 0u) << Label(preview->CutLabel());
+  preview->Play();
+  PlayFor(1s);
+  EXPECT_EQ(preview->Player().GetStatus(), SplashPlayer::Status::Finished);
+}
+
+TEST_F(PreviewTest, AnLcdIniLineNoRecordHoldsIsNamed) {
+  dir.Write("lcd.ini", "94 00 01 00 64 0C\n" + std::string(70 * 3 - 1, '1') + "\n");
+  Fill({MakeText(0, 0, "A")});
+  Open();
+  EXPECT_FALSE(preview->Fits());
+  EXPECT_TRUE(preview->CutLabel()->isVisible());
+  EXPECT_EQ(Label(preview->CutLabel()).rfind("Line 2 of lcd.ini is too long: 70 bytes", 0), 0u)
+      << Label(preview->CutLabel());
+  EXPECT_EQ(preview->PlacedItems(), 1);
+}
+
+TEST_F(PreviewTest, ASplashThatNeverSwitchesTheDisplayOnIsPointedOutAndFixedInOneClick) {
+  Fill({MakeText(0, 0, "A"), MakeTimer(20)});
+  Select({1});
+  Open().Play();
+  PlayFor(3s);
+  EXPECT_FALSE(Shown().displayOn);
+  EXPECT_TRUE(preview->DisplayOffLabel()->isVisible());
+  EXPECT_EQ(Label(preview->DisplayOffLabel()),
+            "This splash never switches the display on: its text will not be visible. Add 'Display ON' at the start?");
+
+  preview->DisplayOnButton()->click();
+  EXPECT_EQ(Items(), (std::vector<SplashItem>{MakeCommand({0x0C}), MakeText(0, 0, "A"), MakeTimer(20)}));
+  EXPECT_EQ(List().FirstSelected(), 2) << "the selection stays on its item";
+  EXPECT_FALSE(preview->DisplayOffLabel()->isVisible());
+  EXPECT_TRUE(preview->IsPlaying()) << "started over with the new list";
+  PlayFor(3s);
+  EXPECT_TRUE(Shown().displayOn);
+  EXPECT_EQ(Shown().rows[0], Row("A"));
+}
+
 TEST_F(PreviewTest, AWaitForeverHoldsThePreview) {
   Fill({MakeText(0, 0, "A"), MakeTimer(65535), MakeText(0, 0, "B")});
   Open().Play();

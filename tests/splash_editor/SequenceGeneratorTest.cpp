@@ -26,8 +26,10 @@ TEST(SequenceGeneratorTest, FadesKeepTheRunningLevelInSinglePrecision) {
   };
   const std::vector<Case> cases = {
       {0, 20, 5, {0, 4, 8, 12, 16, 20}},          // lands on the end: steps + 1 items
-      {0, 20, 7, {0, 2, 5, 8, 11, 14, 17}},       // overshoots: the end is never reached
+      {0, 20, 7, {0, 2, 5, 8, 11, 14, 17, 20}},   // overshoots: the target is added at the end
       {20, 0, 3, {20, 13, 6, 0}},
+      {20, 0, 7, {20, 17, 14, 11, 8, 5, 2, 0}},
+      {20, 1, 3, {20, 13, 7, 1}},
       {255, 0, 5, {255, 204, 153, 102, 51, 0}},   // contrast fade with the editor's start values
       {3, 4, 1, {3, 4}},
       {7, 7, 5, {}},                               // from = to: nothing

@@ -109,7 +109,7 @@ TEST_F(SplashPageTest, WithoutAModuleTransfersFailQuietlyAndStartDoesNothing) {
   EXPECT_EQ(editor->StatusLine()->text(), "---");
   host.prompter.answers = {true};
   editor->downloadButton->click();
-  EXPECT_EQ(editor->StatusLine()->text(), "Upload failed");
+  EXPECT_EQ(editor->StatusLine()->text(), "Download failed");
   EXPECT_EQ(List().RowCount(), 1);
 }
 
