@@ -1,12 +1,16 @@
 #include "cli/ArgumentParser.h"
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 
 #include "server/KeyMap.h"
 
 namespace {
 
 constexpr const char* kRangeError = "Start or end address eronated! (start>=end)";
+constexpr uint32_t kMaxSimModules = 16;
+constexpr const char* kSimFaultKinds[] = {"flasher", "unplug", "eeprom", "late"};
 
 struct Limits {
   const char* name;
@@ -40,6 +44,7 @@ class Parser {
   bool toGiven = false;
   bool serveGiven = false;  // --listen, --port or --keys
   std::string toText;
+  bool simModulesGiven = false;
 };
 
 bool Parser::TakeValue(size_t& i, const std::string& name, const std::string* inlineValue, std::string& value) {
@@ -75,7 +80,8 @@ bool Parser::ReadOptions() {
     }
     const bool takesValue = name == "--sim-mode" || name == "--sim-state" || name == "--path" || name == "--trace" ||
                             name == "--to" || name == "-o" || name == "--output" || name == "--listen" ||
-                            name == "--port" || name == "--keys";
+                            name == "--port" || name == "--keys" || name == "--log" || name == "--sim-modules" ||
+                            name == "--sim-fault";
     if (inlineValue && !takesValue) return Fail("option " + name + " takes no value");
 
     std::string value;
@@ -124,6 +130,19 @@ bool Parser::ReadOptions() {
     } else if (name == "-o" || name == "--output") {
       if (value.empty()) return Fail(name + " needs a file name");
       request.output = value;
+    } else if (name == "--watch") {
+      request.watch = true;
+    } else if (name == "--log") {
+      if (value.empty()) return Fail("--log needs a file name");
+      request.logFile = value;
+    } else if (name == "--sim-modules") {
+      uint32_t count = 0;
+      if (!Number(value, {"--sim-modules", kMaxSimModules}, count)) return false;
+      if (count == 0) return Fail("--sim-modules must be 1.." + std::to_string(kMaxSimModules) + ", not " + value);
+      request.simModules = static_cast<int>(count);
+      simModulesGiven = true;
+    } else if (name == "--sim-fault") {
+      request.simFaults.push_back(value);
     } else {
       return Fail("unknown option '" + argument + "'");
     }
@@ -258,6 +277,10 @@ ArgumentParser::Result Parser::Run() {
     Fail("-o belongs to splash header");
     return result;
   }
+  if ((request.watch || !request.logFile.empty()) && request.command->id != CommandId::Provision) {
+    Fail("--watch and --log belong to provision");
+    return result;
+  }
   if (serveGiven && request.command->id != CommandId::Serve) {
     Fail("--listen, --port and --keys belong to serve");
     return result;
@@ -266,6 +289,28 @@ ArgumentParser::Result Parser::Run() {
     result.helpTopic.clear();  // a matter of the global options, not of the command
     Fail("--sim-mode and --sim-state need --simulate");
     return result;
+  }
+  if (!request.simulate && (simModulesGiven || !request.simFaults.empty())) {
+    result.helpTopic.clear();
+    Fail("--sim-modules and --sim-fault need --simulate");
+    return result;
+  }
+  if (request.simModules > 1 && !request.simState.empty()) {
+    result.helpTopic.clear();
+    Fail("--sim-state keeps one virtual module, not --sim-modules " + std::to_string(request.simModules));
+    return result;
+  }
+  for (const std::string& fault : request.simFaults) {
+    const size_t colon = fault.find(':');
+    std::optional<uint32_t> module = ArgumentParser::ParseNumberArgument(fault.substr(0, colon));
+    const std::string kind = colon == std::string::npos ? "" : fault.substr(colon + 1);
+    const bool known = std::find(std::begin(kSimFaultKinds), std::end(kSimFaultKinds), kind) != std::end(kSimFaultKinds);
+    if (!module || *module < 1 || *module > static_cast<uint32_t>(request.simModules) || !known) {
+      result.helpTopic.clear();
+      Fail("--sim-fault takes MODULE:KIND with MODULE 1.." + std::to_string(request.simModules) +
+           " and KIND flasher, unplug, eeprom or late, not '" + fault + "'");
+      return result;
+    }
   }
   if (request.command->need == DeviceNeed::Simulator && !request.simulate) {
     Fail(std::string(request.command->words) + " needs --simulate");

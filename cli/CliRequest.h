@@ -16,6 +16,8 @@ struct CliRequest {
   std::string path;         // --path DEVICE
   bool quiet = false;       // -q: no progress bar
   int32_t traceLevel = kTraceFaults;  // --trace LEVEL; without it real faults only
+  int simModules = 1;                 // --sim-modules N: virtual modules on the bus
+  std::vector<std::string> simFaults;  // --sim-fault M:KIND, checked
 
   // --- the command ---
   const CommandSpec* command = nullptr;
@@ -29,6 +31,9 @@ struct CliRequest {
   // compare: END and --dump.
   uint32_t compareEnd = 0x8000;
   bool dump = false;
+  // provision: --watch and --log FILE.
+  bool watch = false;
+  std::string logFile;
   // serve: where to listen and how the module's keys are named.
   std::string listenAddress = "127.0.0.1";
   uint16_t listenPort = 13666;

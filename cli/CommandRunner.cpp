@@ -1,5 +1,7 @@
 #include "cli/CommandRunner.h"
 
+#include <unistd.h>
+
 #include "cli/ArgumentParser.h"
 #include "cli/DeviceCommands.h"
 #include "cli/ExitCode.h"
@@ -7,6 +9,7 @@
 #include "cli/ModuleConnection.h"
 #include "cli/OfflineCommands.h"
 #include "cli/ProgressBar.h"
+#include "cli/ProvisionCommand.h"
 #include "cli/ServeCommand.h"
 #include "cli/SimulatedModule.h"
 #include "hid/HidapiBackend.h"
@@ -40,7 +43,7 @@ int CommandRunner::Run(const CliRequest& request) {
 }
 
 int CommandRunner::RunSimulated(const CliRequest& request) {
-  SimulatedModule simulated(request.simFlasher, request.simState);
+  SimulatedModule simulated(request.simFlasher, request.simState, request.simModules, request.simFaults);
   if (!simulated.Load()) {
     const std::string problem = FileAccess::ReadProblem(request.simState);
     console.Err("Cannot read the virtual module's state from " + request.simState +
@@ -65,6 +68,10 @@ int CommandRunner::RunSimulated(const CliRequest& request) {
 }
 
 int CommandRunner::RunOnModule(const CliRequest& request, HidBackend& backend, Clock& clock) {
+  if (request.command->need == DeviceNeed::EveryModule) {
+    const bool live = progressOnTerminal && !request.quiet && isatty(fileno(console.OutStream()));
+    return ProvisionCommand(console, live).Run(request, backend, clock);
+  }
   ProgressBar progress(console.ErrStream(), progressOnTerminal && ProgressBar::WantedFor(console.ErrStream(), request.quiet));
   DeviceCommands commands(console, progress);
   ModuleConnection connection(backend, clock, request.path, &commands);

@@ -135,6 +135,25 @@ const std::vector<CommandSpec> kCommands = {
      "backlight and contrast, without connecting to it. Needs --simulate, usually\n"
      "with --sim-state FILE.\n",
      "the state file cannot be read"},
+    {CommandId::Provision, "provision", "provision PLAN [--watch] [--log FILE]", 1, 1, DeviceNeed::EveryModule,
+     "write firmware, EEPROM and splash to every module",
+     "Provisions every module attached, in parallel, from the plan PLAN, an INI file:\n"
+     "  [provision]\n"
+     "  firmware = firmware.hex     ; written in flasher mode\n"
+     "  firmware-version = 1.03     ; skip modules that already run this version\n"
+     "  eeprom = settings.hex\n"
+     "  splash = splash_write.hex   ; a splash image as the splash editor writes it\n"
+     "Every key is optional; paths are relative to the plan. Each module is switched\n"
+     "to flasher mode for its firmware and back, every write is read back and\n"
+     "compared, and the version and splash sizes are read at the end. A module whose\n"
+     "firmware write fails is left in flasher mode.\n"
+     "On a terminal a table shows every module's step and progress; otherwise one\n"
+     "line per step. --log FILE appends one JSON line per module and attempt.\n"
+     "--watch keeps going, provisioning each module plugged in, until Ctrl-C.\n"
+     "--path DEVICE (a device path or a USB port location such as 1-1.4) limits it\n"
+     "to that module. Ctrl-C lets the steps under way finish, then stops.\n"
+     "Exit status 0 only when every module was provisioned.\n",
+     "PLAN or the log cannot be used, or a module was not provisioned (the table and the log say which step failed)"},
     {CommandId::Serve, "serve", "serve [--listen ADDR] [--port PORT] [--keys MAP]", 0, 0, DeviceNeed::NormalMode,
      "show LCDproc clients' screens on the module",
      "Runs a display server that speaks the LCDproc client protocol, so lcdproc,\n"

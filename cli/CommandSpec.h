@@ -24,6 +24,7 @@ enum class CommandId {
   LcdChar,
   Compare,
   SimShow,
+  Provision,
   Serve,
 };
 
@@ -34,6 +35,7 @@ enum class DeviceNeed {
   AnyMode,
   NormalMode,
   FlasherMode,
+  EveryModule,  // every module on the bus, each through a connection of its own
 };
 
 // One command of the companion: the words that name it, how many arguments it takes and

@@ -6,7 +6,7 @@
 
 #include "cli/ExitCode.h"
 #include "cli/ModuleConnection.h"
-#include "cli/SplashImageFile.h"
+#include "splash/SplashImageFile.h"
 #include "protocol/DeviceEventText.h"
 #include "protocol/LcdCharset.h"
 #include "protocol/HexImage.h"

@@ -13,6 +13,11 @@ constexpr const char* kOptions =
     "                      (default) or flasher\n"
     "  --sim-state FILE    load the virtual module from FILE when it exists and save\n"
     "                      it back on exit, so that successive calls see one module\n"
+    "  --sim-modules N     N virtual modules (1..16) on one bus, at ports 1-1.1 ..\n"
+    "  --sim-fault M:KIND  give virtual module M (1..N) a fault: flasher (starts in\n"
+    "                      flasher mode), unplug (unplugged during its firmware\n"
+    "                      write), eeprom (an EEPROM write that does not stick),\n"
+    "                      late (plugged in a second after the start)\n"
     "  --path DEVICE       the module to use when several are attached (see 'list')\n"
     "  -q, --quiet         no progress bar\n"
     "  --trace LEVEL       diagnostic trace on standard error: 0 outcomes .. 3 all\n"
@@ -71,6 +76,7 @@ std::string ExitStatus(const CommandSpec& spec) {
     case DeviceNeed::None: break;
     case DeviceNeed::Simulator: break;
     case DeviceNeed::AnyMode: text += "  3  no module, or several modules and no --path\n"; break;
+    case DeviceNeed::EveryModule: text += "  3  no module\n"; break;
     case DeviceNeed::NormalMode:
     case DeviceNeed::FlasherMode:
       text += Wrap("  3  ", "     ",

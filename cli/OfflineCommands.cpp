@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "cli/ExitCode.h"
-#include "cli/SplashImageFile.h"
+#include "splash/SplashImageFile.h"
 #include "emulator/ModuleEmulator.h"
 #include "protocol/LcdCharset.h"
 #include "protocol/HexCompare.h"

@@ -1,19 +1,30 @@
 #pragma once
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "emulator/ModuleEmulator.h"
 #include "hid/EmulatorBackend.h"
+#include "hid/ReportTriggerBackend.h"
 #include "support/ManualClock.h"
 
-// The virtual module behind --simulate, with its clock and its HID backend. It lives on a
-// manual clock: the mode switch's 6 s and 2 s sleeps pass at once and take the module's
-// restart delay with them, so a simulated switch costs no real time.
+// The virtual modules behind --simulate, with their clock and their HID backend: one, or
+// (--sim-modules) several on one bus, each with its own memories and port, and each with
+// an optional fault (--sim-fault). They live on a manual clock: the mode switch's 6 s and
+// 2 s sleeps pass at once and take the modules' restart delay with them, so a simulated
+// switch costs no real time.
 class SimulatedModule {
  public:
-  // statePath empty: a fresh module for this run only.
-  SimulatedModule(bool flasher, std::string statePath);
+  // A late module is plugged in this long (real time) after the start.
+  static constexpr std::chrono::milliseconds kLateArrival{1000};
+
+  // statePath empty: fresh modules for this run only (a state file keeps one module).
+  // faults: "M:KIND" as --sim-fault takes them, already checked.
+  SimulatedModule(bool flasher, std::string statePath, int count = 1, const std::vector<std::string>& faults = {});
   ~SimulatedModule();
   SimulatedModule(const SimulatedModule&) = delete;
   SimulatedModule& operator=(const SimulatedModule&) = delete;
@@ -24,13 +35,21 @@ class SimulatedModule {
   bool Save() const;
 
   const std::string& StatePath() const { return statePath; }
-  ModuleEmulator& Module() { return *module; }
-  HidBackend& Backend() { return *backend; }
+  ModuleEmulator& Module() { return *modules.front(); }
+  HidBackend& Backend() { return *triggers; }
   Clock& ModuleClock() { return clock; }
 
  private:
+  void AddFault(int index, const std::string& kind);
+
   std::string statePath;
   ManualClock clock;
-  std::unique_ptr<ModuleEmulator> module;
+  std::vector<std::unique_ptr<ModuleEmulator>> modules;
   std::unique_ptr<EmulatorBackend> backend;
+  std::unique_ptr<ReportTriggerBackend> triggers;
+  std::vector<ModuleEmulator*> late;
+  std::thread arrivals;
+  std::mutex mutex;
+  std::condition_variable ending;
+  bool ended = false;
 };

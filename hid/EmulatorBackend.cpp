@@ -31,6 +31,8 @@ std::string EmulatorBackend::PathOf(int module, int interfaceIndex) {
   return "virtual:" + std::to_string(module) + ":" + std::to_string(interfaceIndex);
 }
 
+std::string EmulatorBackend::PortLocationOf(int module) { return "1-1." + std::to_string(module + 1); }
+
 std::vector<HidInterfaceInfo> EmulatorBackend::Enumerate() {
   std::lock_guard<std::mutex> guard(mutex);
   std::vector<HidInterfaceInfo> result;
@@ -45,6 +47,7 @@ std::vector<HidInterfaceInfo> EmulatorBackend::Enumerate() {
       info.product = module.Product();
       info.inputReportLength = interface.inputReportLength;
       info.outputReportLength = interface.outputReportLength;
+      info.portLocation = PortLocationOf(static_cast<int>(m));
       result.push_back(std::move(info));
     }
   }

@@ -11,7 +11,8 @@
 
 // The HID access of the virtual module: every attached module (not owned) shows its
 // interfaces under paths "virtual:<module>:<interface>", module numbers counting from 0
-// in the order of attaching. The modules must outlive every connection opened on them.
+// in the order of attaching, and sits at USB port location "1-1.<module + 1>", as if on
+// the ports of one hub. The modules must outlive every connection opened on them.
 class EmulatorBackend : public HidBackend {
  public:
   EmulatorBackend() = default;
@@ -23,6 +24,7 @@ class EmulatorBackend : public HidBackend {
   // EACCES: no permission); 0 makes it openable again.
   void SetOpenError(const std::string& path, int error);
   static std::string PathOf(int module, int interfaceIndex);
+  static std::string PortLocationOf(int module);
 
   std::vector<HidInterfaceInfo> Enumerate() override;
   std::unique_ptr<HidConnection> Open(const std::string& path, int* error) override;

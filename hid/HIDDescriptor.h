@@ -19,6 +19,7 @@ class HIDDescriptor {
   uint16_t ProductId() const { return info.productId; }
   int InputReportLength() const { return info.inputReportLength; }
   int OutputReportLength() const { return info.outputReportLength; }
+  const std::string& PortLocation() const { return info.portLocation; }
   const HidInterfaceInfo& Info() const { return info; }
 
  private:

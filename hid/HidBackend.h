@@ -19,6 +19,10 @@ struct HidInterfaceInfo {
   // -1 when the capabilities could not be read (such an interface never matches).
   int inputReportLength = -1;
   int outputReportLength = -1;
+  // Where the module is plugged in, as the USB bus names the port ("1-1.4"): it stays the
+  // same while the module re-enumerates under another path after a mode switch. Empty
+  // when the platform cannot tell.
+  std::string portLocation;
 };
 
 // What the tool needs of a platform's HID access. Two implementations: hidapi (real

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -37,6 +38,25 @@ ReportLengths HidapiBackend::LengthsOf(const std::string& devicePath) const {
   return ReportDescriptor::Lengths(bytes);
 }
 
+std::string HidapiBackend::PortLocationOf(const std::string& devicePath) const {
+  std::string node = devicePath.substr(devicePath.find_last_of('/') + 1);
+  std::error_code error;
+  std::filesystem::path device = std::filesystem::canonical(sysfsRoot + "/" + node + "/device", error);
+  if (error) return "";
+  // .../usb1/1-1/1-1.4/1-1.4:1.0/0003:04D8:C001.0005: the USB interface is named
+  // "<port>:<configuration>.<interface>", and its port part is the same for all of the
+  // module's interfaces.
+  for (std::filesystem::path p = device; p.has_relative_path(); p = p.parent_path()) {
+    const std::string name = p.filename().string();
+    const size_t colon = name.find(':');
+    if (colon == std::string::npos || colon == 0 || name.find('-') == std::string::npos) continue;
+    if (name.find_first_not_of("0123456789-.") < colon) continue;
+    if (name.find_first_not_of("0123456789.", colon + 1) != std::string::npos) continue;
+    return name.substr(0, colon);
+  }
+  return "";
+}
+
 std::vector<HidInterfaceInfo> HidapiBackend::Enumerate() {
   std::vector<HidInterfaceInfo> result;
   hid_device_info* list = hid_enumerate(0, 0);
@@ -56,6 +76,7 @@ std::vector<HidInterfaceInfo> HidapiBackend::Enumerate() {
     } else {
       Trace(1, "   %s: report descriptor not readable\n", info.path.c_str());
     }
+    info.portLocation = PortLocationOf(info.path);
     result.push_back(std::move(info));
   }
   hid_free_enumeration(list);

@@ -24,7 +24,9 @@ class SplashPlayer;
 // played on a model of the module: the display, its backlight and contrast, and the eight
 // LEDs, drawn as in the virtual module window. Play, pause, single step, restart and a
 // speed of 1/4x to 4x; the row being played is highlighted in the editor's list, and rows
-// that do not fit the module's budget are shown struck out, since an upload cuts them.
+// that do not fit the module's budget are shown struck out, since an upload cuts them. A
+// splash whose text would stay invisible, the display never being switched on, is pointed
+// out with the fix the upload offers.
 class CSplashPreview : public QWidget {
   Q_OBJECT
  public:

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
@@ -26,8 +23,6 @@
 #include "tests/cli/CliHarness.h"
 #include "tests/common/TempDir.h"
 #include "tests/splash/SplashTestItems.h"
-
-extern char** environ;
 
 // The real program against the virtual module kept in a state file: every call is a
 // fresh process that sees the module the previous call left.
@@ -262,31 +257,14 @@ namespace {
 
 // Starts the program, waits until it says it serves, ends it with SIGTERM.
 CliRun ServeUntilTerminated(const Args& arguments) {
-  const std::string program = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "vorlix4x20-cli").string();
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, ".serve-out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, ".serve-err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  CliRun run;
-  const bool started = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  if (!started) return run;
-  for (int i = 0; i < 200 && run.out.find("Serving") == std::string::npos; ++i) {
+  const pid_t pid = StartCli(arguments);
+  for (int i = 0; i < 200; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    std::ifstream file(".serve-out");
-    run.out.assign(std::istreambuf_iterator<char>(file), {});
+    std::ifstream out(".cli-out");
+    if (std::string(std::istreambuf_iterator<char>(out), {}).find("Serving") != std::string::npos) break;
   }
   kill(pid, SIGTERM);
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  std::ifstream err(".serve-err");
-  run.err.assign(std::istreambuf_iterator<char>(err), {});
-  return run;
+  return FinishCli(pid);
 }
 
 // Every command's exit status when it succeeds, when it fails and when it is called wrongly,
@@ -300,6 +278,7 @@ TEST_F(CliEndToEnd, EveryCommandsExitStatusForSuccessFailureAndUsage) {
   dir.Write("garbage.state", "not a module\n");
   std::filesystem::create_directory("folder");
   Ok(Simulated({"splash", "upload", "sp.hex"}));  // module.state holds a splash
+  dir.Write("plan.ini", "[provision]\neeprom = ee.hex\n");
 
   const Args sim = {"--simulate"};
   const Args flasher = {"--simulate", "--sim-mode", "flasher"};
@@ -352,6 +331,8 @@ TEST_F(CliEndToEnd, EveryCommandsExitStatusForSuccessFailureAndUsage) {
        with(sim, {"lcd", "char", "8", "1", "2", "3", "4", "5", "6", "7", "8"})},
       {"compare", {"compare", "ee.hex", "ee.hex"}, {"compare", "ee.hex", "other.hex"}, 1, {"compare", "ee.hex"}},
       {"sim show", with(sim, {"sim", "show"}), with(broken, {"sim", "show"}), 1, {"sim", "show"}},
+      {"provision", with(sim, {"provision", "plan.ini"}), with(sim, {"provision", "missing.ini"}), 1,
+       with(sim, {"provision"})},
       // Serving runs until a signal: its success is the status after SIGTERM, below.
       {"serve", {}, with(sim, {"serve", "--listen", "192.0.2.1", "--port", "0"}), 1,
        with(sim, {"serve", "--port", "70000"})},

@@ -32,7 +32,9 @@ std::string Slurp(const std::string& path) {
 
 }  // namespace
 
-CliRun RunCli(const std::vector<std::string>& arguments) {
+CliRun RunCli(const std::vector<std::string>& arguments) { return FinishCli(StartCli(arguments)); }
+
+pid_t StartCli(const std::vector<std::string>& arguments) {
   const std::string program = ProgramPath();
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -47,6 +49,10 @@ CliRun RunCli(const std::vector<std::string>& arguments) {
   int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) throw std::runtime_error("cannot start " + program);
+  return pid;
+}
+
+CliRun FinishCli(pid_t pid) {
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
 

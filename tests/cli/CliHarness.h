@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -17,6 +19,9 @@ struct CliRun {
 // Runs build/bin/vorlix4x20-cli (beside the test program) in the working folder with the
 // given arguments, standard output and error captured separately.
 CliRun RunCli(const std::vector<std::string>& arguments);
+// The same in two halves, for a test that acts while the program runs (a signal, say).
+pid_t StartCli(const std::vector<std::string>& arguments);
+CliRun FinishCli(pid_t pid);
 
 // Writes bytes from address on as an Intel HEX file, recordLength bytes per record.
 void WriteHexRecords(const std::string& name, uint32_t address, const std::vector<uint8_t>& bytes,

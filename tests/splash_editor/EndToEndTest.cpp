@@ -99,4 +99,29 @@ TEST_F(SplashEndToEndTest, StartSplashSendsTheStartReport) {
   EXPECT_EQ(editor->StatusLine()->text(), "---");
 }
 
+// The module plays the initialisation of the image, which leaves the display off: a splash
+// of text shows nothing on it until the upload's offer to switch the display on is taken.
+TEST_F(SplashEndToEndTest, TheUploadsOfferToSwitchTheDisplayOnMakesTheTextVisible) {
+  Fill({MakeText(1, 0, "visible"), MakeTimer(50)});
+  const struct {
+    Prompter::Answer answer;
+    bool displayOn;
+    size_t rows;
+  } cases[] = {{Prompter::Answer::No, false, 2}, {Prompter::Answer::Yes, true, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.displayOn);
+    host.prompter.choices = {c.answer};
+    host.prompter.questions.clear();
+    editor->uploadButton->click();
+    EXPECT_EQ(host.prompter.questions.size(), 1u);
+    EXPECT_EQ(editor->StatusLine()->text(), "Splash uploaded successfully!");
+    EXPECT_EQ(Items().size(), c.rows);
+    editor->startSplashButton->click();
+    clock.Advance(std::chrono::seconds(3));  // past the initialisation's wait of 2 s
+    EXPECT_EQ(module.DisplayRows()[1].substr(0, 7), "visible");
+    EXPECT_EQ(module.DisplayOn(), c.displayOn);
+  }
+  EXPECT_EQ(Items()[0], MakeCommand({0x0C})) << "the command comes first";
+}
+
 }  // namespace

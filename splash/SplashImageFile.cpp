@@ -1,4 +1,4 @@
-#include "cli/SplashImageFile.h"
+#include "splash/SplashImageFile.h"
 
 #include <algorithm>
 

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "hid/HIDDevice.h"
+#include "protocol/HIDGraphics.h"
+#include "protocol/HIDVorlix4x20.h"
+#include "provision/ModuleBus.h"
+#include "support/Clock.h"
+#include "support/Signal.h"
+
+// The connection to one module of a provisioning run, kept across its mode switches: the
+// module is found again by its port, never by the device path it had, so another module
+// that takes that path meanwhile is never mistaken for it.
+class FollowedModule : public HIDGraphics {
+ public:
+  static constexpr int32_t kSwitchTimeout = 5000;
+  // The reconnect after a mode switch, as the window does it: 6 s, then five tries 2 s
+  // apart, then a final one.
+  static constexpr Clock::Duration kRestartSleep{6000};
+  static constexpr Clock::Duration kRetrySleep{2000};
+  static constexpr int kTries = 6;
+  static constexpr Clock::Duration kVersionWait{3000};
+
+  // Events of the protocol object go on to sink (progress, results).
+  FollowedModule(ModuleBus& bus, Clock& clock, std::string key, HIDGraphics* sink);
+  ~FollowedModule() override;
+  FollowedModule(const FollowedModule&) = delete;
+  FollowedModule& operator=(const FollowedModule&) = delete;
+
+  // Opens the module's command interface; false with the reason.
+  bool Open(const HidInterfaceInfo& module, std::string* why);
+  // Protocol object first, then the channel.
+  void Release();
+  // Switches to the other mode and finds the module at its port again. False with the
+  // reason when it did not come back, or came back in the mode it left.
+  bool SwitchMode(std::string* why);
+  // Waits for the answer to the version request sent while connecting; false when none
+  // came.
+  bool WaitForVersion();
+  // Asks for the version again and waits for that answer.
+  bool AskVersion();
+
+  HIDVorlix4x20* Protocol() const { return protocol.get(); }
+  bool Flasher() const { return protocol && protocol->IsFlasherMode(); }
+  const std::string& Path() const { return path; }
+
+  void OnDeviceEvent(bool quiet, int32_t code, int32_t param1, uint32_t param2) override;
+
+ private:
+  ModuleBus& bus;
+  Clock& clock;
+  std::string key;
+  std::string path;
+  HIDGraphics* sink;
+  std::unique_ptr<HIDDevice> channel;
+  std::unique_ptr<HIDVorlix4x20> protocol;
+  Signal versionSignal;
+  std::atomic<uint64_t> versionAnswers{0};
+};

@@ -1,0 +1,212 @@
+#include "provision/ModuleWorker.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+
+#include "protocol/DeviceEventText.h"
+#include "protocol/Reports.h"
+#include "provision/ReadBack.h"
+#include "splash/SplashEncoder.h"
+
+namespace {
+
+std::string UtcNow() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
+std::string ScratchFile(const std::string& port) {
+  std::string name = "vorlix4x20-" + std::to_string(getpid()) + "-";
+  for (char c : port) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  std::error_code error;
+  std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+  return (error ? std::filesystem::path(".") : folder).append(name + ".hex").string();
+}
+
+}  // namespace
+
+ModuleWorker::ModuleWorker(ModuleBus& bus, Clock& clock, const ProvisionPlan& plan, const HidInterfaceInfo& module,
+                           int attempt, ProvisionObserver& observer, const std::atomic<bool>& stopRequested)
+    : bus(bus),
+      clock(clock),
+      plan(plan),
+      module(module),
+      observer(observer),
+      stopRequested(stopRequested),
+      connection(bus, clock, ModuleBus::KeyOf(module), this) {
+  record.port = ModuleBus::KeyOf(module);
+  record.path = module.path;
+  record.attempt = attempt;
+}
+
+void ModuleWorker::Run() {
+  record.startedAt = UtcNow();
+  record.flasherBefore = record.flasherAfter = ModuleBus::IsFlasher(module);
+  observer.OnModuleStarted(record);
+  const bool done = Identify() && Firmware() && BackToNormal() && !StopHere() && Eeprom() && !StopHere() &&
+                    Splash() && !StopHere() && Check();
+  if (done) Finish(ModuleRecord::Outcome::Done, "");
+  record.lastPath = connection.Path();
+  connection.Release();
+  observer.OnModuleFinished(record);
+}
+
+bool ModuleWorker::StopHere() {
+  if (!stopRequested.load(std::memory_order_acquire)) return false;
+  Finish(ModuleRecord::Outcome::Stopped, "stopped after " + currentStep);
+  return true;
+}
+
+void ModuleWorker::Finish(ModuleRecord::Outcome outcome, const std::string& message) {
+  if (record.outcome != ModuleRecord::Outcome::Running) return;
+  record.outcome = outcome;
+  record.message = message;
+  record.flasherAfter = connection.Protocol() ? connection.Flasher() : record.flasherAfter;
+}
+
+bool ModuleWorker::Step(const std::string& name, const std::function<bool(std::string*)>& body) {
+  currentStep = name;
+  observer.OnProgress(record, name, 0, 0);
+  const Clock::Duration start = clock.Now();
+  std::string message;
+  const bool ok = body(&message);
+  record.steps.push_back({name, ok ? ModuleRecord::StepResult::Ok : ModuleRecord::StepResult::Failed, message,
+                          clock.Now() - start});
+  observer.OnStepEnded(record);
+  if (!ok) Finish(ModuleRecord::Outcome::Failed, name + ": " + message);
+  return ok;
+}
+
+void ModuleWorker::Skip(const std::string& name, const std::string& why) {
+  record.steps.push_back({name, ModuleRecord::StepResult::Skipped, why, Clock::Duration{0}});
+  observer.OnStepEnded(record);
+}
+
+bool ModuleWorker::Identify() {
+  return Step("identify", [this](std::string* message) {
+    if (!connection.Open(module, message)) return false;
+    HIDVorlix4x20& protocol = *connection.Protocol();
+    if (protocol.IsFlasherMode()) {
+      *message = "flasher mode";
+      return true;
+    }
+    if (!connection.WaitForVersion()) {
+      *message = "the module does not tell its firmware version";
+      return false;
+    }
+    record.versionBefore = {protocol.VersionMajor(), protocol.VersionMinor()};
+    *message = "normal mode, firmware " + ProvisionPlan::VersionText(protocol.VersionMajor(), protocol.VersionMinor());
+    return true;
+  });
+}
+
+bool ModuleWorker::Firmware() {
+  if (plan.Firmware().empty()) return true;
+  const std::optional<ProvisionPlan::Version>& wanted = plan.FirmwareVersion();
+  if (wanted && !connection.Flasher() && record.versionBefore.major == wanted->major &&
+      record.versionBefore.minor == wanted->minor) {
+    Skip("firmware", "already " + ProvisionPlan::VersionText(wanted->major, wanted->minor));
+    return true;
+  }
+  if (StopHere()) return false;
+  if (!connection.Flasher() && !Step("flasher mode", [this](std::string* why) { return connection.SwitchMode(why); })) {
+    return false;
+  }
+  if (!Step("firmware", [this](std::string* why) { return WriteVerified(MEMORY_FLASH, plan.Firmware(), why); })) {
+    // The boot loader stays: a module whose firmware is half written or erased must not
+    // be started, and the next attempt finds it ready for the firmware.
+    record.message += bus.Find(record.port) ? "; left in flasher mode" : "; the module left the bus during the write";
+    return false;
+  }
+  firmwareWritten = true;
+  return true;
+}
+
+bool ModuleWorker::BackToNormal() {
+  if (!connection.Flasher()) return true;
+  // After a firmware write the switch back belongs to it; otherwise it is a step of its own.
+  if (!firmwareWritten && StopHere()) return false;
+  return Step("normal mode", [this](std::string* why) { return connection.SwitchMode(why); });
+}
+
+bool ModuleWorker::Eeprom() {
+  if (plan.Eeprom().empty()) return true;
+  return Step("eeprom", [this](std::string* why) { return WriteVerified(MEMORY_INTERNAL_EEPROM, plan.Eeprom(), why); });
+}
+
+bool ModuleWorker::Splash() {
+  if (plan.Splash().empty()) return true;
+  return Step("splash", [this](std::string* why) {
+    HIDVorlix4x20& protocol = *connection.Protocol();
+    protocol.RequestMaxStxSize();
+    const int32_t budget = SplashBudget(protocol.MaxStxSize());
+    if (static_cast<int64_t>(plan.SplashSize()) >= budget) {
+      *why = "Splash data too long! The image has " + std::to_string(plan.SplashSize()) +
+             " bytes; this module takes fewer than " + std::to_string(budget);
+      return false;
+    }
+    return WriteVerified(MEMORY_SPLASH, plan.Splash(), why);
+  });
+}
+
+bool ModuleWorker::Check() {
+  return Step("check", [this](std::string* why) {
+    HIDVorlix4x20& protocol = *connection.Protocol();
+    // The version fields keep the answer given while connecting; ask again.
+    connection.AskVersion();
+    protocol.RequestMaxStxSize();
+    record.versionAfter = {protocol.VersionMajor(), protocol.VersionMinor()};
+    record.splashMaximum = protocol.MaxStxSize();
+    record.splashStored = protocol.StxSize();
+    record.flasherAfter = protocol.IsFlasherMode();
+    if (!record.versionAfter.Known()) {
+      *why = "the module does not tell its firmware version";
+      return false;
+    }
+    if (!plan.Splash().empty() && uint32_t{protocol.StxSize()} + 3 != plan.SplashSize()) {
+      *why = "the module reports a stored splash of " + std::to_string(protocol.StxSize()) + " bytes, the image holds " +
+             std::to_string(plan.SplashSize() - 3);
+      return false;
+    }
+    *why = "firmware " + ProvisionPlan::VersionText(record.versionAfter.major, record.versionAfter.minor);
+    const std::optional<ProvisionPlan::Version>& wanted = plan.FirmwareVersion();
+    if (wanted && (record.versionAfter.major != wanted->major || record.versionAfter.minor != wanted->minor)) {
+      // The bytes are verified, so the plan names another version than its file holds;
+      // every later run would write this firmware again.
+      *why += ", not the plan's " + ProvisionPlan::VersionText(wanted->major, wanted->minor);
+      return false;
+    }
+    return true;
+  });
+}
+
+bool ModuleWorker::WriteVerified(int32_t memoryType, const std::string& fileName, std::string* why) {
+  HIDVorlix4x20& protocol = *connection.Protocol();
+  operationFailure.clear();
+  if (!protocol.WriteHexFile(true, memoryType, fileName, HIDVorlix4x20::kNoLimit) || !operationFailure.empty()) {
+    *why = operationFailure.empty() ? "the module is not in the mode this memory needs" : operationFailure;
+    return false;
+  }
+  if (!ReadBack::Verify(protocol, memoryType, fileName, ScratchFile(record.port), why)) return false;
+  *why = "written and verified";
+  return true;
+}
+
+void ModuleWorker::OnDeviceEvent(bool, int32_t code, int32_t param1, uint32_t param2) {
+  switch (code) {
+    case EVENT_ERASE_PROGRESS:
+    case EVENT_WRITE_PROGRESS:
+    case EVENT_READ_PROGRESS:
+      observer.OnProgress(record, currentStep + ": " + DeviceEventText::Progress(code, param1, param2), param2, param1);
+      break;
+    case EVENT_OPERATION_FAILED: operationFailure = DeviceEventText::Failure(param1, param2); break;
+    default: break;
+  }
+}

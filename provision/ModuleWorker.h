@@ -1,0 +1,60 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+#include "protocol/HIDGraphics.h"
+#include "provision/FollowedModule.h"
+#include "provision/ModuleBus.h"
+#include "provision/ModuleRecord.h"
+#include "provision/ProvisionObserver.h"
+#include "provision/ProvisionPlan.h"
+#include "support/Clock.h"
+
+// Provisions one module, on the thread that calls Run, through a connection of its own:
+// identify; firmware (in flasher mode, skipped when the module already runs the plan's
+// version); back to normal mode; EEPROM; splash; read the version and splash sizes back.
+// Every write is verified. A failed firmware write leaves the module in flasher mode.
+//
+// A stop request is honoured between steps. What cannot be cut safely runs to its end:
+// a write under way, and the firmware together with the switches around it (a module
+// left in the boot loader with a fresh firmware would look failed).
+class ModuleWorker : public HIDGraphics {
+ public:
+  ModuleWorker(ModuleBus& bus, Clock& clock, const ProvisionPlan& plan, const HidInterfaceInfo& module,
+               int attempt, ProvisionObserver& observer, const std::atomic<bool>& stopRequested);
+
+  void Run();
+  const ModuleRecord& Record() const { return record; }
+
+  void OnDeviceEvent(bool quiet, int32_t code, int32_t param1, uint32_t param2) override;
+
+ private:
+  bool Identify();
+  bool Firmware();
+  bool BackToNormal();
+  bool Eeprom();
+  bool Splash();
+  bool Check();
+
+  // Runs one step: body returns false with a message on failure.
+  bool Step(const std::string& name, const std::function<bool(std::string*)>& body);
+  void Skip(const std::string& name, const std::string& why);
+  // Writes the file into the memory and verifies it; false with the reason.
+  bool WriteVerified(int32_t memoryType, const std::string& fileName, std::string* why);
+  void Finish(ModuleRecord::Outcome outcome, const std::string& message);
+  bool StopHere();
+
+  ModuleBus& bus;
+  Clock& clock;
+  const ProvisionPlan& plan;
+  HidInterfaceInfo module;
+  ProvisionObserver& observer;
+  const std::atomic<bool>& stopRequested;
+  FollowedModule connection;
+  ModuleRecord record;
+  std::string currentStep;
+  std::string operationFailure;
+  bool firmwareWritten = false;  // the text of the last failed memory operation
+};

@@ -1,0 +1,187 @@
+#include "provision/ProvisionPlan.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "protocol/HEXFile.h"
+#include "protocol/HexImage.h"
+#include "splash/SplashImageFile.h"
+#include "splash/SplashItemVector.h"
+
+namespace {
+
+// Where the firmware begins; below it lives the boot loader, which a firmware file must
+// not touch.
+constexpr uint64_t kFirmwareStart = 0x2000;
+
+std::string Trim(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+std::string Resolve(const std::string& value, const std::string& baseFolder) {
+  std::filesystem::path path(value);
+  if (path.is_absolute() || baseFolder.empty()) return path.lexically_normal().string();
+  return (std::filesystem::path(baseFolder) / path).lexically_normal().string();
+}
+
+bool Readable(const std::string& fileName, std::string* error) {
+  std::error_code code;
+  if (std::filesystem::is_directory(fileName, code)) {
+    *error = "Cannot read " + fileName + ": Is a directory";
+    return false;
+  }
+  FILE* file = std::fopen(fileName.c_str(), "rb");
+  if (!file) {
+    *error = "Cannot read " + fileName + ": " + std::strerror(errno);
+    return false;
+  }
+  std::fclose(file);
+  return true;
+}
+
+bool ValidHex(const std::string& fileName, std::string* error) {
+  if (!Readable(fileName, error)) return false;
+  int32_t line = 0;
+  const int check = ValidateHexFile(fileName, &line);
+  if (check == 0) return true;
+  *error = fileName + " is not a valid Intel HEX file";
+  if (check == kHexNoData) {
+    *error += ": it holds no data";
+  } else if (line > 0) {
+    *error += " (line " + std::to_string(line) + ")";
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<ProvisionPlan::Version> ProvisionPlan::ParseVersion(const std::string& text) {
+  const size_t dot = text.find('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == text.size()) return std::nullopt;
+  int parts[2] = {0, 0};
+  const std::string pieces[2] = {text.substr(0, dot), text.substr(dot + 1)};
+  for (int i = 0; i < 2; ++i) {
+    if (pieces[i].size() > 3 || pieces[i].find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    parts[i] = std::stoi(pieces[i]);
+    if (parts[i] > 255) return std::nullopt;
+  }
+  return Version{parts[0], parts[1]};
+}
+
+std::string ProvisionPlan::VersionText(int major, int minor) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d.%02d", major, minor);
+  return text;
+}
+
+bool ProvisionPlan::Parse(const std::string& text, const std::string& baseFolder, std::string* error) {
+  *this = ProvisionPlan();
+  std::istringstream in(text);
+  bool inSection = false;
+  bool seenSection = false;
+  int lineNumber = 0;
+  auto fail = [&](const std::string& why) {
+    *error = "line " + std::to_string(lineNumber) + ": " + why;
+    return false;
+  };
+  bool given[4] = {false, false, false, false};
+  for (std::string raw; std::getline(in, raw);) {
+    ++lineNumber;
+    const std::string line = Trim(raw);
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    if (line.front() == '[') {
+      if (line.back() != ']') return fail("a section header ends with ']'");
+      const std::string name = Trim(line.substr(1, line.size() - 2));
+      if (name != "provision") return fail("unknown section [" + name + "]; the plan's section is [provision]");
+      if (seenSection) return fail("[provision] appears twice");
+      inSection = seenSection = true;
+      continue;
+    }
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) return fail("expected key = value, not '" + line + "'");
+    if (!inSection) return fail("keys belong in the [provision] section");
+    const std::string key = Trim(line.substr(0, equals));
+    const std::string value = Trim(line.substr(equals + 1));
+    static const char* const kKeys[] = {"firmware", "firmware-version", "eeprom", "splash"};
+    int index = -1;
+    for (int i = 0; i < 4; ++i) {
+      if (key == kKeys[i]) index = i;
+    }
+    if (index < 0) return fail("unknown key '" + key + "' (known: firmware, firmware-version, eeprom, splash)");
+    if (given[index]) return fail("'" + key + "' is given twice");
+    given[index] = true;
+    if (value.empty()) return fail("'" + key + "' needs a value");
+    switch (index) {
+      case 0: firmware = Resolve(value, baseFolder); break;
+      case 1:
+        firmwareVersion = ParseVersion(value);
+        if (!firmwareVersion) return fail("firmware-version takes MAJOR.MINOR such as 1.03, not '" + value + "'");
+        break;
+      case 2: eeprom = Resolve(value, baseFolder); break;
+      default: splash = Resolve(value, baseFolder); break;
+    }
+  }
+  if (!seenSection) {
+    *error = "no [provision] section";
+    return false;
+  }
+  if (firmwareVersion && firmware.empty()) {
+    *error = "firmware-version is given without firmware";
+    return false;
+  }
+  return true;
+}
+
+bool ProvisionPlan::Load(const std::string& planPath, std::string* error) {
+  std::ifstream file(planPath, std::ios::binary);
+  std::error_code code;
+  if (!file || std::filesystem::is_directory(planPath, code)) {
+    *error = "Cannot read the plan " + planPath + (file ? ": Is a directory" : ": " + std::string(std::strerror(errno)));
+    return false;
+  }
+  std::stringstream text;
+  text << file.rdbuf();
+  std::string why;
+  const std::string folder = std::filesystem::path(planPath).parent_path().string();
+  if (!Parse(text.str(), folder, &why)) {
+    *error = planPath + ": " + why;
+    return false;
+  }
+  return CheckFiles(error);
+}
+
+bool ProvisionPlan::CheckFiles(std::string* error) {
+  if (!firmware.empty()) {
+    if (!ValidHex(firmware, error)) return false;
+    HEXFile hex(firmware);
+    hex.Open();
+    while (hex.NextRecord() == HEXFile::kData) {
+      if (hex.FullAddress() < kFirmwareStart) {
+        char at[16];
+        std::snprintf(at, sizeof at, "x%04llX", static_cast<unsigned long long>(hex.FullAddress()));
+        *error = firmware + " holds data at " + at +
+                 ", inside the boot loader's area; a firmware file starts at x2000";
+        return false;
+      }
+    }
+  }
+  if (!eeprom.empty() && !ValidHex(eeprom, error)) return false;
+  if (!splash.empty()) {
+    if (!Readable(splash, error)) return false;
+    SplashImageFile image;
+    SplashItemVector items;
+    // The module's budget is checked per module; here only that the file is an image.
+    if (!image.Load(splash) || !image.HeaderMatches() || !image.Decode(items, static_cast<int32_t>(image.Size() + 1))) {
+      *error = splash + " is not a splash image (as the splash editor writes splash_write.hex)";
+      return false;
+    }
+    splashSize = image.Size();
+  }
+  return true;
+}

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "protocol/HexImage.h"
+#include "protocol/HexRecordWriter.h"
+#include "splash/SplashEncoder.h"
+#include "splash/SplashItemVector.h"
+#include "tests/cli/CliHarness.h"
+#include "tests/common/TempDir.h"
+
+// The provision command as a production line runs it: several virtual modules, faults
+// among them, the log, Ctrl-C, and the mistakes refused before any module is touched.
+namespace {
+
+using Args = std::vector<std::string>;
+
+class ProvisionCli : public ::testing::Test {
+ protected:
+  ProvisionCli() {
+    HexRecordWriter firmware;
+    const std::vector<uint8_t> code(64, 0x5A);
+    EXPECT_TRUE(firmware.Create("firmware.hex"));
+    firmware.WriteData(0x2000, code.data(), 32);
+    firmware.WriteData(0x2020, code.data(), 32);
+    EXPECT_TRUE(firmware.Finish());
+    HexRecordWriter eeprom;
+    EXPECT_TRUE(eeprom.Create("eeprom.hex"));
+    eeprom.WriteData(0x00, code.data(), 16);
+    EXPECT_TRUE(eeprom.Finish());
+    SplashEncoder encoder;
+    SplashImage image = encoder.EncodeSplash(SplashItemVector(), 960, false);
+    SplashEncoder::WriteHeader(image);
+    EXPECT_TRUE(WriteHexImage(32, "splash.hex", image.buffer.data(), static_cast<uint32_t>(image.placed)));
+    dir.Write("plan.ini", "[provision]\nfirmware = firmware.hex\neeprom = eeprom.hex\nsplash = splash.hex\n");
+  }
+
+  static size_t LinesIn(const std::string& file) {
+    std::ifstream in(file);
+    size_t n = 0;
+    for (std::string line; std::getline(in, line);) ++n;
+    return n;
+  }
+
+  TempDir dir;
+};
+
+TEST_F(ProvisionCli, ProvisionsEveryVirtualModuleAndReportsTheOneThatFailed) {
+  const CliRun run = RunCli({"--simulate", "--sim-modules", "4", "--sim-fault", "2:eeprom", "--sim-fault", "4:flasher",
+                             "provision", "plan.ini", "--log", "run.log"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.out.find("1-1.2 FAILED eeprom: verify failed at x0000"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("1-1.4 found at virtual:3:0 (flasher mode)"), std::string::npos) << run.out;
+  for (const char* port : {"1-1.1", "1-1.3", "1-1.4"}) {
+    EXPECT_NE(run.out.find(std::string(port) + " done, firmware 01.03"), std::string::npos) << port << "\n" << run.out;
+  }
+  EXPECT_NE(run.out.find("4 modules: 3 done, 1 failed\n"), std::string::npos) << run.out;
+  EXPECT_EQ(LinesIn("run.log"), 4u);
+
+  // Appended, not replaced.
+  EXPECT_EQ(RunCli({"--simulate", "provision", "plan.ini", "--log", "run.log"}).status, 0);
+  EXPECT_EQ(LinesIn("run.log"), 5u);
+}
+
+TEST_F(ProvisionCli, CtrlCEndsAWatchInOrder) {
+  const pid_t pid = StartCli({"--simulate", "--sim-modules", "2", "--sim-fault", "2:late", "provision", "plan.ini",
+                              "--watch", "--log", "run.log"});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (LinesIn("run.log") < 2 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  kill(pid, SIGINT);
+  const CliRun run = FinishCli(pid);
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("Stopping: the steps under way finish first"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("2 modules: 2 done\n"), std::string::npos) << run.out;
+}
+
+TEST_F(ProvisionCli, MistakesAreRefusedBeforeAnyModuleIsTouched) {
+  dir.Write("typo.ini", "[provision]\nfirmwre = firmware.hex\n");
+  const struct {
+    Args args;
+    int status;
+    const char* err;
+  } cases[] = {
+      {{"--simulate", "provision", "typo.ini"}, 1,
+       "typo.ini: line 2: unknown key 'firmwre' (known: firmware, firmware-version, eeprom, splash)\n"},
+      {{"--simulate", "provision", "plan.ini", "--log", "/nonexistent/run.log"}, 1,
+       "Cannot open the log /nonexistent/run.log: No such file or directory\n"},
+      {{"--simulate", "provision", "plan.ini", "--path", "9-9"}, 3, "Device not found!\nNo module at 9-9"},
+      {{"--simulate", "info", "--watch"}, 2, "--watch and --log belong to provision"},
+      {{"--sim-modules", "2", "provision", "plan.ini"}, 2, "need --simulate"},
+      {{"--simulate", "--sim-modules", "0", "provision", "plan.ini"}, 2, "--sim-modules must be 1..16, not 0"},
+      {{"--simulate", "--sim-modules", "2", "--sim-state", "m.state", "list"}, 2,
+       "--sim-state keeps one virtual module, not --sim-modules 2"},
+      {{"--simulate", "--sim-modules", "2", "--sim-fault", "3:late", "list"}, 2, "--sim-fault takes MODULE:KIND"},
+      {{"--simulate", "--sim-fault", "1:explode", "list"}, 2, "not '1:explode'"},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunCli(c.args);
+    EXPECT_EQ(run.status, c.status) << c.args.back() << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+  }
+}
+
+}  // namespace

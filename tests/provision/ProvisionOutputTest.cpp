@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "provision/ProvisionLog.h"
+#include "provision/StatusTable.h"
+
+// What a run leaves for people and for the production line's records.
+namespace {
+
+ModuleRecord FailedEeprom() {
+  ModuleRecord record;
+  record.port = "1-1.4";
+  record.path = "/dev/hidraw3";
+  record.attempt = 2;
+  record.startedAt = "2026-12-14T08:30:00Z";
+  record.versionBefore = {1, 2};
+  record.steps = {{"identify", ModuleRecord::StepResult::Ok, "normal mode, firmware 01.02", Clock::Duration{120}},
+                  {"firmware", ModuleRecord::StepResult::Skipped, "already 01.02", Clock::Duration{0}},
+                  {"eeprom", ModuleRecord::StepResult::Failed, "verify failed at x0020: \"A\"\n", Clock::Duration{1500}}};
+  record.outcome = ModuleRecord::Outcome::Failed;
+  record.message = "eeprom: verify failed at x0020";
+  return record;
+}
+
+TEST(ProvisionLogTest, OneJsonObjectPerAttemptWithEveryStep) {
+  EXPECT_EQ(ProvisionLog::Line(FailedEeprom()),
+            "{\"time\":\"2026-12-14T08:30:00Z\",\"port\":\"1-1.4\",\"path\":\"/dev/hidraw3\",\"attempt\":2,"
+            "\"mode_before\":\"normal\",\"version_before\":\"01.02\",\"mode_after\":\"normal\",\"version_after\":null,"
+            "\"splash_max\":null,\"splash_stored\":null,\"steps\":["
+            "{\"step\":\"identify\",\"result\":\"ok\",\"seconds\":0.120,\"message\":\"normal mode, firmware 01.02\"},"
+            "{\"step\":\"firmware\",\"result\":\"skipped\",\"seconds\":0.000,\"message\":\"already 01.02\"},"
+            "{\"step\":\"eeprom\",\"result\":\"failed\",\"seconds\":1.500,"
+            "\"message\":\"verify failed at x0020: \\\"A\\\"\\n\"}],"
+            "\"outcome\":\"failed\",\"message\":\"eeprom: verify failed at x0020\"}");
+}
+
+TEST(ProvisionLogTest, AppendsToWhatTheFileHolds) {
+  char name[] = "/tmp/vorlix-provision-log-XXXXXX";
+  const int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, "earlier\n", 8), 8);
+  close(fd);
+  {
+    ProvisionLog log;
+    std::string error;
+    ASSERT_TRUE(log.Open(name, &error)) << error;
+    log.OnModuleFinished(FailedEeprom());
+    // Flushed at once: readable before the log is closed.
+    FILE* file = std::fopen(name, "r");
+    char text[16] = {};
+    ASSERT_EQ(std::fread(text, 1, 9, file), 9u);
+    std::fclose(file);
+    EXPECT_STREQ(text, "earlier\n{");
+  }
+  std::remove(name);
+  ProvisionLog log;
+  std::string error;
+  EXPECT_FALSE(log.Open("/nonexistent/folder/log.jsonl", &error));
+  EXPECT_EQ(error, "Cannot open the log /nonexistent/folder/log.jsonl: No such file or directory");
+}
+
+TEST(StatusTableTest, RowsShowStepProgressAndResult) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&buffer, &size);
+  StatusTable table(out, true);
+  ModuleRecord running;
+  running.port = "1-1.1";
+  table.OnModuleStarted(running);
+  table.OnProgress(running, "firmware: Writing 3 from 10", 3, 10);
+  ModuleRecord failed = FailedEeprom();
+  table.OnModuleStarted(failed);
+  table.OnModuleFinished(failed);
+  table.OnStopRequested();
+  EXPECT_EQ(table.Lines(200), (std::vector<std::string>{
+                                  "PORT      STEP          PROGRESS / RESULT",
+                                  "1-1.1     firmware      Writing 3 from 10 (30%)",
+                                  "1-1.4#2   FAILED eeprom: verify failed at x0020",
+                                  StatusTable::kStopping,
+                              }));
+  EXPECT_EQ(table.Lines(20).at(2), "1-1.4#2   FAILED eep");
+  table.Close();
+  std::fclose(out);
+  const std::string drawn(buffer, size);
+  // Each redraw goes back over the lines drawn before; what the table cut is repeated whole.
+  EXPECT_NE(drawn.find("\x1b[3A"), std::string::npos);
+  const std::string whole = "1-1.4 (attempt 2) FAILED eeprom: verify failed at x0020\n";
+  ASSERT_GE(drawn.size(), whole.size());
+  EXPECT_EQ(drawn.substr(drawn.size() - whole.size()), whole);
+  free(buffer);
+}
+
+TEST(StatusTableTest, WithoutATerminalEachStepAndOutcomeIsOnePlainLine) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&buffer, &size);
+  StatusTable table(out, false);
+  ModuleRecord record = FailedEeprom();
+  table.OnModuleStarted(record);
+  table.OnProgress(record, "eeprom: Writing 1 from 2", 1, 2);
+  table.OnStepEnded(record);
+  table.OnModuleFinished(record);
+  std::fclose(out);
+  EXPECT_EQ(std::string(buffer, size),
+            "1-1.4 (attempt 2) found at /dev/hidraw3\n"
+            "1-1.4 (attempt 2) eeprom: failed (verify failed at x0020: \"A\"\n)\n"
+            "1-1.4 (attempt 2) FAILED eeprom: verify failed at x0020\n");
+  free(buffer);
+}
+
+}  // namespace
