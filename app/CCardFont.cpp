@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "protocol/HIDVorlix4x20.h"
+#include "splash_editor/CLcdView.h"
 #include "splash_editor/CardHost.h"
 
 namespace {
@@ -20,8 +21,8 @@ constexpr int kPixelIds[CCardFont::kRows][CCardFont::kColumns] = {
     {1051, 1052, 1053, 1054, 1055}, {1056, 1057, 1058, 1059, 1060},
 };
 
-constexpr int kPixelWidth = 44;
-constexpr int kPixelHeight = 40;
+constexpr int kPixelWidth = 40;
+constexpr int kPixelHeight = 32;
 
 }  // namespace
 
@@ -58,12 +59,25 @@ CCardFont::CCardFont(CardHost& host, QWidget* parent) : QWidget(parent), host(ho
   side->addWidget(sendButton);
   side->addStretch();
 
-  auto* layout = new QHBoxLayout(this);
+  // Below the editor, the display as the tool has set it: a sent character shows at once
+  // wherever the text uses it.
+  liveView = new CLcdView(this);
+  liveView->setFixedSize(liveView->sizeHint());
+  liveView->setToolTip("What the tool has sent to the display");
+
+  auto* editor = new QHBoxLayout;
+  editor->addLayout(grid);
+  editor->setAlignment(grid, Qt::AlignTop);
+  editor->addSpacing(16);
+  editor->addLayout(side);
+  editor->addStretch();
+
+  auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 24, 24, 24);
-  layout->addLayout(grid);
-  layout->setAlignment(grid, Qt::AlignTop);
-  layout->addSpacing(16);
-  layout->addLayout(side);
+  layout->addLayout(editor);
+  layout->addSpacing(12);
+  layout->addWidget(new QLabel("What the display shows", this));
+  layout->addWidget(liveView, 0, Qt::AlignLeft);
   layout->addStretch();
 }
 

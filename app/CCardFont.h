@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class CardHost;
+class CLcdView;
 class QComboBox;
 class QPushButton;
 
@@ -29,6 +30,8 @@ class CCardFont : public QWidget {
   QPushButton* PixelById(int id) const;
   QComboBox* CharacterList() const { return characterList; }
   QPushButton* SendButton() const { return sendButton; }
+  // What the tool has sent to the display, custom characters included.
+  CLcdView* LiveView() const { return liveView; }
 
   // Control identifier of the pixel at (row, column).
   static int PixelId(int row, int column);
@@ -38,4 +41,5 @@ class CCardFont : public QWidget {
   std::array<QPushButton*, kRows * kColumns> pixels{};
   QComboBox* characterList = nullptr;
   QPushButton* sendButton = nullptr;
+  CLcdView* liveView = nullptr;
 };

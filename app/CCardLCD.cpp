@@ -21,6 +21,7 @@
 #include "protocol/HIDVorlix4x20.h"
 #include "protocol/Reports.h"
 #include "splash/SplashItem.h"
+#include "splash_editor/CLcdView.h"
 #include "splash_editor/CPopupCommand.h"
 #include "splash_editor/CardHost.h"
 #include "splash_editor/DialogRunner.h"
@@ -30,6 +31,9 @@ namespace {
 
 constexpr int kLedWidth = 60;
 constexpr int kLedHeight = 40;
+constexpr int kFrameMargin = 14;  // the key frame's room around its toggle
+constexpr int kContrastMax = 255;
+constexpr int kBacklightMax = 20;
 
 // The host's text font in a fixed pitch, so the box lines up with the display's columns.
 // Its height counts the whole character cell; the glyphs take about four fifths of it.
@@ -43,21 +47,28 @@ QFont DisplayFont(const QFont& host) {
   return font;
 }
 
-// A vertical slider with position 0 at the top, in a frame with its picture above it.
-QGroupBox* SliderFrame(QWidget* parent, const char* icon, int maximum, QSlider*& slider) {
+// A vertical slider with position 0 at the top, in a frame with its picture above it and
+// its value below it. The value label is as wide as its longest text, so it never moves.
+QGroupBox* SliderFrame(QWidget* parent, const char* icon, const QString& widestValue, int maximum,
+                       QSlider*& slider, QLabel*& value) {
   auto* frame = new QGroupBox(parent);
   auto* picture = new QLabel(frame);
   picture->setPixmap(QIcon(icon).pixmap(26, 25));
   picture->setAlignment(Qt::AlignHCenter);
   slider = new QSlider(Qt::Vertical, frame);
   slider->setRange(0, maximum);
+  slider->setPageStep(std::max(1, maximum / 10));
   slider->setInvertedAppearance(true);
   slider->setInvertedControls(true);
   slider->setTickPosition(QSlider::NoTicks);
   slider->setMinimumHeight(170);
+  value = new QLabel(frame);
+  value->setAlignment(Qt::AlignCenter);
+  value->setFixedWidth(value->fontMetrics().horizontalAdvance(widestValue) + 6);
   auto* layout = new QVBoxLayout(frame);
   layout->addWidget(picture, 0, Qt::AlignHCenter);
   layout->addWidget(slider, 1, Qt::AlignHCenter);
+  layout->addWidget(value, 0, Qt::AlignHCenter);
   return frame;
 }
 
@@ -89,8 +100,10 @@ CCardLCD::CCardLCD(CardHost& host, QWidget* parent, int timerMs) : QWidget(paren
     auto* cell = new QWidget(this);
     auto* grid = new QGridLayout(cell);
     grid->setContentsMargins(0, 0, 0, 0);
+    // The cell keeps its size with the frame hidden: a pressed key moves nothing.
+    cell->setFixedSize(kLedWidth + kFrameMargin, kLedHeight + kFrameMargin);
     keyMarkers[i] = new QGroupBox(cell);
-    keyMarkers[i]->setFixedSize(kLedWidth + 14, kLedHeight + 14);
+    keyMarkers[i]->setFixedSize(kLedWidth + kFrameMargin, kLedHeight + kFrameMargin);
     keyMarkers[i]->setStyleSheet("QGroupBox { border: 2px solid #2a6fd6; border-radius: 4px; }");
     ledButtons[i] = new QPushButton(QString("LED%1").arg(i + 1), cell);
     ledButtons[i]->setCheckable(true);
@@ -106,17 +119,29 @@ CCardLCD::CCardLCD(CardHost& host, QWidget* parent, int timerMs) : QWidget(paren
   }
   for (int i = 5; i < 8; ++i) ledButtons[i]->setChecked(true);
 
+  // A lamp labelled "IR": dark until an infrared code arrives, lit until the next tick.
   irIndicator = new QProgressBar(this);
   irIndicator->setRange(0, 1);
   irIndicator->setValue(0);
-  irIndicator->setTextVisible(false);
+  irIndicator->setFormat(QStringLiteral("IR"));
+  irIndicator->setTextVisible(true);
+  irIndicator->setAlignment(Qt::AlignCenter);
   irIndicator->setFixedSize(kLedWidth, kLedHeight / 2);
-  irIndicator->setToolTip("Infrared");
+  irIndicator->setToolTip("Infrared code received");
+  irIndicator->setStyleSheet(
+      "QProgressBar { border: 1px solid #303030; border-radius: 9px; background: #4a1c1a; color: white;"
+      " font-weight: bold; }"
+      "QProgressBar::chunk { border-radius: 9px; background: #ff3b2f; }");
 
-  QGroupBox* contrastFrame = SliderFrame(this, ":/icons/contrast.svg", 255, contrastSlider);
-  QGroupBox* backlightFrame = SliderFrame(this, ":/icons/backlight.svg", 20, backlightSlider);
-  connect(contrastSlider, &QSlider::sliderReleased, this, &CCardLCD::SendContrast);
-  connect(backlightSlider, &QSlider::sliderReleased, this, &CCardLCD::SendBacklight);
+  QGroupBox* contrastFrame =
+      SliderFrame(this, ":/icons/contrast.svg", QStringLiteral("Contrast 255"), kContrastMax, contrastSlider, contrastValue);
+  QGroupBox* backlightFrame = SliderFrame(this, ":/icons/backlight.svg", QStringLiteral("Backlight 20"), kBacklightMax,
+                                          backlightSlider, backlightValue);
+  for (QSlider* slider : {contrastSlider, backlightSlider}) {
+    connect(slider, &QSlider::valueChanged, this, [this, slider] { OnSliderValue(slider); });
+    connect(slider, &QSlider::sliderReleased, this, [this, slider] { OnSliderValue(slider); });
+  }
+  ShowSliderValues();
 
   commandsButton = new QPushButton("Commands", this);
   commandsButton->setFixedHeight(kLedHeight);
@@ -136,6 +161,11 @@ CCardLCD::CCardLCD(CardHost& host, QWidget* parent, int timerMs) : QWidget(paren
   sliders->addWidget(commandsButton, 1, 0, 1, 2);
   sliders->setRowStretch(2, 1);
 
+  liveView = new CLcdView(this);
+  liveView->setFixedSize(liveView->sizeHint());
+  liveView->setToolTip("What the tool has sent to the display");
+  auto* liveCaption = new QLabel("What the display shows", this);
+
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(24, 24, 24, 24);
   grid->setHorizontalSpacing(10);
@@ -148,7 +178,10 @@ CCardLCD::CCardLCD(CardHost& host, QWidget* parent, int timerMs) : QWidget(paren
   textNote->hide();
   grid->addWidget(textNote, 2, 0, Qt::AlignTop);
   grid->addLayout(sliders, 0, 2, 2, 1);
-  grid->setRowStretch(2, 1);
+  grid->addWidget(liveCaption, 2, 0, 1, 3, Qt::AlignBottom);
+  grid->addWidget(liveView, 3, 0, 1, 3, Qt::AlignLeft | Qt::AlignTop);
+  grid->setRowMinimumHeight(2, 28);
+  grid->setRowStretch(4, 1);
   grid->setColumnStretch(3, 1);
 
   timer = new QTimer(this);
@@ -168,16 +201,36 @@ void CCardLCD::SendLeds() {
   protocol->SetLeds(mask);
 }
 
+int CCardLCD::ContrastLevel() const { return contrastSlider->value(); }
+
+// The top position is the full level.
+int CCardLCD::BacklightLevel() const { return kBacklightMax - backlightSlider->value(); }
+
 void CCardLCD::SendContrast() {
-  if (HIDVorlix4x20* protocol = host.CommandProtocol()) {
-    protocol->SetContrast(static_cast<uint8_t>(contrastSlider->value()));
-  }
+  HIDVorlix4x20* protocol = host.CommandProtocol();
+  if (!protocol) return;
+  sentContrast = ContrastLevel();
+  protocol->SetContrast(static_cast<uint8_t>(sentContrast));
 }
 
 void CCardLCD::SendBacklight() {
-  if (HIDVorlix4x20* protocol = host.CommandProtocol()) {
-    protocol->SetBacklight(static_cast<uint8_t>(20 - backlightSlider->value()));
-  }
+  HIDVorlix4x20* protocol = host.CommandProtocol();
+  if (!protocol) return;
+  sentBacklight = BacklightLevel();
+  protocol->SetBacklight(static_cast<uint8_t>(sentBacklight));
+}
+
+void CCardLCD::ShowSliderValues() {
+  contrastValue->setText(QStringLiteral("Contrast %1").arg(ContrastLevel()));
+  backlightValue->setText(QStringLiteral("Backlight %1").arg(BacklightLevel()));
+}
+
+void CCardLCD::OnSliderValue(QSlider* slider) {
+  ShowSliderValues();
+  // A drag sends once, when it is released; every other move is a change on its own.
+  if (slider->isSliderDown()) return;
+  if (slider == contrastSlider && ContrastLevel() != sentContrast) SendContrast();
+  if (slider == backlightSlider && BacklightLevel() != sentBacklight) SendBacklight();
 }
 
 void CCardLCD::SendText() {

@@ -5,6 +5,7 @@
 #include <string>
 
 class CardHost;
+class CLcdView;
 class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
@@ -25,6 +26,8 @@ class CCardLCD : public QWidget {
   ~CCardLCD() override;
 
   void SendLeds();
+  // Send the slider's value now; the sliders call them once per change the user commits
+  // (a click, a wheel step, a key, the release of a drag).
   void SendContrast();
   void SendBacklight();
   void SendText();
@@ -49,6 +52,10 @@ class CCardLCD : public QWidget {
   QSlider* ContrastSlider() const { return contrastSlider; }
   QSlider* BacklightSlider() const { return backlightSlider; }
   QProgressBar* IrIndicator() const { return irIndicator; }
+  QLabel* ContrastValue() const { return contrastValue; }
+  QLabel* BacklightValue() const { return backlightValue; }
+  // What the tool has sent to the display, drawn as the module shows it.
+  CLcdView* LiveView() const { return liveView; }
   QPushButton* CommandsButton() const { return commandsButton; }
   QTimer* Timer() const { return timer; }
   // Says when the text holds characters the display lacks or does not fit; hidden otherwise.
@@ -61,6 +68,10 @@ class CCardLCD : public QWidget {
 
  private:
   void ApplyKeys(int first, int second);
+  void OnSliderValue(QSlider* slider);
+  void ShowSliderValues();
+  int ContrastLevel() const;
+  int BacklightLevel() const;
 
   CardHost& host;
   std::string lastSentText;
@@ -70,9 +81,15 @@ class CCardLCD : public QWidget {
   std::array<QPushButton*, 8> ledButtons{};
   QSlider* contrastSlider = nullptr;
   QSlider* backlightSlider = nullptr;
+  QLabel* contrastValue = nullptr;
+  QLabel* backlightValue = nullptr;
+  // The levels last sent, so that a drag's release after a jump sends nothing twice.
+  int sentContrast = -1;
+  int sentBacklight = -1;
   std::array<QGroupBox*, 8> keyMarkers{};
   QProgressBar* irIndicator = nullptr;
   QPushButton* commandsButton = nullptr;
   QTimer* timer = nullptr;
   QLabel* textNote = nullptr;
+  CLcdView* liveView = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "app/CAboutDlg.h"
 #include "app/CVirtualModuleWindow.h"
 #include "app/CVorlix4x20Dlg.h"
+#include "app/GuiOptions.h"
 #include "emulator/ModuleEmulator.h"
 #include "hid/EmulatorBackend.h"
 #include "hid/HidapiBackend.h"
@@ -84,24 +85,13 @@ bool SaveModuleState(const ModuleEmulator& module, const QString& path) {
 
 CVorlix4x20App::Options::Options() : traceLevel(kTraceFaults) {}
 
-const char* CVorlix4x20App::Usage() {
+std::string CVorlix4x20App::Usage() {
   return "Usage: vorlix4x20 [OPTIONS]\n"
          "\n"
          "Sets up, tests and updates the 4x20 USB display module in a window.\n"
          "\n"
-         "Options:\n"
-         "  --simulate[=MODE]   run against the built-in virtual module instead of USB;\n"
-         "                      MODE is normal (default) or flasher\n"
-         "  --sim-state FILE    load the virtual module from FILE when it exists and save\n"
-         "                      it back on exit (the same file vorlix4x20-cli --sim-state\n"
-         "                      uses)\n"
-         "  --sim-profile NAME  how the virtual module behaves: friendly or strict\n"
-         "  --trace LEVEL       diagnostic trace on standard error: 0 outcomes, 1 transfer\n"
-         "                      steps, 2 report names, 3 keys and infrared; without it only\n"
-         "                      real faults are traced\n"
-         "  --screenshot=FILE   save pictures of the windows into FILE (PNG) and quit\n"
-         "  -h, --help          this help\n"
-         "  --version           the program's version\n"
+         "Options:\n" +
+         OptionSpec::HelpLines(GuiOptions::All()) +
          "\n"
          "Exit status: 0 closed normally; 1 the virtual module's state file could not be\n"
          "read or saved; 2 usage error.\n";
@@ -174,6 +164,9 @@ CVorlix4x20App::Options CVorlix4x20App::ParseArguments(const QStringList& argume
         return fail(QStringLiteral("--trace must be 0..3, not '") + value + QStringLiteral("'"));
       }
       options.traceLevel = level;
+    } else if (argument == QLatin1String("-h") || argument == QLatin1String("--help") ||
+               argument == QLatin1String("--version")) {
+      // Answered before the window starts (EarlyRequest); nothing more to do here.
     } else if (argument == QLatin1String("--screenshot") && hasValue) {
       options.screenshot = value;
     } else if (hasValue && !takesValue) {
@@ -182,9 +175,8 @@ CVorlix4x20App::Options CVorlix4x20App::ParseArguments(const QStringList& argume
       return fail(QStringLiteral("unknown argument '") + arguments[i] + QStringLiteral("'"));
     }
   }
-  if (!options.simulate && (!options.simState.isEmpty() || !options.simProfile.isEmpty())) {
-    return fail(QStringLiteral("--sim-state and --sim-profile need --simulate"));
-  }
+  // Options of the virtual module ask for it.
+  if (!options.simState.isEmpty() || !options.simProfile.isEmpty()) options.simulate = true;
   return options;
 }
 
@@ -192,7 +184,7 @@ int CVorlix4x20App::Run(int& argc, char** argv) {
   // Help, version and usage errors are for a terminal, which may have no display.
   QString error;
   switch (EarlyRequest(argc, argv, &error)) {
-    case Request::Help: std::fputs(Usage(), stdout); return 0;
+    case Request::Help: std::fputs(Usage().c_str(), stdout); return 0;
     case Request::Version: std::fputs(Version(), stdout); return 0;
     case Request::Error: return UsageError(error);
     case Request::Run: break;

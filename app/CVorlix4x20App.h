@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <string>
 
 class Clock;
 class HidBackend;
@@ -33,7 +34,7 @@ class CVorlix4x20App {
 
   // The command line without Qt's own options, program name first.
   static Options ParseArguments(const QStringList& arguments);
-  static const char* Usage();
+  static std::string Usage();
   static const char* Version();
 
   // Returns the process's exit status.

@@ -1,22 +1,30 @@
 #include "app/CVorlix4x20Dlg.h"
 
 #include <QAction>
+#include <algorithm>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStackedLayout>
 #include <QThread>
+#include <QTimer>
 
 #include "app/CAboutDlg.h"
 #include "app/CBaseClassForCards.h"
 #include "app/CCardFlash.h"
 #include "app/CCardLCD.h"
+#include "app/ConnectionPanel.h"
+#include "app/ModuleWatcher.h"
 #include "protocol/DeviceEventText.h"
 #include "hid/HIDDevice.h"
 #include "hid/ModuleIdentity.h"
 #include "protocol/HIDVorlix4x20.h"
+#include "app/CCardFont.h"
 #include "splash_editor/CCardSplash.h"
+#include "splash_editor/CLcdView.h"
 #include "splash_editor/CSplashDialog.h"
 #include "splash_editor/DialogRunner.h"
 #include "support/Clock.h"
@@ -32,6 +40,9 @@ constexpr QSize kMinimumSize(533, 488);
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
+// A close asked for while the window waits is tried again this often.
+constexpr int kCloseRetryMs = 200;
+
 }  // namespace
 
 CVorlix4x20Dlg::CVorlix4x20Dlg(HidBackend& backend, Clock& clock, Prompter& prompter, DialogRunner& dialogs,
@@ -39,10 +50,12 @@ CVorlix4x20Dlg::CVorlix4x20Dlg(HidBackend& backend, Clock& clock, Prompter& prom
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       clock(clock),
+      liveClock(clock),
       prompter(prompter),
       dialogs(dialogs),
       windowIcon(QStringLiteral(":/icons/app.svg")),
-      deviceSearch(backend, clock) {
+      tapBackend(backend),
+      deviceSearch(tapBackend, clock) {
   setWindowTitle(QStringLiteral("Vorlix 4x20"));
   setWindowIcon(windowIcon);
 
@@ -50,24 +63,32 @@ CVorlix4x20Dlg::CVorlix4x20Dlg(HidBackend& backend, Clock& clock, Prompter& prom
   textFont.setPixelSize(20);
   textFont.setWeight(QFont::Normal);
 
-  notConnectedLabel = new QLabel(QStringLiteral("Device not connected!"), this);
-  notConnectedLabel->setAlignment(Qt::AlignCenter);
+  panel = new ConnectionPanel(this);
   cardSheet = new CBaseClassForCards(*this, this);
   stack = new QStackedLayout(this);
   stack->setContentsMargins(0, 0, 0, 0);
-  stack->addWidget(notConnectedLabel);
+  stack->addWidget(panel);
   stack->addWidget(cardSheet);
   ShowPages(false);
   setFixedSize(stack->sizeHint().expandedTo(kMinimumSize));
 
   // No system menu to extend on this desktop: the About box sits in the window's context
   // menu and on F1.
-  auto* about = new QAction(QStringLiteral("&About Vorlix4x20..."), this);
-  about->setShortcut(QKeySequence(Qt::Key_F1));
-  about->setShortcutContext(Qt::WindowShortcut);
-  connect(about, &QAction::triggered, this, &CVorlix4x20Dlg::ShowAbout);
-  addAction(about);
+  aboutAction = new QAction(QStringLiteral("&About Vorlix4x20..."), this);
+  aboutAction->setShortcut(QKeySequence(Qt::Key_F1));
+  aboutAction->setShortcutContext(Qt::WindowShortcut);
+  connect(aboutAction, &QAction::triggered, this, &CVorlix4x20Dlg::ShowAbout);
+  addAction(aboutAction);
   setContextMenuPolicy(Qt::ActionsContextMenu);
+
+  liveClock.GuardWindow(this);
+  // Commands are written on this thread; anything written elsewhere is carried over.
+  tapBackend.SetTap([this](const std::vector<uint8_t>& report) {
+    QMetaObject::invokeMethod(this, [this, report] { OnReportSent(report); }, Qt::AutoConnection);
+  });
+  ShowSentDisplay();
+  watcher = new ModuleWatcher(backend, this);
+  connect(watcher, &ModuleWatcher::ModuleAppeared, this, &CVorlix4x20Dlg::OnModuleAppeared);
 
   // Pages built as dialogs would close themselves on Enter or Escape and take the work on
   // them with it; those keys are kept from them.
@@ -84,22 +105,43 @@ CVorlix4x20Dlg::~CVorlix4x20Dlg() {
   cardSheet = nullptr;
 }
 
-void CVorlix4x20Dlg::InitialiseDialog() { Connect(true); }
+void CVorlix4x20Dlg::InitialiseDialog() {
+  Connect(true);
+  if (!Working()) StartWatching();
+}
+
+QLabel* CVorlix4x20Dlg::NotConnectedLabel() const { return panel->NotConnectedLabel(); }
 
 void CVorlix4x20Dlg::ShowPages(bool connected) {
-  stack->setCurrentWidget(connected ? static_cast<QWidget*>(cardSheet) : notConnectedLabel);
+  stack->setCurrentWidget(connected ? static_cast<QWidget*>(cardSheet) : panel);
 }
 
 void CVorlix4x20Dlg::SetTitle(const QString& title) { setWindowTitle(title); }
 
-void CVorlix4x20Dlg::RepaintNow() { repaint(); }
-
 std::string CVorlix4x20Dlg::NotFoundMessage() const {
   if (!deviceSearch.LastSearchLackedPermission()) return "Device not found!\n";
-  return "Device not found!\n"
-         "A module is attached, but this user may not open it.\n"
-         "Install the udev rule packaging/70-vorlix4x20.rules into /etc/udev/rules.d/,\n"
-         "then unplug the module and plug it in again.";
+  return std::string("Device not found!\n") + ConnectionPanel::PermissionHint();
+}
+
+void CVorlix4x20Dlg::StartWatching() {
+  panel->ShowWaiting(deviceSearch.LastSearchLackedPermission());
+  if (!watcher->Active()) watcher->Start();
+}
+
+void CVorlix4x20Dlg::OnModuleAppeared() {
+  // Not in the middle of something that holds the device objects or waits for an answer;
+  // the watcher comes back.
+  if (switching || liveClock.Waiting() || QApplication::activeModalWidget()) return;
+  // The objects of a lost module are dead; the new module gets fresh ones.
+  ReleaseDevices();
+  Connect(false);
+  if (Working()) {
+    watcher->Stop();
+    panel->ShowIdle();
+  } else {
+    ShowPages(false);
+    panel->ShowWaiting(deviceSearch.LastSearchLackedPermission());
+  }
 }
 
 void CVorlix4x20Dlg::ShowVersionTitle() {
@@ -122,11 +164,13 @@ void CVorlix4x20Dlg::Connect(bool verbose) {
     return;
   }
   // A listener left over would point into the channel about to go.
-  inputProtocol.reset();
-  commandChannel.reset();
-  inputChannel.reset();
+  ReleaseDevices();
   commandChannel = deviceSearch.CreateChannel(std::move(found));
-  commandProtocol = std::make_unique<HIDVorlix4x20>(kCommandInterface, commandChannel.get(), kSwitchTimeout, clock);
+  // The module starts afresh as far as the live views know: the connect sends it all.
+  sentDisplay.Reset();
+  ShowSentDisplay();
+  commandProtocol =
+      std::make_unique<HIDVorlix4x20>(kCommandInterface, commandChannel.get(), kSwitchTimeout, liveClock);
   commandProtocol->SetEventSink(this);
   ShowVersionTitle();
 
@@ -141,7 +185,8 @@ void CVorlix4x20Dlg::Connect(bool verbose) {
                                          MODULE_VENDOR_ID, kInputInterface);
     if (input) {
       inputChannel = deviceSearch.CreateChannel(std::move(input));
-      inputProtocol = std::make_unique<HIDVorlix4x20>(kInputInterface, inputChannel.get(), kSwitchTimeout, clock);
+      inputProtocol =
+          std::make_unique<HIDVorlix4x20>(kInputInterface, inputChannel.get(), kSwitchTimeout, liveClock);
       inputProtocol->SetEventSink(this);
     }
   }
@@ -153,9 +198,32 @@ void CVorlix4x20Dlg::ReleaseDevices() {
   inputProtocol.reset();
   commandChannel.reset();
   inputChannel.reset();
+  // No delivery from the old objects runs after this point: losses they reported are old.
+  ++deviceGeneration;
+  currentLost = false;
 }
 
 bool CVorlix4x20Dlg::Working() const { return commandProtocol && commandProtocol->LastWriteOk(); }
+
+void CVorlix4x20Dlg::SetSwitching(bool on) {
+  switching = on;
+  // The pages stay greyed until the module is back; nothing else starts meanwhile.
+  cardSheet->setEnabled(!on);
+  aboutAction->setEnabled(!on);
+  if (on) watcher->Stop();
+}
+
+void CVorlix4x20Dlg::WaitShowing(int ms, const std::function<void(int secondsLeft)>& show) {
+  const Clock::Duration deadline = liveClock.Now() + std::chrono::milliseconds(ms);
+  auto update = [this, deadline, &show] {
+    const auto left = std::max<Clock::Duration::rep>(0, (deadline - liveClock.Now()).count());
+    show(static_cast<int>((left + 999) / 1000));
+  };
+  update();
+  liveClock.SetTick(update);
+  liveClock.Sleep(std::chrono::milliseconds(ms));
+  liveClock.SetTick(nullptr);
+}
 
 void CVorlix4x20Dlg::SwitchDeviceMode() {
   if (!commandProtocol) {
@@ -163,30 +231,76 @@ void CVorlix4x20Dlg::SwitchDeviceMode() {
     return;
   }
   if (!prompter.AskYesNo("Are you sure you want to switch the mode?")) return;
+  SetSwitching(true);
   WaitCursor wait(prompter);
+  SetTitle(QStringLiteral("Switching mode ..."));
+  panel->ShowSwitching(QStringLiteral("Switching the module to its other mode ..."));
+  ShowPages(false);
   commandProtocol->SwitchMode();
   ReleaseDevices();
-  clock.Sleep(std::chrono::milliseconds(kRestartSleepMs));
+  // The module restarts and comes back under its other identity.
+  WaitShowing(kRestartSleepMs, [this](int seconds) {
+    SetTitle(QString::asprintf("Switching mode ... %d s", seconds));
+    panel->ShowSwitching(QString::asprintf("The module restarts in its other mode. First try in %d s", seconds));
+  });
   for (int attempt = 0; attempt < kSilentAttempts; ++attempt) {
     SetTitle(QString::asprintf("Reconnecting %d ...", attempt));
-    RepaintNow();
+    panel->ShowSwitching(QString::asprintf("Looking for the module (try %d of %d) ...", attempt + 1, kSilentAttempts + 1));
     ReleaseDevices();
     Connect(false);
     if (Working()) break;
-    clock.Sleep(std::chrono::milliseconds(kRetrySleepMs));
+    ShowPages(false);
+    WaitShowing(kRetrySleepMs, [this](int seconds) {
+      SetTitle(QString::asprintf("Switching mode ... next try in %d s", seconds));
+      panel->ShowSwitching(QString::asprintf("Not back yet. Next try in %d s", seconds));
+    });
   }
-  RepaintNow();
-  if (Working()) return;
-
-  SetTitle(QStringLiteral("Reconnecting FINAL ..."));
-  RepaintNow();
-  ReleaseDevices();
-  Connect(true);
-  if (!commandProtocol) prompter.Message("Device could not be restarted! The program has to be restarted!");
+  if (!Working()) {
+    SetTitle(QStringLiteral("Reconnecting FINAL ..."));
+    panel->ShowSwitching(QString::asprintf("Looking for the module (try %d of %d) ...", kSilentAttempts + 1,
+                                           kSilentAttempts + 1));
+    ReleaseDevices();
+    Connect(true);
+    if (!commandProtocol) prompter.Message("Device could not be restarted! The program has to be restarted!");
+  }
+  SetSwitching(false);
+  if (!Working()) {
+    // No dead end: the module may still come, or be plugged in again.
+    ShowPages(false);
+    StartWatching();
+  }
 }
 
 void CVorlix4x20Dlg::RefreshDeviceState() {
-  ShowPages(commandProtocol && commandProtocol->LastWriteOk() && commandProtocol->IsOpen());
+  // A mode switch decides itself what to show; a loss of the old connection is expected.
+  if (switching) return;
+  const bool working =
+      !currentLost && commandProtocol && commandProtocol->LastWriteOk() && commandProtocol->IsOpen();
+  ShowPages(working);
+  // The dead objects go when the watcher finds the module again (not now: an operation may
+  // still be unwinding on them).
+  if (!working) StartWatching();
+}
+
+void CVorlix4x20Dlg::closeEvent(QCloseEvent* event) {
+  // Closing in the middle of a wait would pull the window from under the operation: the
+  // close happens once it is over.
+  if (switching || liveClock.Waiting()) {
+    event->ignore();
+    QTimer::singleShot(kCloseRetryMs, this, [this] { close(); });
+    return;
+  }
+  QWidget::closeEvent(event);
+}
+
+void CVorlix4x20Dlg::OnReportSent(const std::vector<uint8_t>& report) {
+  if (sentDisplay.Feed(report)) ShowSentDisplay();
+}
+
+void CVorlix4x20Dlg::ShowSentDisplay() {
+  const CLcdView::State state = sentDisplay.State();
+  cardSheet->LcdCard()->LiveView()->SetState(state);
+  cardSheet->FontCard()->LiveView()->SetState(state);
 }
 
 void CVorlix4x20Dlg::ShowAbout() {
@@ -209,9 +323,19 @@ void CVorlix4x20Dlg::OnDeviceEvent(bool quiet, int32_t code, int32_t param1, uin
     case EVENT_VERSION:
       QMetaObject::invokeMethod(this, [this] { ShowVersionTitle(); }, Qt::QueuedConnection);
       return;
-    case EVENT_DEVICE_LOST:
-      QMetaObject::invokeMethod(this, [this] { RefreshDeviceState(); }, Qt::QueuedConnection);
+    case EVENT_DEVICE_LOST: {
+      // Raised before the channel closes: the channel may still look open when this
+      // arrives, so the loss itself is remembered.
+      const int generation = deviceGeneration.load();
+      QMetaObject::invokeMethod(
+          this,
+          [this, generation] {
+            if (generation == deviceGeneration.load()) currentLost = true;
+            RefreshDeviceState();
+          },
+          Qt::QueuedConnection);
       return;
+    }
     default:
       break;
   }

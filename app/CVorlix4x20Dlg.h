@@ -3,15 +3,23 @@
 #include <QFont>
 #include <QIcon>
 #include <QWidget>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
+#include "app/ReportTapBackend.h"
+#include "app/ResponsiveClock.h"
+#include "app/SentDisplay.h"
 #include "hid/HIDDevices.h"
 #include "protocol/HIDGraphics.h"
 #include "splash_editor/CardHost.h"
 
 class CBaseClassForCards;
+class QAction;
 class Clock;
+class ConnectionPanel;
+class ModuleWatcher;
 class DialogRunner;
 class HIDDevice;
 class HIDVorlix4x20;
@@ -21,8 +29,9 @@ class QLabel;
 class QStackedLayout;
 
 // The main window: connects to the module, shows its product and firmware version in the
-// title, hosts the card sheet while a module works and the "Device not connected!" label
-// otherwise, switches the module's mode, and presents every device event.
+// title, hosts the card sheet while a module works and the "Device not connected!" panel
+// otherwise, watches for the module while it has none, switches the module's mode, and
+// presents every device event. Waits on its thread keep the window painting.
 class CVorlix4x20Dlg : public QWidget, public CardHost, public HIDGraphics {
   Q_OBJECT
  public:
@@ -30,14 +39,18 @@ class CVorlix4x20Dlg : public QWidget, public CardHost, public HIDGraphics {
                  QWidget* parent = nullptr);
   ~CVorlix4x20Dlg() override;
 
-  // Connects for the first time, telling the user when that fails. Call once the prompts
-  // can be shown (the window exists).
+  // Connects for the first time, telling the user when that fails, and from then on
+  // watches for the module whenever there is none. Call once the prompts can be shown
+  // (the window exists).
   void InitialiseDialog();
   void Connect(bool verbose);
   // Asks, switches the module to its other mode and reconnects.
   void SwitchDeviceMode() override;
-  // Shows the pages or the label according to whether the module still works.
+  // Shows the pages or the panel according to whether the module still works; watches for
+  // the module when it does not.
   void RefreshDeviceState();
+  // The watcher saw a module: lets go of a lost one and connects, quietly.
+  void OnModuleAppeared();
   void ReleaseDevices();
   void ShowAbout();
 
@@ -55,7 +68,11 @@ class CVorlix4x20Dlg : public QWidget, public CardHost, public HIDGraphics {
   HIDDevice* CommandChannel() const { return commandChannel.get(); }
   HIDDevice* InputChannel() const { return inputChannel.get(); }
   CBaseClassForCards* CardSheet() const { return cardSheet; }
-  QLabel* NotConnectedLabel() const { return notConnectedLabel; }
+  QLabel* NotConnectedLabel() const;
+  ConnectionPanel* Panel() const { return panel; }
+  ModuleWatcher* Watcher() const { return watcher; }
+  // True from the answered mode-switch question until the module is back or given up.
+  bool Switching() const { return switching; }
 
   static constexpr int kSwitchTimeout = 5000;
   static constexpr int kRestartSleepMs = 6000;
@@ -64,11 +81,19 @@ class CVorlix4x20Dlg : public QWidget, public CardHost, public HIDGraphics {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void ShowPages(bool connected);
   void SetTitle(const QString& title);
-  void RepaintNow();
+  void StartWatching();
+  // Sleeps on the window's clock while the window stays alive; show(seconds left) runs at
+  // the start and as the time passes.
+  void WaitShowing(int ms, const std::function<void(int secondsLeft)>& show);
+  void SetSwitching(bool on);
+  // An output report went to the module: the live views follow what it changed.
+  void OnReportSent(const std::vector<uint8_t>& report);
+  void ShowSentDisplay();
   void ShowVersionTitle();
   void PresentResult(bool quiet, const std::string& text);
   void ShowProgress(const std::string& text, int32_t total, uint32_t current);
@@ -77,16 +102,26 @@ class CVorlix4x20Dlg : public QWidget, public CardHost, public HIDGraphics {
   std::string NotFoundMessage() const;
 
   Clock& clock;
+  ResponsiveClock liveClock;  // the protocol objects' and the mode switch's waits
   Prompter& prompter;
   DialogRunner& dialogs;
   QIcon windowIcon;
   CBaseClassForCards* cardSheet = nullptr;  // owned; deleted after the device objects
   QFont textFont;
+  ReportTapBackend tapBackend;  // the search's HID access, with the sent reports seen
+  SentDisplay sentDisplay;
   HIDDevices deviceSearch;
   std::unique_ptr<HIDDevice> commandChannel;
   std::unique_ptr<HIDDevice> inputChannel;
   std::unique_ptr<HIDVorlix4x20> commandProtocol;
   std::unique_ptr<HIDVorlix4x20> inputProtocol;
-  QLabel* notConnectedLabel = nullptr;
+  ConnectionPanel* panel = nullptr;
+  ModuleWatcher* watcher = nullptr;
+  QAction* aboutAction = nullptr;
   QStackedLayout* stack = nullptr;
+  bool switching = false;
+  // Counts the sets of device objects, so that a loss reported by a set already gone is
+  // told apart from a loss of the current one (which may still look open for a moment).
+  std::atomic<int> deviceGeneration{0};
+  bool currentLost = false;
 };

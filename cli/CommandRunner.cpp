@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <optional>
+
 #include "cli/ArgumentParser.h"
 #include "cli/DeviceCommands.h"
 #include "cli/ExitCode.h"
@@ -11,6 +13,7 @@
 #include "cli/ProgressBar.h"
 #include "cli/ProvisionCommand.h"
 #include "cli/ServeCommand.h"
+#include "cli/StopSignals.h"
 #include "cli/SimulatedModule.h"
 #include "hid/HidapiBackend.h"
 #include "support/Clock.h"
@@ -24,7 +27,7 @@ int CommandRunner::Main(const std::vector<std::string>& arguments) {
   ArgumentParser::Result parsed = ArgumentParser::Parse(arguments);
   switch (parsed.outcome) {
     case ArgumentParser::Outcome::Help: console.Out(HelpText::Topic(parsed.helpTopic)); return kExitDone;
-    case ArgumentParser::Outcome::Version: console.Out(HelpText::kVersion); return kExitDone;
+    case ArgumentParser::Outcome::Version: console.Out(HelpText::Version()); return kExitDone;
     case ArgumentParser::Outcome::Error:
       std::fputs(HelpText::UsageError(parsed.message, parsed.helpTopic).c_str(), console.ErrStream());
       return kExitUsage;
@@ -37,12 +40,20 @@ int CommandRunner::Run(const CliRequest& request) {
   SetTraceLevel(request.traceLevel);
   if (request.command->need == DeviceNeed::None) return OfflineCommands(console).Run(request);
   if (request.simulate) return RunSimulated(request);
+  if (request.command->id == CommandId::Serve) {
+    StopSignals signals;
+    HidapiBackend backend;
+    return ServeCommand(console).Run(request, backend, Clock::Real(), signals.Fd());
+  }
   HidapiBackend backend;
-  if (request.command->id == CommandId::Serve) return ServeCommand(console).Run(request, backend, Clock::Real());
   return RunOnModule(request, backend, Clock::Real());
 }
 
 int CommandRunner::RunSimulated(const CliRequest& request) {
+  // Before the virtual module starts any thread: a stop signal must end the server, not the
+  // process, so that the module's state is saved.
+  std::optional<StopSignals> signals;
+  if (request.command->id == CommandId::Serve) signals.emplace();
   SimulatedModule simulated(request.simFlasher, request.simState, request.simModules, request.simFaults);
   if (!simulated.Load()) {
     const std::string problem = FileAccess::ReadProblem(request.simState);
@@ -54,7 +65,7 @@ int CommandRunner::RunSimulated(const CliRequest& request) {
   if (request.command->need == DeviceNeed::Simulator) {
     status = OfflineCommands(console).SimShow(simulated.Module());
   } else if (request.command->id == CommandId::Serve) {
-    status = ServeCommand(console).Run(request, simulated.Backend(), simulated.ModuleClock());
+    status = ServeCommand(console).Run(request, simulated.Backend(), simulated.ModuleClock(), signals->Fd());
   } else {
     status = RunOnModule(request, simulated.Backend(), simulated.ModuleClock());
   }

@@ -169,9 +169,31 @@ const std::vector<CommandSpec> kCommands = {
      "the address and port cannot be listened on (in use, or not on this machine)"},
 };
 
+const std::vector<OptionSpec> kOptions = {
+    {"--simulate", "", "use the built-in virtual module instead of a real one", ""},
+    {"--sim-mode", "MODE", "the mode a fresh virtual module starts in: normal\n(default) or flasher",
+     "normal flasher"},
+    {"--sim-state", "FILE",
+     "load the virtual module from FILE when it exists and save\nit back on exit, so that successive calls see one module",
+     ""},
+    {"--sim-modules", "N", "N virtual modules (1..16) on one bus, at ports 1-1.1 ..", ""},
+    {"--sim-fault", "M:KIND",
+     "give virtual module M (1..N) a fault: flasher (starts in\nflasher mode), unplug (unplugged during its firmware\n"
+     "write), eeprom (an EEPROM write that does not stick),\nlate (plugged in a second after the start)",
+     ""},
+    {"--path", "DEVICE", "the module to use when several are attached (see 'list')", ""},
+    {"-q, --quiet", "", "no progress bar", ""},
+    {"--trace", "LEVEL", "diagnostic trace on standard error: 0 outcomes .. 3 all", "0 1 2 3"},
+    {"-h, --help", "", "help; 'COMMAND --help' explains one command", ""},
+    {"--version", "", "the program's version", ""},
+    {"--", "", "ends the options: what follows are arguments, even when\nthey start with '-' (lcd text -- \"-5 degrees\")", ""},
+};
+
 }  // namespace
 
 const std::vector<CommandSpec>& CommandCatalog::All() { return kCommands; }
+
+const std::vector<OptionSpec>& CommandCatalog::Options() { return kOptions; }
 
 const CommandSpec* CommandCatalog::Match(const std::vector<std::string>& words, size_t* used) {
   const CommandSpec* best = nullptr;

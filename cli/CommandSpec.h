@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "support/OptionSpec.h"
+
 enum class CommandId {
   List,
   Info,
@@ -57,6 +59,8 @@ struct CommandSpec {
 class CommandCatalog {
  public:
   static const std::vector<CommandSpec>& All();
+  // The options every command takes.
+  static const std::vector<OptionSpec>& Options();
   // The command named by the first words of `words`, or null; *used says how many words
   // named it.
   static const CommandSpec* Match(const std::vector<std::string>& words, size_t* used);

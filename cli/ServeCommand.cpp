@@ -1,9 +1,5 @@
 #include "cli/ServeCommand.h"
 
-#include <signal.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
-
 #include "cli/ExitCode.h"
 #include "server/DisplayServer.h"
 #include "server/KeyMap.h"
@@ -11,46 +7,10 @@
 #include "server/ReadinessNotifier.h"
 #include "server/ServerLoop.h"
 
-namespace {
 
-// SIGINT and SIGTERM become a readable descriptor for the event loop; blocked in every
-// thread started after this, restored when it goes.
-class StopSignals {
- public:
-  StopSignals() {
-    sigemptyset(&mask);
-    sigaddset(&mask, SIGINT);
-    sigaddset(&mask, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &mask, &previous);
-    fd = signalfd(-1, &mask, SFD_CLOEXEC | SFD_NONBLOCK);
-  }
-  ~StopSignals() {
-    if (fd >= 0) {
-      // The signal that ended the loop is still pending: taken here, it does not end the
-      // process once unblocked, which would make a clean stop look like a kill (143).
-      signalfd_siginfo info;
-      while (read(fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-      }
-      close(fd);
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  }
-  StopSignals(const StopSignals&) = delete;
-  StopSignals& operator=(const StopSignals&) = delete;
-  int Fd() const { return fd; }
-
- private:
-  sigset_t mask;
-  sigset_t previous;
-  int fd = -1;
-};
-
-}  // namespace
-
-int ServeCommand::Run(const CliRequest& request, HidBackend& backend, Clock& moduleClock) {
+int ServeCommand::Run(const CliRequest& request, HidBackend& backend, Clock& moduleClock, int stopFd) {
   KeyMap keyMap;
   if (!request.keyMap.empty()) keyMap.Parse(request.keyMap, nullptr);  // checked by the parser
-  StopSignals signals;
   DisplayServer server;
   ServerLoop loop(server);
   std::string error;
@@ -58,7 +18,7 @@ int ServeCommand::Run(const CliRequest& request, HidBackend& backend, Clock& mod
     console.Err(error);
     return kExitFailed;
   }
-  loop.StopOnReadable(signals.Fd());
+  loop.StopOnReadable(stopFd);
   ModuleLink link(backend, moduleClock, request.path, [&](int key, uint8_t code) {
     std::optional<std::string> name = key > 0 ? keyMap.ForKey(key) : keyMap.ForInfrared(code);
     if (name) loop.PostKey(*name);

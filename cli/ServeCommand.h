@@ -9,8 +9,9 @@
 class ServeCommand {
  public:
   explicit ServeCommand(const Console& console) : console(console) {}
-  // moduleClock: the clock of the HID layer (the virtual module's own under --simulate).
-  int Run(const CliRequest& request, HidBackend& backend, Clock& moduleClock);
+  // moduleClock: the clock of the HID layer (the virtual module's own under --simulate);
+  // the server stops when stopFd becomes readable (StopSignals).
+  int Run(const CliRequest& request, HidBackend& backend, Clock& moduleClock, int stopFd);
 
  private:
   const Console& console;

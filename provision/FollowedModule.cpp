@@ -76,11 +76,23 @@ bool FollowedModule::WaitForVersion() {
 }
 
 bool FollowedModule::AskVersion() {
-  if (!protocol) return false;
-  const uint64_t before = versionAnswers.load(std::memory_order_acquire);
-  protocol->RequestVersion();
-  return clock.WaitFor(
-      versionSignal, [&] { return versionAnswers.load(std::memory_order_acquire) != before; }, kVersionWait);
+  for (int attempt = 0; protocol && attempt < kQueryTries; ++attempt) {
+    const uint64_t before = versionAnswers.load(std::memory_order_acquire);
+    protocol->RequestVersion();
+    if (clock.WaitFor(
+            versionSignal, [&] { return versionAnswers.load(std::memory_order_acquire) != before; }, kVersionWait)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool FollowedModule::AskSplashSizes(const std::function<bool(uint16_t maximum, uint16_t stored)>& accept) {
+  for (int attempt = 0; protocol && attempt < kQueryTries; ++attempt) {
+    protocol->RequestMaxStxSize();
+    if (accept(protocol->MaxStxSize(), protocol->StxSize())) return true;
+  }
+  return false;
 }
 
 void FollowedModule::OnDeviceEvent(bool quiet, int32_t code, int32_t param1, uint32_t param2) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,7 @@ class FollowedModule : public HIDGraphics {
   static constexpr Clock::Duration kRetrySleep{2000};
   static constexpr int kTries = 6;
   static constexpr Clock::Duration kVersionWait{3000};
+  static constexpr int kQueryTries = 3;
 
   // Events of the protocol object go on to sink (progress, results).
   FollowedModule(ModuleBus& bus, Clock& clock, std::string key, HIDGraphics* sink);
@@ -40,8 +42,12 @@ class FollowedModule : public HIDGraphics {
   // Waits for the answer to the version request sent while connecting; false when none
   // came.
   bool WaitForVersion();
-  // Asks for the version again and waits for that answer.
+  // Asks for the version again and waits for that answer; a module may let a query's
+  // answer come too late, so it asks up to kQueryTries times.
   bool AskVersion();
+  // Asks for the splash sizes until accept holds for the answer (at most kQueryTries
+  // times); false when it never did.
+  bool AskSplashSizes(const std::function<bool(uint16_t maximum, uint16_t stored)>& accept);
 
   HIDVorlix4x20* Protocol() const { return protocol.get(); }
   bool Flasher() const { return protocol && protocol->IsFlasherMode(); }

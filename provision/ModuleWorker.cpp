@@ -97,7 +97,7 @@ bool ModuleWorker::Identify() {
       *message = "flasher mode";
       return true;
     }
-    if (!connection.WaitForVersion()) {
+    if (!connection.WaitForVersion() && !connection.AskVersion()) {
       *message = "the module does not tell its firmware version";
       return false;
     }
@@ -145,7 +145,7 @@ bool ModuleWorker::Splash() {
   if (plan.Splash().empty()) return true;
   return Step("splash", [this](std::string* why) {
     HIDVorlix4x20& protocol = *connection.Protocol();
-    protocol.RequestMaxStxSize();
+    connection.AskSplashSizes([](uint16_t maximum, uint16_t) { return maximum != 0; });
     const int32_t budget = SplashBudget(protocol.MaxStxSize());
     if (static_cast<int64_t>(plan.SplashSize()) >= budget) {
       *why = "Splash data too long! The image has " + std::to_string(plan.SplashSize()) +
@@ -160,13 +160,16 @@ bool ModuleWorker::Check() {
   return Step("check", [this](std::string* why) {
     HIDVorlix4x20& protocol = *connection.Protocol();
     // The version fields keep the answer given while connecting; ask again.
-    connection.AskVersion();
-    protocol.RequestMaxStxSize();
+    const bool versionAnswered = connection.AskVersion();
+    const uint32_t imageSize = plan.SplashSize();
+    connection.AskSplashSizes([&](uint16_t maximum, uint16_t stored) {
+      return maximum != 0 && (plan.Splash().empty() || uint32_t{stored} + 3 == imageSize);
+    });
     record.versionAfter = {protocol.VersionMajor(), protocol.VersionMinor()};
     record.splashMaximum = protocol.MaxStxSize();
     record.splashStored = protocol.StxSize();
     record.flasherAfter = protocol.IsFlasherMode();
-    if (!record.versionAfter.Known()) {
+    if (!versionAnswered || !record.versionAfter.Known()) {
       *why = "the module does not tell its firmware version";
       return false;
     }

@@ -198,4 +198,7 @@ void ServerLoop::Run() {
     }
     std::erase_if(connections, [](const Connection& c) { return c.fd < 0; });
   }
+  // A last frame, so that what the clients set just before the stop reaches the module.
+  const DisplayState& last = server.Frame(std::max(clock.Now(), nextFrame - DisplayServer::kFrameInterval));
+  if (frameSink && (!anyShown || !(last == shown))) frameSink(last);
 }

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "emulator/ModuleFirmware.h"
+
 namespace {
 
 constexpr int kDot = 4;                 // a dot's edge in pixels
@@ -100,4 +102,19 @@ void CLcdView::paintEvent(QPaintEvent*) {
       }
     }
   }
+}
+
+CLcdView::State CLcdView::StateOf(const ModuleFirmware& firmware) {
+  const DisplayController& lcd = firmware.Display();
+  State state;
+  state.powered = true;
+  state.rows = lcd.Rows();
+  state.glyphs = lcd.Glyphs();
+  state.backlight = firmware.backlight;
+  state.contrast = firmware.contrast;
+  state.displayOn = lcd.DisplayOn();
+  state.cursorOn = lcd.CursorOn();
+  state.blinkOn = lcd.BlinkOn();
+  state.cursorAddress = lcd.CursorAddress();
+  return state;
 }

@@ -6,6 +6,8 @@
 
 #include "emulator/CharacterRom.h"
 
+class ModuleFirmware;
+
 // Draws a 4 x 20 character display dot by dot: built-in and custom characters, the
 // backlight's brightness, the contrast of the dots, and the cursor.
 class CLcdView : public QWidget {
@@ -27,6 +29,9 @@ class CLcdView : public QWidget {
   static constexpr int kColumns = 20;
 
   explicit CLcdView(QWidget* parent = nullptr);
+
+  // What a powered module running this firmware shows.
+  static State StateOf(const ModuleFirmware& firmware);
 
   void SetState(const State& state);
   const State& CurrentState() const { return state; }

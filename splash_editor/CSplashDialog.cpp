@@ -66,6 +66,9 @@ void CSplashDialog::BuildControls() {
   connect(list, &CListImageCtrl::ListDoubleClicked, this, &CSplashDialog::OnEditSelected);
 
   statusLine = FramedText("---", this);
+  // Room for two lines whatever it holds (the longest results wrap): emptied, or filled
+  // with a long error, it must not move the buttons below it.
+  statusLine->setFixedHeight(statusLine->sizeHint().height() + statusLine->fontMetrics().lineSpacing());
   progressBar = new QProgressBar(this);
   progressBar->setRange(0, 100);
   progressBar->setValue(0);

@@ -276,18 +276,7 @@ void CSplashPreview::Tick() {
 bool CSplashPreview::LedLit(int index) const { return (firmware->leds >> index) & 1; }
 
 void CSplashPreview::Show() {
-  const DisplayController& lcd = firmware->Display();
-  CLcdView::State state;
-  state.powered = true;
-  state.rows = lcd.Rows();
-  state.glyphs = lcd.Glyphs();
-  state.backlight = firmware->backlight;
-  state.contrast = firmware->contrast;
-  state.displayOn = lcd.DisplayOn();
-  state.cursorOn = lcd.CursorOn();
-  state.blinkOn = lcd.BlinkOn();
-  state.cursorAddress = lcd.CursorAddress();
-  display->SetState(state);
+  display->SetState(CLcdView::StateOf(*firmware));
   display->SetBlinkPhase((player->Elapsed().count() / kBlinkMs) % 2 == 1);
   for (int i = 0; i < kLeds; ++i) leds[i]->setStyleSheet(LedStyle(LedLit(i)));
 
@@ -323,7 +312,7 @@ void CSplashPreview::Show() {
       break;
   }
   // The module's own initialisation leaves the display off; a splash must switch it on.
-  if (item >= 0 && !lcd.DisplayOn()) status += QStringLiteral(" (the display is switched off)");
+  if (item >= 0 && !firmware->Display().DisplayOn()) status += QStringLiteral(" (the display is switched off)");
   statusLabel->setText(status);
   Highlight(player->GetStatus() == SplashPlayer::Status::Finished ? -1 : item);
 }

@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
+#include <algorithm>
+#include <cctype>
 
 namespace {
 QString Title() { return QApplication::applicationDisplayName(); }
@@ -17,20 +19,37 @@ class ArrowWhileAsking {
 };
 }  // namespace
 
+QMessageBox::Icon QtPrompter::IconFor(const std::string& text) {
+  std::string lower = text;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  auto has = [&lower](const char* part) { return lower.find(part) != std::string::npos; };
+  if (has("has to be restarted")) return QMessageBox::Critical;
+  // The tool's error and refusal texts, by the words they are made of.
+  static const char* const kTrouble[] = {"error",   "not found", "could not", "cannot",  "invalid", "too long",
+                                         "eronated", "first!",   "not enabled", "failed", "please enter"};
+  for (const char* word : kTrouble) {
+    if (has(word)) return QMessageBox::Warning;
+  }
+  return QMessageBox::Information;
+}
+
 void QtPrompter::Message(const std::string& text) {
   ArrowWhileAsking arrow;
-  QMessageBox::information(parent, Title(), QString::fromStdString(text));
+  QMessageBox box(IconFor(text), Title(), QString::fromStdString(text), QMessageBox::Ok, parent);
+  box.exec();
 }
 
 bool QtPrompter::AskOkCancel(const std::string& question) {
   ArrowWhileAsking arrow;
-  return QMessageBox::question(parent, Title(), QString::fromStdString(question),
-                               QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) == QMessageBox::Ok;
+  QMessageBox box(QMessageBox::Question, Title(), QString::fromStdString(question),
+                  QMessageBox::Ok | QMessageBox::Cancel, parent);
+  box.setDefaultButton(QMessageBox::Ok);
+  return box.exec() == QMessageBox::Ok;
 }
 
 bool QtPrompter::AskYesNo(const std::string& question) {
   ArrowWhileAsking arrow;
-  QMessageBox box(QMessageBox::Critical, Title(), QString::fromStdString(question),
+  QMessageBox box(QMessageBox::Question, Title(), QString::fromStdString(question),
                   QMessageBox::Yes | QMessageBox::No, parent);
   return box.exec() == QMessageBox::Yes;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -21,6 +22,9 @@ class QtPrompter : public Prompter {
 
   // "Hex files (*.hex)|*.hex|" -> "Hex files (*.hex)"
   static QString QtFilter(const std::string& filter);
+  // The icon a notice wears: warning for errors and refusals, critical when the program
+  // cannot go on, information otherwise.
+  static QMessageBox::Icon IconFor(const std::string& text);
 
  private:
   QPointer<QWidget> parent;

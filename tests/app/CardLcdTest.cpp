@@ -5,7 +5,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QWheelEvent>
 
+#include <map>
 #include <thread>
 
 #include "app/CCardLCD.h"
@@ -144,7 +148,140 @@ TEST_F(CardLcdTest, LedTogglesSendTheirMask) {
   }
 }
 
-TEST_F(CardLcdTest, SlidersSendOnlyWhenReleased) {
+namespace {
+
+// The handle's rectangle, as the slider's style places it.
+QRect HandleRect(const QSlider& slider) {
+  QStyleOptionSlider option;
+  option.initFrom(&slider);
+  option.orientation = slider.orientation();
+  option.minimum = slider.minimum();
+  option.maximum = slider.maximum();
+  option.sliderPosition = slider.sliderPosition();
+  option.sliderValue = slider.value();
+  option.singleStep = slider.singleStep();
+  option.pageStep = slider.pageStep();
+  option.tickPosition = slider.tickPosition();
+  option.upsideDown = !slider.invertedAppearance();  // a vertical slider's own sense
+  option.subControls = QStyle::SC_All;
+  return slider.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &slider);
+}
+
+void Mouse(QSlider& slider, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+  QMouseEvent event(type, QPointF(at), QPointF(slider.mapToGlobal(at)), Qt::LeftButton, held, Qt::NoModifier);
+  QApplication::sendEvent(&slider, &event);
+}
+
+enum class Gesture { GrooveClick, Wheel, Key };
+
+// What the user does to a slider, as the slider receives it.
+void Apply(QSlider& slider, Gesture gesture) {
+  switch (gesture) {
+    case Gesture::GrooveClick: {
+      // Below the handle, which sits at the top at first.
+      const QPoint at(slider.width() / 2, slider.height() - 3);
+      ASSERT_FALSE(HandleRect(slider).contains(at));
+      Mouse(slider, QEvent::MouseButtonPress, at, Qt::LeftButton);
+      Mouse(slider, QEvent::MouseButtonRelease, at, Qt::NoButton);
+      break;
+    }
+    case Gesture::Wheel: {
+      const QPoint at = slider.rect().center();
+      QWheelEvent event(QPointF(at), QPointF(slider.mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(&slider, &event);
+      break;
+    }
+    case Gesture::Key: {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+      QApplication::sendEvent(&slider, &press);
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+      QApplication::sendEvent(&slider, &release);
+      break;
+    }
+  }
+}
+
+struct SliderCase {
+  const char* name;
+  bool backlight;
+  Gesture gesture;
+};
+
+}  // namespace
+
+class CardLcdSliders : public CardLcdTest {
+ protected:
+  QSlider& Slider(const CCardLCD& page, bool backlight) const {
+    return *(backlight ? page.BacklightSlider() : page.ContrastSlider());
+  }
+  // The level the slider stands for: contrast as it is, backlight counted from the bottom.
+  static int Level(const QSlider& slider, bool backlight) { return backlight ? 20 - slider.value() : slider.value(); }
+  // The reports of the slider's command among the received ones.
+  Reports LevelReports(bool backlight) {
+    Reports levels;
+    for (const auto& report : Received()) {
+      if (report[0] == (backlight ? 0x91 : 0x92)) levels.push_back({report[0], report[1]});
+    }
+    return levels;
+  }
+  static std::string Label(bool backlight, int level) {
+    return (backlight ? "Backlight " : "Contrast ") + std::to_string(level);
+  }
+};
+
+TEST_F(CardLcdSliders, EveryCommittedChangeSendsOneReportWithTheNewLevel) {
+  const SliderCase cases[] = {
+      {"contrast, click in the groove", false, Gesture::GrooveClick},
+      {"contrast, wheel step", false, Gesture::Wheel},
+      {"contrast, arrow key", false, Gesture::Key},
+      {"backlight, click in the groove", true, Gesture::GrooveClick},
+      {"backlight, wheel step", true, Gesture::Wheel},
+      {"backlight, arrow key", true, Gesture::Key},
+  };
+  for (const SliderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto page = MakePage();
+    page->show();
+    QSlider& slider = Slider(*page, c.backlight);
+    const int before = Level(slider, c.backlight);
+    Received();
+    Apply(slider, c.gesture);
+    const int after = Level(slider, c.backlight);
+    ASSERT_NE(after, before) << "the gesture moved nothing";
+    const uint8_t id = c.backlight ? 0x91 : 0x92;
+    EXPECT_EQ(LevelReports(c.backlight), (Reports{{id, static_cast<uint8_t>(after)}}));
+    EXPECT_EQ((c.backlight ? module.Backlight() : module.Contrast()), after);
+    EXPECT_EQ((c.backlight ? page->BacklightValue() : page->ContrastValue())->text().toStdString(),
+              Label(c.backlight, after));
+  }
+}
+
+TEST_F(CardLcdSliders, ADragSendsOnceWhenReleased) {
+  for (bool backlight : {false, true}) {
+    SCOPED_TRACE(backlight ? "backlight" : "contrast");
+    auto page = MakePage();
+    page->show();
+    QSlider& slider = Slider(*page, backlight);
+    Received();
+    const QPoint grip = HandleRect(slider).center();
+    Mouse(slider, QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step) {
+      Mouse(slider, QEvent::MouseMove, grip + QPoint(0, 25 * step), Qt::LeftButton);
+    }
+    const int level = Level(slider, backlight);
+    ASSERT_NE(level, backlight ? 20 : 0) << "the drag moved nothing";
+    EXPECT_TRUE(LevelReports(backlight).empty()) << "nothing while dragging";
+    EXPECT_EQ((backlight ? page->BacklightValue() : page->ContrastValue())->text().toStdString(),
+              Label(backlight, level))
+        << "the value shows while dragging";
+    Mouse(slider, QEvent::MouseButtonRelease, grip + QPoint(0, 100), Qt::NoButton);
+    const uint8_t id = backlight ? 0x91 : 0x92;
+    EXPECT_EQ(LevelReports(backlight), (Reports{{id, static_cast<uint8_t>(level)}}));
+  }
+}
+
+TEST_F(CardLcdSliders, EndsOfTheRangeSendTheirLevels) {
   auto page = MakePage();
   page->show();
   struct Case {
@@ -152,25 +289,12 @@ TEST_F(CardLcdTest, SlidersSendOnlyWhenReleased) {
     int position;
     int sent;
   };
-  const Case cases[] = {
-      {true, 20, 0}, {true, 0, 20}, {true, 5, 15}, {false, 200, 200}, {false, 255, 255}, {false, 0, 0},
-  };
+  const Case cases[] = {{true, 20, 0}, {true, 0, 20}, {true, 5, 15}, {false, 200, 200}, {false, 255, 255}, {false, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.backlight ? "backlight " : "contrast ") << c.position);
-    QSlider* slider = c.backlight ? page->BacklightSlider() : page->ContrastSlider();
-    const int before = c.backlight ? module.Backlight() : module.Contrast();
-    Received();
-    slider->setSliderDown(true);
-    slider->setValue(c.position);
-    EXPECT_TRUE(Received().empty());
-    EXPECT_EQ(c.backlight ? module.Backlight() : module.Contrast(), before);
-    slider->setSliderDown(false);
+    Slider(*page, c.backlight).setValue(c.position);
     EXPECT_EQ(c.backlight ? module.Backlight() : module.Contrast(), c.sent);
   }
-  // Keyboard movement alone sends nothing.
-  Received();
-  page->ContrastSlider()->triggerAction(QAbstractSlider::SliderPageStepAdd);
-  EXPECT_TRUE(Received().empty());
 }
 
 TEST_F(CardLcdTest, ShowKeysFramesThePressedKeys) {
@@ -190,6 +314,28 @@ TEST_F(CardLcdTest, ShowKeysFramesThePressedKeys) {
   }
 }
 
+TEST_F(CardLcdTest, KeyFramesMoveNothing) {
+  auto page = MakePage();
+  page->show();
+  // Every widget's place but the frames', after the layout has settled.
+  auto places = [&page] {
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    std::map<QWidget*, QRect> rects;
+    for (QWidget* w : page->findChildren<QWidget*>()) rects[w] = QRect(w->mapTo(page.get(), QPoint(0, 0)), w->size());
+    for (int i = 0; i < 8; ++i) rects.erase(page->KeyMarker(i));
+    return rects;
+  };
+  auto showFrames = [&page](int mask) {
+    for (int i = 0; i < 8; ++i) page->KeyMarker(i)->setVisible((mask >> i) & 1);
+  };
+  showFrames(0);
+  const auto hidden = places();
+  showFrames(0xFF);
+  EXPECT_EQ(places(), hidden) << "all frames shown";
+  page->ShowKeys(4, 5);
+  EXPECT_EQ(places(), hidden) << "LED4 and LED5 framed";
+}
+
 TEST_F(CardLcdTest, KeysAndInfraredFromTheModuleReachThePage) {
   auto page = MakePage();
   page->show();
@@ -203,6 +349,7 @@ TEST_F(CardLcdTest, KeysAndInfraredFromTheModuleReachThePage) {
   // Lit until the next tick of the page while it is shown; a hidden page leaves it lit.
   module.SendInfrared({0x12, 0x34});
   EXPECT_TRUE(ProcessEventsUntil([&] { return page->IrIndicator()->value() == 1; }));
+  EXPECT_EQ(page->IrIndicator()->text(), "IR") << "a labelled lamp, not a bar";
   page->hide();
   page->OnTimer();
   EXPECT_EQ(page->IrIndicator()->value(), 1);

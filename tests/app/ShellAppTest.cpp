@@ -41,10 +41,11 @@ TEST(ShellApp, CommandLineChoosesTheVirtualModuleItsStateAndTheTrace) {
       {{"vorlix4x20", "--flasher"}, false, false, "", "", 0, "unknown argument '--flasher'"},
       {{"vorlix4x20", "--trace", "9"}, false, false, "", "", 0, "--trace must be 0..3, not '9'"},
       {{"vorlix4x20", "--trace"}, false, false, "", "", 0, "option --trace needs a value"},
-      {{"vorlix4x20", "--sim-state", "m.state"}, false, false, "", "", 0, "--sim-state and --sim-profile need --simulate"},
+      {{"vorlix4x20", "--sim-state", "m.state"}, true, false, "m.state", "", kTraceFaults, ""},
       {{"vorlix4x20", "--simulate", "--sim-profile", "lazy"}, false, false, "", "", 0,
        "--sim-profile takes friendly or strict, not 'lazy'"},
       {{"vorlix4x20", "--version=2"}, false, false, "", "", 0, "option --version takes no value"},
+      {{"vorlix4x20", "--help"}, false, false, "", "", kTraceFaults, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.join(' ').toStdString());

@@ -5,6 +5,7 @@
 
 #include "app/CCardLCD.h"
 #include "app/CVirtualModuleWindow.h"
+#include "app/ModuleWatcher.h"
 #include "protocol/HIDVorlix4x20.h"
 #include "splash_editor/CLcdView.h"
 #include "tests/app/ShellFixture.h"
@@ -58,7 +59,8 @@ TEST_F(ShellVirtualModule, FollowsWhatTheToolSends) {
   EXPECT_EQ(moduleWindow->StatusLabel()->text(), "Normal mode, product id C001");
 }
 
-TEST_F(ShellVirtualModule, UnplugLosesTheDeviceAndPluggingInDoesNotReconnect) {
+TEST_F(ShellVirtualModule, UnplugLosesTheDeviceAndPlugInReconnects) {
+  window->Watcher()->SetInterval(5);
   moduleWindow->PlugButton()->click();
   EXPECT_FALSE(module->Attached());
   EXPECT_EQ(moduleWindow->StatusLabel()->text(), "Unplugged");
@@ -66,10 +68,12 @@ TEST_F(ShellVirtualModule, UnplugLosesTheDeviceAndPluggingInDoesNotReconnect) {
   ASSERT_TRUE(WaitUntil([this] { return LabelShown(); }));
 
   moduleWindow->PlugButton()->click();
+  EXPECT_EQ(moduleWindow->PlugButton()->text(), "Unplug");
   EXPECT_TRUE(module->Attached());
   EXPECT_TRUE(moduleWindow->Display()->CurrentState().powered);
-  Settle();
-  EXPECT_TRUE(LabelShown());
+  ASSERT_TRUE(WaitUntil([this] { return SheetShown() && Title() == ModuleTitle(); })) << Title();
+  // The page's text reached the freshly powered display again.
+  EXPECT_TRUE(WaitUntil([this] { return moduleWindow->Display()->CurrentState().rows[0] == "    QDX-PANEL-20    "; }));
 }
 
 TEST_F(ShellVirtualModule, ShowsTheModeAfterASwitch) {

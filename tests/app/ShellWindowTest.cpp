@@ -4,6 +4,8 @@
 #include <cerrno>
 
 #include "app/CCardFlash.h"
+#include "app/ConnectionPanel.h"
+#include "app/ModuleWatcher.h"
 #include "hid/HIDDevice.h"
 #include "protocol/HIDVorlix4x20.h"
 #include "tests/app/ShellFixture.h"
@@ -39,6 +41,7 @@ TEST_F(ShellTest, ModuleThatMayNotBeOpenedPointsAtTheUdevRule) {
   EXPECT_NE(prompter.messages[0].find("packaging/70-vorlix4x20.rules"), std::string::npos);
   EXPECT_EQ(Title(), "Device not found!");
   EXPECT_TRUE(LabelShown());
+  EXPECT_TRUE(window->Panel()->HintLabel()->isVisibleTo(window.get())) << "the hint stays after the box";
 }
 
 struct StartCase {
@@ -158,19 +161,16 @@ TEST_F(ShellTest, AnsweringNoChangesNothing) {
   EXPECT_EQ(prompter.waitCursorShown, 0);
 }
 
-TEST_F(ShellTest, DeviceLossShowsTheLabelAndNothingReconnects) {
+TEST_F(ShellTest, DeviceLossShowsTheLabelAndWaitsForTheModule) {
   OpenWith(Mode::Normal);
-  HIDVorlix4x20* protocol = window->CommandProtocol();
   std::string title = Title();
+  EXPECT_FALSE(window->Watcher()->Active());
   module->Unplug();
   ASSERT_TRUE(WaitUntil([this] { return LabelShown(); }));
   EXPECT_FALSE(SheetShown());
   EXPECT_EQ(Title(), title);
-
-  module->Plug();
-  Settle();
-  EXPECT_TRUE(LabelShown());
-  EXPECT_EQ(window->CommandProtocol(), protocol);
+  EXPECT_TRUE(window->Watcher()->Active());
+  EXPECT_EQ(window->Panel()->ActivityLabel()->text(), QString::fromUtf8(ConnectionPanel::WaitingText()));
   EXPECT_TRUE(prompter.messages.empty());
 }
 

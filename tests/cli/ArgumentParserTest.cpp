@@ -61,6 +61,11 @@ TEST(ArgumentParser, BadCommandLinesAreUsageErrorsWithAReason) {
       {{"--sim-state", "s.txt", "info"}, "--sim-mode and --sim-state need --simulate"},
       {{"sim", "show"}, "sim show needs --simulate"},
       {{"info", "--dump"}, "--to and --dump belong to compare"},
+      {{"serve", "--port", "70000"}, "--port must be 0..65535, not 70000"},
+      {{"serve", "--keys", "9=Up"}, "--keys: '9': the module's keys are 1..8"},
+      {{"serve", "--keys", "1=Up,ir:300=Down"}, "an infrared code is ir:0..255"},
+      {{"serve", "--keys", "1="}, "'1=' needs the form KEY=NAME"},
+      {{"info", "--port", "1"}, "--listen, --port and --keys belong to serve"},
   };
   for (const Case& c : cases) {
     ArgumentParser::Result result = ArgumentParser::Parse(c.args);

@@ -17,11 +17,11 @@
 
 extern char** environ;
 
-namespace {
-
 std::string ProgramPath() {
   return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "vorlix4x20-cli").string();
 }
+
+namespace {
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

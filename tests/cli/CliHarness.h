@@ -16,6 +16,9 @@ struct CliRun {
   std::string err;
 };
 
+// build/bin/vorlix4x20-cli, beside the test program.
+std::string ProgramPath();
+
 // Runs build/bin/vorlix4x20-cli (beside the test program) in the working folder with the
 // given arguments, standard output and error captured separately.
 CliRun RunCli(const std::vector<std::string>& arguments);

@@ -14,10 +14,11 @@ DisplayServer::Settings WithDuration(int duration) {
 }
 }  // namespace
 
-ServerHarness::ServerHarness(int duration)
+ServerHarness::ServerHarness(int duration, const std::string& keySetting)
     : module(std::make_unique<ModuleEmulator>(moduleClock)),
       backend(std::make_unique<EmulatorBackend>(*module)),
       server(WithDuration(duration)) {
+  if (!keySetting.empty()) keys.Parse(keySetting, nullptr);
   loop = std::make_unique<ServerLoop>(server);
   std::string error;
   loop->Listen("127.0.0.1", 0, &error);

@@ -20,7 +20,8 @@
 class ServerHarness {
  public:
   // duration: eighths of a second a screen stays unless it says otherwise.
-  explicit ServerHarness(int duration = 32);
+  // keys: the --keys setting; empty for the default.
+  explicit ServerHarness(int duration = 32, const std::string& keys = "");
   ~ServerHarness();
 
   uint16_t Port() const { return loop->Port(); }

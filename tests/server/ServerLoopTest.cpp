@@ -80,13 +80,20 @@ TEST(ServerLoop, UnpluggedModuleIsRedrawnWhenItIsBackAndTheClientsStay) {
 }
 
 TEST(ServerLoop, KeysOfTheModuleReachTheClientThatReservedThem) {
-  ServerHarness harness;
+  ServerHarness harness(32, "2=Up,ir:0x16=Down");
   TestClient client(harness.Port());
   ASSERT_EQ(client.Ask("hello"), kConnect);
   ASSERT_EQ(client.Ask("client_add_key -exclusively Up"), "success");
   ASSERT_TRUE(ServerHarness::WaitFor([&] { return harness.Link().Connected(); }));
-  harness.Module().PressKeys(2, 0);  // key 2 is Up by default
+  ASSERT_EQ(client.Ask("client_add_key -exclusively Down"), "success");
+  harness.Module().PressKeys(2, 0);
+  harness.Module().PressKeys(2, 3);  // held down while another comes: only the new one counts
   harness.Module().PressKeys(0, 0);
+  harness.Module().SendInfrared({0x16, 0x00});
+  harness.Module().SendInfrared({0x17, 0x00});  // not in the setting: nobody hears it
+  harness.Module().PressKeys(2, 0);
+  EXPECT_EQ(client.Reply(), "key Up");
+  EXPECT_EQ(client.Reply(), "key Down");
   EXPECT_EQ(client.Reply(), "key Up");
 }
 

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -44,6 +45,25 @@ TEST_F(SplashPageTest, StartsEmptyWithEveryButton) {
   page.show();
   EXPECT_EQ(e.geometry(), page.rect());
   EXPECT_EQ(page.Editor(), &e) << "created once";
+}
+
+TEST_F(SplashPageTest, StatusLineKeepsItsHeightWhateverItHolds) {
+  FakeHost pageHost;
+  CCardSplash page(pageHost);
+  page.show();
+  CSplashDialog& e = *page.Editor();
+  // As tight as the main window holds it: no spare room to hide a change in.
+  page.resize(page.minimumSizeHint().expandedTo(e.minimumSizeHint()));
+  auto layoutNow = [&] {
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return std::make_pair(e.StatusLine()->height(), e.uploadButton->mapTo(&e, QPoint(0, 0)));
+  };
+  const auto start = layoutNow();
+  for (const char* text : {"", "Splash uploaded!", "ERROR: Could not write temporary splash file!", "",
+                           "Writing 3 from 7"}) {
+    e.StatusLine()->setText(text);
+    EXPECT_EQ(layoutNow(), start) << '"' << text << '"';
+  }
 }
 
 TEST_F(SplashPageTest, ActionsTreatTheRunFromTheFirstSelectedRow) {

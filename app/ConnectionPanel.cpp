@@ -1,0 +1,68 @@
+#include "app/ConnectionPanel.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kBusyWidth = 220;
+}  // namespace
+
+const char* ConnectionPanel::WaitingText() { return "Waiting for the module \u2014 plug it in"; }
+
+const char* ConnectionPanel::PermissionHint() {
+  return "A module is attached, but this user may not open it.\n"
+         "Install the udev rule packaging/70-vorlix4x20.rules into /etc/udev/rules.d/,\n"
+         "then unplug the module and plug it in again.";
+}
+
+ConnectionPanel::ConnectionPanel(QWidget* parent) : QWidget(parent) {
+  notConnected = new QLabel(QStringLiteral("Device not connected!"), this);
+  notConnected->setAlignment(Qt::AlignCenter);
+  activity = new QLabel(this);
+  activity->setAlignment(Qt::AlignCenter);
+  hint = new QLabel(QString::fromUtf8(PermissionHint()), this);
+  hint->setAlignment(Qt::AlignCenter);
+  hint->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  busy = new QProgressBar(this);
+  busy->setRange(0, 0);  // no end known: the bar just runs
+  busy->setTextVisible(false);
+  busy->setFixedWidth(kBusyWidth);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addStretch(1);
+  layout->addWidget(notConnected);
+  layout->addSpacing(8);
+  layout->addWidget(activity);
+  layout->addWidget(busy, 0, Qt::AlignHCenter);
+  layout->addSpacing(8);
+  layout->addWidget(hint);
+  layout->addStretch(1);
+  // Every line keeps its room whether shown or not, so "Device not connected!" stays put.
+  for (QWidget* part : {static_cast<QWidget*>(activity), static_cast<QWidget*>(busy), static_cast<QWidget*>(hint)}) {
+    QSizePolicy policy = part->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    part->setSizePolicy(policy);
+  }
+  ShowIdle();
+}
+
+ConnectionPanel::~ConnectionPanel() = default;
+
+void ConnectionPanel::ShowIdle() {
+  activity->clear();
+  busy->hide();
+  hint->hide();
+}
+
+void ConnectionPanel::ShowWaiting(bool permissionHint) {
+  activity->setText(QString::fromUtf8(WaitingText()));
+  busy->show();
+  hint->setVisible(permissionHint);
+}
+
+void ConnectionPanel::ShowSwitching(const QString& text) {
+  activity->setText(text);
+  busy->show();
+  hint->hide();
+}

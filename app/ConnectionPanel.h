@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+
+// What the window shows while it has no working module: "Device not connected!", what it is
+// doing about it (waiting for the module, or counting down to the next try after a mode
+// switch) with a busy bar, and the permission hint when a module was found that this user
+// may not open.
+class ConnectionPanel : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ConnectionPanel(QWidget* parent = nullptr);
+  ~ConnectionPanel() override;
+
+  // Nothing going on (before the first search).
+  void ShowIdle();
+  // Watching the bus; with the hint when the last search lacked permission.
+  void ShowWaiting(bool permissionHint);
+  // A mode switch in progress: the given text, and the busy bar.
+  void ShowSwitching(const QString& text);
+
+  QLabel* NotConnectedLabel() const { return notConnected; }
+  QLabel* ActivityLabel() const { return activity; }
+  QLabel* HintLabel() const { return hint; }
+  QProgressBar* BusyBar() const { return busy; }
+
+  static const char* WaitingText();
+  static const char* PermissionHint();
+
+ private:
+  QLabel* notConnected = nullptr;
+  QLabel* activity = nullptr;
+  QLabel* hint = nullptr;
+  QProgressBar* busy = nullptr;
+};

@@ -1,0 +1,182 @@
+#include "manual/BashCompletion.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "cli/CommandSpec.h"
+#include "cli/HelpText.h"
+
+namespace {
+
+// What the completion offers for a value: file names, device nodes, or a list of words.
+constexpr const char* kFiles = "@file";
+constexpr const char* kDevices = "@device";
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+std::string Join(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
+  return text;
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+std::string Offer(const std::string& placeholder, const std::string& choices) {
+  if (!choices.empty()) return choices;
+  if (placeholder.rfind("FILE", 0) == 0) return kFiles;
+  if (placeholder == "DEVICE") return kDevices;
+  return "";
+}
+
+// A command's arguments and own options, read from its synopsis
+// ("compare FILE1 FILE2 [--to END] [--dump]").
+struct Arguments {
+  std::vector<std::string> slots;  // what to offer for each argument in turn
+  std::vector<std::string> options;
+  std::vector<std::string> valueOptions;  // own options followed by a value
+};
+
+Arguments ReadSynopsis(const CommandSpec& spec) {
+  std::string plain = spec.synopsis;
+  std::replace(plain.begin(), plain.end(), '[', ' ');
+  std::replace(plain.begin(), plain.end(), ']', ' ');
+  std::vector<std::string> tokens = Words(plain);
+  Arguments arguments;
+  for (size_t i = Words(spec.words).size(); i < tokens.size(); ++i) {
+    const std::string& token = tokens[i];
+    if (token[0] == '-') {
+      arguments.options.push_back(token);
+      const bool valueFollows = i + 1 < tokens.size() && tokens[i + 1][0] != '-' &&
+                                std::none_of(tokens[i + 1].begin(), tokens[i + 1].end(),
+                                            [](unsigned char c) { return std::islower(c); });
+      if (valueFollows) {
+        arguments.valueOptions.push_back(token);
+        ++i;
+      }
+    } else if (token.find('|') != std::string::npos) {
+      std::string choices = token;
+      std::replace(choices.begin(), choices.end(), '|', ' ');
+      arguments.slots.push_back(choices);
+    } else {
+      arguments.slots.push_back(Offer(token, ""));
+    }
+  }
+  return arguments;
+}
+
+}  // namespace
+
+std::string BashCompletion::Cli() {
+  const std::string program = HelpText::kProgram;
+  std::string function = "_" + program;
+  std::replace(function.begin(), function.end(), '-', '_');
+
+  std::vector<std::string> globalOptions;
+  std::set<std::string> valueOptions;
+  std::string valueCases;
+  for (const OptionSpec& option : CommandCatalog::Options()) {
+    for (const std::string& name : option.Names()) {
+      globalOptions.push_back(name);
+      if (!*option.value) continue;
+      valueOptions.insert(name);
+      valueCases += "    " + name + ") " + function + "_offer " + Quoted(Offer(option.value, option.choices)) +
+                    "; return ;;\n";
+    }
+  }
+
+  // Longest names first, so that "flash read" is found before a shorter name could be.
+  std::vector<const CommandSpec*> commands;
+  for (const CommandSpec& spec : CommandCatalog::All()) commands.push_back(&spec);
+  std::stable_sort(commands.begin(), commands.end(), [](const CommandSpec* a, const CommandSpec* b) {
+    return Words(a->words).size() > Words(b->words).size();
+  });
+  std::string commandCases;
+  std::vector<std::string> firstWords{"help"};
+  std::vector<std::pair<std::string, std::vector<std::string>>> groups;  // first word, its second words
+  for (const CommandSpec* spec : commands) {
+    const std::vector<std::string> words = Words(spec->words);
+    Arguments arguments = ReadSynopsis(*spec);
+    for (const std::string& option : arguments.valueOptions) {
+      if (valueOptions.insert(option).second) valueCases += "    " + option + ") return ;;\n";
+    }
+    std::string slots;
+    for (const std::string& slot : arguments.slots) slots += (slots.empty() ? "" : " ") + Quoted(slot);
+    commandCases += std::string("    \" ") + spec->words + " \"*) used=" + std::to_string(words.size()) + "; slots=(" + slots +
+                    "); own=" + Quoted(Join(arguments.options)) + " ;;\n";
+  }
+  for (const CommandSpec& spec : CommandCatalog::All()) {
+    const std::vector<std::string> words = Words(spec.words);
+    if (std::find(firstWords.begin(), firstWords.end(), words[0]) == firstWords.end()) firstWords.push_back(words[0]);
+    if (words.size() < 2) continue;
+    auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == words[0]; });
+    if (group == groups.end()) group = groups.insert(groups.end(), {words[0], {}});
+    group->second.push_back(words[1]);
+  }
+  std::string groupCases = "    \"  \") " + function + "_offer " + Quoted(Join(firstWords)) + " ;;\n";
+  for (const auto& [first, seconds] : groups) {
+    groupCases += "    \" " + first + " \") " + function + "_offer " + Quoted(Join(seconds)) + " ;;\n";
+  }
+  std::string valueNames;
+  for (const std::string& name : valueOptions) valueNames += (valueNames.empty() ? "" : "|") + name;
+
+  return "# bash completion for " + program + ", written by the build from the program's own\n"
+         "# command and option tables.\n"
+         "\n"
+         "# Sets COMPREPLY to what matches $cur: @file for file names, @device for device\n"
+         "# nodes, else the words given.\n" +
+         function + "_offer() {\n"
+         "  case $1 in\n"
+         "    @file)\n"
+         "      compopt -o filenames 2>/dev/null\n"
+         "      mapfile -t COMPREPLY < <(compgen -f -- \"$cur\") ;;\n"
+         "    @device) mapfile -t COMPREPLY < <(compgen -f -- \"${cur:-/dev/hidraw}\") ;;\n"
+         "    *) mapfile -t COMPREPLY < <(compgen -W \"$1\" -- \"$cur\") ;;\n"
+         "  esac\n"
+         "}\n"
+         "\n" +
+         function + "() {\n"
+         "  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
+         "  COMPREPLY=()\n"
+         "  case $prev in\n" +
+         valueCases +
+         "  esac\n"
+         "  # The words before the cursor that are neither options nor their values.\n"
+         "  local -a words=()\n"
+         "  local i skip=0\n"
+         "  for ((i = 1; i < COMP_CWORD; i++)); do\n"
+         "    if ((skip)); then skip=0; continue; fi\n"
+         "    case ${COMP_WORDS[i]} in\n"
+         "      " + valueNames + ") skip=1 ;;\n"
+         "      -?*) ;;\n"
+         "      *) words+=(\"${COMP_WORDS[i]}\") ;;\n"
+         "    esac\n"
+         "  done\n"
+         "  [[ ${words[0]-} == help ]] && words=(\"${words[@]:1}\")\n"
+         "  local typed=\" ${words[*]} \" used=0 own=''\n"
+         "  local -a slots=()\n"
+         "  case $typed in\n" +
+         commandCases +
+         "  esac\n"
+         "  if [[ $cur == -* ]]; then\n"
+         "    " + function + "_offer " + Quoted(Join(globalOptions)) + "\" $own\"\n"
+         "  elif ((used)); then\n"
+         "    i=$((${#words[@]} - used))\n"
+         "    ((i < ${#slots[@]})) && " + function + "_offer \"${slots[i]}\"\n"
+         "  else\n"
+         "    case $typed in\n" +
+         groupCases +
+         "    esac\n"
+         "  fi\n"
+         "  return 0\n"
+         "}\n"
+         "complete -F " + function + " " + program + "\n";
+}
