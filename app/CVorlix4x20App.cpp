@@ -164,8 +164,8 @@ CVorlix4x20App::Options CVorlix4x20App::ParseArguments(const QStringList& argume
         return fail(QStringLiteral("--trace must be 0..3, not '") + value + QStringLiteral("'"));
       }
       options.traceLevel = level;
-    } else if (argument == QLatin1String("-h") || argument == QLatin1String("--help") ||
-               argument == QLatin1String("--version")) {
+    } else if (!hasValue && (argument == QLatin1String("-h") || argument == QLatin1String("--help") ||
+                             argument == QLatin1String("--version"))) {
       // Answered before the window starts (EarlyRequest); nothing more to do here.
     } else if (argument == QLatin1String("--screenshot") && hasValue) {
       options.screenshot = value;
