@@ -45,10 +45,11 @@ constexpr Entry kNormalEntries[] = {
     {"Compare internal EEPROM", CompareEeprom},
 };
 
+// The end is exclusive: these cover the whole firmware and all of the EEPROM.
 constexpr const char* kFlashFrom = "x2000";
-constexpr const char* kFlashTo = "x5FFF";
+constexpr const char* kFlashTo = "x6000";
 constexpr const char* kEepromFrom = "x0000";
-constexpr const char* kEepromTo = "x00FF";
+constexpr const char* kEepromTo = "x0100";
 
 // Range texts as unsigned addresses; the end is exclusive.
 uint32_t Address(const std::string& text) { return static_cast<uint32_t>(ParseNumber(text.c_str())); }

@@ -19,7 +19,7 @@ class CCompareDlg : public QDialog {
   int fromController = 1;
   std::string file1Name = "read.hex";
   std::string file2Name;
-  std::string toText = "x8000";
+  std::string toText = "x6000";
   std::string fromText = "x2000";
   int writeDumps = 1;
 

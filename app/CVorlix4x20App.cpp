@@ -124,6 +124,7 @@ CVorlix4x20App::Request CVorlix4x20App::EarlyRequest(int argc, char** argv, QStr
 
 CVorlix4x20App::Options CVorlix4x20App::ParseArguments(const QStringList& arguments) {
   Options options;
+  bool profileGiven = false;
   const auto fail = [&options](const QString& text) {
     options.error = text;
     return options;
@@ -153,10 +154,11 @@ CVorlix4x20App::Options CVorlix4x20App::ParseArguments(const QStringList& argume
       if (value.isEmpty()) return fail(QStringLiteral("--sim-state needs a file name"));
       options.simState = value;
     } else if (argument == QLatin1String("--sim-profile")) {
-      if (value != QLatin1String("friendly") && value != QLatin1String("strict")) {
-        return fail(QStringLiteral("--sim-profile takes friendly or strict, not '") + value + QStringLiteral("'"));
+      if (!ModuleProfile::Named(value.toStdString())) {
+        return fail(QStringLiteral("--sim-profile takes strict or friendly, not '") + value + QStringLiteral("'"));
       }
       options.simProfile = value;
+      profileGiven = true;
     } else if (argument == QLatin1String("--trace")) {
       bool ok = false;
       const int level = value.toInt(&ok);
@@ -176,7 +178,7 @@ CVorlix4x20App::Options CVorlix4x20App::ParseArguments(const QStringList& argume
     }
   }
   // Options of the virtual module ask for it.
-  if (!options.simState.isEmpty() || !options.simProfile.isEmpty()) options.simulate = true;
+  if (!options.simState.isEmpty() || profileGiven) options.simulate = true;
   return options;
 }
 
@@ -201,7 +203,8 @@ int CVorlix4x20App::Run(int& argc, char** argv) {
   std::unique_ptr<HidBackend> backend;
   if (options.simulate) {
     module = std::make_unique<ModuleEmulator>(
-        clock, options.flasher ? ModuleEmulator::Mode::Flasher : ModuleEmulator::Mode::Normal);
+        clock, options.flasher ? ModuleEmulator::Mode::Flasher : ModuleEmulator::Mode::Normal,
+        ModuleProfile::Named(options.simProfile.toStdString()).value_or(ModuleProfile::Friendly()));
     if (!LoadModuleState(*module, options.simState)) return 1;
     backend = std::make_unique<EmulatorBackend>(*module);
   } else {

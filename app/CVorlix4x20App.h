@@ -17,7 +17,7 @@ class CVorlix4x20App {
     bool simulate = false;
     bool flasher = false;  // the virtual module starts in flasher mode
     QString simState;      // --sim-state FILE: the virtual module is loaded from and saved to it
-    QString simProfile;    // --sim-profile NAME: how the virtual module behaves
+    QString simProfile = QStringLiteral("friendly");  // --sim-profile strict|friendly
     int32_t traceLevel;    // --trace LEVEL; without it, real faults only
     QString screenshot;    // debugging aid: grab the windows into this PNG and quit
     QString error;         // set when the command line is not understood

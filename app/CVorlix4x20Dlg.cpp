@@ -118,6 +118,12 @@ void CVorlix4x20Dlg::ShowPages(bool connected) {
 
 void CVorlix4x20Dlg::SetTitle(const QString& title) { setWindowTitle(title); }
 
+std::string CVorlix4x20Dlg::NoFirmwareMessage() {
+  return DeviceEventText::NoFirmware() +
+         "\nOn the \"Flash/Eprom\" page choose \"Write firmware (0x2000-0x5FFF)\" with a firmware HEX "
+         "file, then press \"Switch mode\" again.";
+}
+
 std::string CVorlix4x20Dlg::NotFoundMessage() const {
   if (!deviceSearch.LastSearchLackedPermission()) return "Device not found!\n";
   return std::string("Device not found!\n") + ConnectionPanel::PermissionHint();
@@ -233,6 +239,7 @@ void CVorlix4x20Dlg::SwitchDeviceMode() {
   if (!prompter.AskYesNo("Are you sure you want to switch the mode?")) return;
   SetSwitching(true);
   WaitCursor wait(prompter);
+  const bool leavingFlasher = commandProtocol->IsFlasherMode();
   SetTitle(QStringLiteral("Switching mode ..."));
   panel->ShowSwitching(QStringLiteral("Switching the module to its other mode ..."));
   ShowPages(false);
@@ -268,6 +275,10 @@ void CVorlix4x20Dlg::SwitchDeviceMode() {
     // No dead end: the module may still come, or be plugged in again.
     ShowPages(false);
     StartWatching();
+  }
+  if (Working() && leavingFlasher && commandProtocol->IsFlasherMode()) {
+    // A boot loader stays when it has no firmware to start: say so, and what to do.
+    prompter.Message(NoFirmwareMessage());
   }
 }
 
@@ -355,8 +366,8 @@ void CVorlix4x20Dlg::OnDeviceEvent(bool quiet, int32_t code, int32_t param1, uin
       ResetProgress();
       break;
     case EVENT_OPERATION_FAILED:
-      PresentResult(quiet, DeviceEventText::Failure(param1, param2,
-                                                    commandProtocol ? commandProtocol->FailureDetail() : ""));
+      PresentResult(quiet, DeviceEventText::WithDetail(DeviceEventText::Failure(param1, param2),
+                                                       commandProtocol ? commandProtocol->FailureDetail() : ""));
       ResetProgress();
       break;
     case EVENT_ERASE_PROGRESS:

@@ -100,6 +100,7 @@ class CVorlix4x20Dlg : public QWidget, public CardHost, public HIDGraphics {
   void ResetProgress();
   bool Working() const;
   std::string NotFoundMessage() const;
+  static std::string NoFirmwareMessage();
 
   Clock& clock;
   ResponsiveClock liveClock;  // the protocol objects' and the mode switch's waits

@@ -1,7 +1,8 @@
 // Firmware update of 0x2000-0x5FFF (16 KiB in 32-byte records) on the virtual module in
-// flasher mode, with 1 ms latency each way (one USB frame): how close the whole update
-// comes to the sum of its round trips' latency, and how it compares with a pacing of
-// 10 ms reader sleeps and 5 ms polls (12 to 20 ms a round trip).
+// flasher mode, with 1 ms latency each way (one USB frame): how close the whole update,
+// read-back included, comes to the sum of its round trips' latency, beside the update
+// without the read-back, and how both compare with a pacing of 10 ms reader sleeps and
+// 5 ms polls (12 to 20 ms a round trip).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -41,7 +42,9 @@ std::string FirmwareFile() {
   return name;
 }
 
-void BM_FirmwareUpdate(benchmark::State& state) {
+// One update per iteration: erase, write and (with verify) the read-back, each request a
+// round trip of two latencies. The floor is the sum of those round trips' latency.
+void FirmwareUpdate(benchmark::State& state, bool verify) {
   SetTraceLevel(-1);
   const std::string file = FirmwareFile();
   CommandChannel link(ModuleEmulator::Mode::Flasher, kLatency);
@@ -52,6 +55,7 @@ void BM_FirmwareUpdate(benchmark::State& state) {
     return;
   }
   HIDVorlix4x20 protocol(0, channel.get(), 5000);
+  protocol.SetVerifyWrites(verify);
   // Let the version replies of construction arrive before the clock starts.
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
@@ -79,7 +83,14 @@ void BM_FirmwareUpdate(benchmark::State& state) {
   state.counters["speedup_vs_20ms"] = roundTrips * 0.020 / perUpdate;
   std::filesystem::remove(file);
 }
+
+// As the tool updates: 256 erases, 512 writes, 512 reads of the read-back.
+void BM_FirmwareUpdate(benchmark::State& state) { FirmwareUpdate(state, true); }
 BENCHMARK(BM_FirmwareUpdate)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The same without the read-back, for comparison.
+void BM_FirmwareUpdateWriteOnly(benchmark::State& state) { FirmwareUpdate(state, false); }
+BENCHMARK(BM_FirmwareUpdateWriteOnly)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The same latency on the bare channel (a version request and its answer, no protocol
 // object): what the virtual module and the channel themselves add to the 2 ms, so the

@@ -25,6 +25,10 @@ class Parser {
 
  private:
   bool ReadOptions();
+  // Options that take a value. serve's --keys takes a key map; selftest's stands alone.
+  static bool TakesValue(const std::string& name, bool serving);
+  // Whether the command's first word is serve (options and their values skipped).
+  bool Serving() const;
   bool TakeValue(size_t& i, const std::string& name, const std::string* inlineValue, std::string& value);
   bool ConvertArguments(const std::vector<std::string>& args);
   bool Number(const std::string& text, Limits limits, uint32_t& value);
@@ -42,10 +46,28 @@ class Parser {
   bool version = false;
   bool simModeGiven = false;
   bool toGiven = false;
+  bool selftestGiven = false;
   bool serveGiven = false;  // --listen, --port or --keys
   std::string toText;
   bool simModulesGiven = false;
 };
+
+bool Parser::TakesValue(const std::string& name, bool serving) {
+  return name == "--sim-mode" || name == "--sim-state" || name == "--path" || name == "--trace" || name == "--to" ||
+         name == "--sim-profile" || name == "--trace-file" || name == "--listen" || name == "--port" ||
+         name == "--log" || name == "--sim-modules" || name == "--sim-fault" || name == "-o" || name == "--output" ||
+         (name == "--keys" && serving);
+}
+
+bool Parser::Serving() const {
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--") return i + 1 < arguments.size() && arguments[i + 1] == "serve";
+    if (argument.size() < 2 || argument[0] != '-') return argument == "serve";
+    if (argument.find('=') == std::string::npos && TakesValue(argument, false)) ++i;
+  }
+  return false;
+}
 
 bool Parser::TakeValue(size_t& i, const std::string& name, const std::string* inlineValue, std::string& value) {
   if (inlineValue) {
@@ -59,6 +81,7 @@ bool Parser::TakeValue(size_t& i, const std::string& name, const std::string* in
 
 bool Parser::ReadOptions() {
   CliRequest& request = result.request;
+  const bool serving = Serving();
   bool endOfOptions = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -78,10 +101,7 @@ bool Parser::ReadOptions() {
       inlineText = argument.substr(equals + 1);
       inlineValue = &inlineText;
     }
-    const bool takesValue = name == "--sim-mode" || name == "--sim-state" || name == "--path" || name == "--trace" ||
-                            name == "--to" || name == "-o" || name == "--output" || name == "--listen" ||
-                            name == "--port" || name == "--keys" || name == "--log" || name == "--sim-modules" ||
-                            name == "--sim-fault";
+    const bool takesValue = TakesValue(name, serving);
     if (inlineValue && !takesValue) return Fail("option " + name + " takes no value");
 
     std::string value;
@@ -96,10 +116,30 @@ bool Parser::ReadOptions() {
       request.quiet = true;
     } else if (name == "--dump") {
       request.dump = true;
+    } else if (name == "--no-verify") {
+      request.verify = false;
     } else if (name == "--sim-mode") {
       if (value != "normal" && value != "flasher") return Fail("--sim-mode takes normal or flasher, not '" + value + "'");
       request.simFlasher = value == "flasher";
       simModeGiven = true;
+    } else if (name == "--sim-profile") {
+      if (value != "strict" && value != "friendly")
+        return Fail("--sim-profile takes strict or friendly, not '" + value + "'");
+      request.simProfile = value;
+      simModeGiven = true;
+    } else if (name == "--keys" && !serving) {
+      request.keys = true;
+      selftestGiven = true;
+    } else if (name == "--write") {
+      request.write = true;
+      selftestGiven = true;
+    } else if (name == "--yes") {
+      request.yes = true;
+      selftestGiven = true;
+    } else if (name == "--trace-file") {
+      if (value.empty()) return Fail("--trace-file needs a file name");
+      request.traceFile = value;
+      selftestGiven = true;
     } else if (name == "--sim-state") {
       if (value.empty()) return Fail("--sim-state needs a file name");
       request.simState = value;
@@ -181,13 +221,13 @@ bool Parser::ConvertArguments(const std::vector<std::string>& args) {
       if (args[0] != "normal" && args[0] != "flasher") return Fail("mode takes normal or flasher, not '" + args[0] + "'");
       request.texts = args;
       return true;
-    case CommandId::FlashErase: return Range(args, 0, 0x2000, 0x5FFF);
+    case CommandId::FlashErase: return Range(args, 0, 0x2000, 0x6000);
     case CommandId::FlashRead:
       request.texts = {args[0]};
-      return Range(args, 1, 0x2000, 0x5FFF);
+      return Range(args, 1, 0x2000, 0x6000);
     case CommandId::EepromRead:
       request.texts = {args[0]};
-      return Range(args, 1, 0x0000, 0x00FF);
+      return Range(args, 1, 0x0000, 0x0100);
     case CommandId::LcdLeds:
     case CommandId::LcdBacklight:
     case CommandId::LcdContrast: {
@@ -277,6 +317,10 @@ ArgumentParser::Result Parser::Run() {
     Fail("-o belongs to splash header");
     return result;
   }
+  if (selftestGiven && request.command->id != CommandId::SelfTest) {
+    Fail("--keys, --write, --yes and --trace-file belong to selftest");
+    return result;
+  }
   if ((request.watch || !request.logFile.empty()) && request.command->id != CommandId::Provision) {
     Fail("--watch and --log belong to provision");
     return result;
@@ -287,7 +331,7 @@ ArgumentParser::Result Parser::Run() {
   }
   if (!request.simulate && (simModeGiven || !request.simState.empty())) {
     result.helpTopic.clear();  // a matter of the global options, not of the command
-    Fail("--sim-mode and --sim-state need --simulate");
+    Fail("--sim-mode, --sim-profile and --sim-state need --simulate");
     return result;
   }
   if (!request.simulate && (simModulesGiven || !request.simFaults.empty())) {

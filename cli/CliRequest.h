@@ -13,9 +13,11 @@ struct CliRequest {
   bool simulate = false;
   bool simFlasher = false;  // --sim-mode flasher: a fresh virtual module starts in flasher mode
   std::string simState;     // --sim-state FILE
+  std::string simProfile = "friendly";  // --sim-profile strict|friendly
   std::string path;         // --path DEVICE
   bool quiet = false;       // -q: no progress bar
   int32_t traceLevel = kTraceFaults;  // --trace LEVEL; without it real faults only
+  bool verify = true;                 // --no-verify: writes are not read back and compared
   int simModules = 1;                 // --sim-modules N: virtual modules on the bus
   std::vector<std::string> simFaults;  // --sim-fault M:KIND, checked
 
@@ -31,6 +33,11 @@ struct CliRequest {
   // compare: END and --dump.
   uint32_t compareEnd = 0x8000;
   bool dump = false;
+  // selftest: --keys, --write, --yes, --trace-file FILE.
+  bool keys = false;
+  bool write = false;
+  bool yes = false;
+  std::string traceFile;
   // provision: --watch and --log FILE.
   bool watch = false;
   std::string logFile;

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include "cli/ArgumentParser.h"
@@ -37,6 +39,7 @@ int CommandRunner::Main(const std::vector<std::string>& arguments) {
 }
 
 int CommandRunner::Run(const CliRequest& request) {
+  if (!request.traceFile.empty()) return RunTraced(request);
   SetTraceLevel(request.traceLevel);
   if (request.command->need == DeviceNeed::None) return OfflineCommands(console).Run(request);
   if (request.simulate) return RunSimulated(request);
@@ -49,12 +52,44 @@ int CommandRunner::Run(const CliRequest& request) {
   return RunOnModule(request, backend, Clock::Real());
 }
 
+int CommandRunner::RunTraced(const CliRequest& request) {
+  // The trace goes to standard error; for the run, that is the file, and the program's
+  // own messages go where standard error went before.
+  FILE* trace = std::fopen(request.traceFile.c_str(), "w");
+  if (!trace) {
+    console.Err("Cannot write the trace file " + request.traceFile + ": " + std::strerror(errno));
+    return kExitFailed;
+  }
+  std::fflush(stderr);
+  const int savedFd = dup(fileno(stderr));
+  FILE* messages = savedFd >= 0 ? fdopen(savedFd, "w") : nullptr;
+  if (!messages || dup2(fileno(trace), fileno(stderr)) < 0) {
+    if (messages) std::fclose(messages);
+    std::fclose(trace);
+    console.Err("Cannot send the trace to " + request.traceFile);
+    return kExitFailed;
+  }
+  std::fclose(trace);
+  const Console previous = console;
+  console = Console(console.OutStream(), messages);
+  CliRequest traced = request;
+  traced.traceFile.clear();
+  traced.traceLevel = 3;  // every report, key and infrared code
+  const int status = Run(traced);
+  std::fflush(stderr);
+  dup2(savedFd, fileno(stderr));
+  std::fclose(messages);
+  console = previous;
+  return status;
+}
+
 int CommandRunner::RunSimulated(const CliRequest& request) {
   // Before the virtual module starts any thread: a stop signal must end the server, not the
   // process, so that the module's state is saved.
   std::optional<StopSignals> signals;
   if (request.command->id == CommandId::Serve) signals.emplace();
-  SimulatedModule simulated(request.simFlasher, request.simState, request.simModules, request.simFaults);
+  SimulatedModule simulated(request.simFlasher, request.simState, request.simModules, request.simFaults,
+                            ModuleProfile::Named(request.simProfile).value_or(ModuleProfile::Friendly()));
   if (!simulated.Load()) {
     const std::string problem = FileAccess::ReadProblem(request.simState);
     console.Err("Cannot read the virtual module's state from " + request.simState +
@@ -67,7 +102,7 @@ int CommandRunner::RunSimulated(const CliRequest& request) {
   } else if (request.command->id == CommandId::Serve) {
     status = ServeCommand(console).Run(request, simulated.Backend(), simulated.ModuleClock(), signals->Fd());
   } else {
-    status = RunOnModule(request, simulated.Backend(), simulated.ModuleClock());
+    status = RunOnModule(request, simulated.Backend(), simulated.ModuleClock(), &simulated.Module());
   }
   if (!simulated.Save()) {
     const std::string problem = FileAccess::WriteProblem(request.simState);
@@ -78,13 +113,22 @@ int CommandRunner::RunSimulated(const CliRequest& request) {
   return status;
 }
 
-int CommandRunner::RunOnModule(const CliRequest& request, HidBackend& backend, Clock& clock) {
+int CommandRunner::RunOnModule(const CliRequest& request, HidBackend& backend, Clock& clock,
+                               ModuleEmulator* simulated) {
   if (request.command->need == DeviceNeed::EveryModule) {
     const bool live = progressOnTerminal && !request.quiet && isatty(fileno(console.OutStream()));
     return ProvisionCommand(console, live).Run(request, backend, clock);
   }
   ProgressBar progress(console.ErrStream(), progressOnTerminal && ProgressBar::WantedFor(console.ErrStream(), request.quiet));
   DeviceCommands commands(console, progress);
+  if (simulated) {
+    // The virtual module's user presses key 1 when selftest asks for a key.
+    ModuleEmulator& module = *simulated;
+    commands.SetKeyPresser([&module] {
+      module.PressKeys(1, 0);
+      module.PressKeys(0, 0);
+    });
+  }
   ModuleConnection connection(backend, clock, request.path, &commands);
   const int status = commands.Run(request, connection);
   // The channel's reader must be gone before the module it reads from.

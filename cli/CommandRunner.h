@@ -9,6 +9,7 @@
 
 class Clock;
 class HidBackend;
+class ModuleEmulator;
 
 // The whole program behind main: parses the arguments, prints help or usage errors, and
 // runs the command against a real module (hidapi), the virtual module (--simulate) or
@@ -22,8 +23,10 @@ class CommandRunner {
   int Run(const CliRequest& request);
 
  private:
+  int RunTraced(const CliRequest& request);
   int RunSimulated(const CliRequest& request);
-  int RunOnModule(const CliRequest& request, HidBackend& backend, Clock& clock);
+  // simulated: the virtual module behind the backend, if it is one.
+  int RunOnModule(const CliRequest& request, HidBackend& backend, Clock& clock, ModuleEmulator* simulated = nullptr);
 
   Console console;
   bool progressOnTerminal;

@@ -33,40 +33,45 @@ const std::vector<CommandSpec> kCommands = {
      "one) and prints the mode it is in. Flash programming needs flasher mode;\n"
      "everything else needs normal mode.\n",
      "the module did not come back after the switch, or came back in the other mode"},
-    {CommandId::FirmwareWrite, "firmware write", "firmware write FILE", 1, 1, DeviceNeed::FlasherMode,
+    {CommandId::FirmwareWrite, "firmware write", "firmware write FILE [--no-verify]", 1, 1, DeviceNeed::FlasherMode,
      "program the firmware from a HEX file",
-     "Programs the flash from the Intel HEX file FILE, erasing the blocks it covers\n"
-     "first. Needs flasher mode. A file that is not a valid HEX file is refused before\n"
-     "anything is erased; if programming fails part-way, the firmware's first block is\n"
-     "erased so that a half-written firmware cannot start.\n",
-     "FILE cannot be read or is not a valid HEX file, or programming failed"},
+     "Programs the flash from the Intel HEX file FILE: erases exactly the 64-byte\n"
+     "blocks that receive data, writes the records, then reads them back and compares\n"
+     "them with the file (--no-verify skips the read-back). Needs flasher mode.\n"
+     "A file that is not a valid HEX file, or that holds data below x2000 (the boot\n"
+     "loader's area), is refused before anything is sent, with the line and reason or\n"
+     "the address on the next line. If programming or the compare fails, the\n"
+     "firmware's first block is erased so that a half-written firmware cannot start.\n",
+     "FILE cannot be read or is not a valid firmware HEX file, or programming or the\ncompare failed"},
     {CommandId::FlashErase, "flash erase", "flash erase [FROM TO]", 0, 2, DeviceNeed::FlasherMode,
-     "erase flash (default x2000 x5FFF)",
+     "erase flash (default x2000 x6000)",
      "Erases the flash in 64-byte blocks from FROM up to, not including, TO.\n"
-     "Defaults: FROM x2000, TO x5FFF. Needs flasher mode.\n",
+     "Defaults: FROM x2000, TO x6000 (the whole firmware). Needs flasher mode.\n",
      "erasing failed"},
     {CommandId::FlashRead, "flash read", "flash read FILE [FROM TO]", 1, 3, DeviceNeed::FlasherMode,
-     "read flash into a HEX file (x2000 x5FFF)",
+     "read flash into a HEX file (x2000 x6000)",
      "Reads the flash from FROM up to, not including, TO into the Intel HEX file FILE.\n"
-     "Defaults: FROM x2000, TO x5FFF. Needs flasher mode.\n",
+     "Defaults: FROM x2000, TO x6000 (the whole firmware). Needs flasher mode.\n",
      "FILE cannot be created, or reading failed"},
-    {CommandId::EepromWrite, "eeprom write", "eeprom write FILE", 1, 1, DeviceNeed::NormalMode,
+    {CommandId::EepromWrite, "eeprom write", "eeprom write FILE [--no-verify]", 1, 1, DeviceNeed::NormalMode,
      "program the internal EEPROM from a HEX file",
-     "Writes the records of the Intel HEX file FILE into the internal EEPROM.\n"
+     "Writes the records of the Intel HEX file FILE into the internal EEPROM, then\n"
+     "reads them back and compares them with the file (--no-verify skips that).\n"
      "Needs normal mode.\n",
-     "FILE cannot be read or is not a valid HEX file, or writing failed"},
+     "FILE cannot be read or is not a valid HEX file, or writing or the compare failed"},
     {CommandId::EepromRead, "eeprom read", "eeprom read FILE [FROM TO]", 1, 3, DeviceNeed::NormalMode,
-     "read the EEPROM into a HEX file (x0000 x00FF)",
+     "read the EEPROM into a HEX file (x0000 x0100)",
      "Reads the internal EEPROM from FROM up to, not including, TO into the Intel HEX\n"
-     "file FILE. Defaults: FROM x0000, TO x00FF. Needs normal mode.\n",
+     "file FILE. Defaults: FROM x0000, TO x0100 (all 256 bytes). Needs normal mode.\n",
      "FILE cannot be created, or reading failed"},
-    {CommandId::SplashUpload, "splash upload", "splash upload FILE", 1, 1, DeviceNeed::NormalMode,
+    {CommandId::SplashUpload, "splash upload", "splash upload FILE [--no-verify]", 1, 1, DeviceNeed::NormalMode,
      "program the splash memory from an image file",
      "Programs the splash memory from FILE, a splash image as an Intel HEX file (the\n"
      "form of splash_write.hex, or a file made by 'splash download'). The image is\n"
      "checked first: it must decode and be smaller than the module's splash budget.\n"
+     "After writing, the image is read back and compared (--no-verify skips that).\n"
      "Needs normal mode.\n",
-     "FILE cannot be read, is not a splash image or is too large, or programming failed"},
+     "FILE cannot be read, is not a splash image or is too large, or programming or the\ncompare failed"},
     {CommandId::SplashDownload, "splash download", "splash download FILE", 1, 1, DeviceNeed::NormalMode,
      "read the stored splash image into a HEX file",
      "Reads the stored splash image (its stored size + 3 bytes) into the Intel HEX\n"
@@ -128,6 +133,22 @@ const std::vector<CommandSpec> kCommands = {
      "addresses up to END) into the working directory, each completely or not at all.\n"
      "No module needed.\n",
      "the files differ, a file cannot be read or is not a HEX file, or a dump cannot be written"},
+    {CommandId::SelfTest, "selftest", "selftest [--keys] [--write] [--trace-file FILE]", 0, 0,
+     DeviceNeed::AnyMode, "check a module end to end, one line per check",
+     "Checks the module without changing what it stores, in under a minute, and prints\n"
+     "one line per check: ok, failed with the reason, or skipped. The checks: the\n"
+     "module's interfaces and their report lengths, the firmware version, the splash\n"
+     "sizes, a text on the display (then the display is initialised again), the LEDs,\n"
+     "backlight and contrast stepped, the EEPROM read twice and compared, the stored\n"
+     "splash read and decoded. In flasher mode only the first two run. Exit status 0\n"
+     "when every check passed, 1 otherwise.\n"
+     "--keys             also asks you to press a key on the module (20 s).\n"
+     "--write            also writes the EEPROM and the splash memory with test\n"
+     "                   content, reads it back, and restores and verifies what they\n"
+     "                   held; asks first unless --yes is given.\n"
+     "--trace-file FILE  writes the whole report trace into FILE: send it with a bug\n"
+     "                   report.\n",
+     "a check failed"},
     {CommandId::SimShow, "sim show", "sim show", 0, 0, DeviceNeed::Simulator,
      "show the virtual module (with --simulate)",
      "Prints the virtual module's mode, its four display rows (each code as the\n"
@@ -173,6 +194,9 @@ const std::vector<OptionSpec> kOptions = {
     {"--simulate", "", "use the built-in virtual module instead of a real one", ""},
     {"--sim-mode", "MODE", "the mode a fresh virtual module starts in: normal\n(default) or flasher",
      "normal flasher"},
+    {"--sim-profile", "NAME",
+     "how the virtual module behaves: friendly (default), or\nstrict, as hard to please as a real module may be",
+     "friendly strict"},
     {"--sim-state", "FILE",
      "load the virtual module from FILE when it exists and save\nit back on exit, so that successive calls see one module",
      ""},
@@ -183,6 +207,7 @@ const std::vector<OptionSpec> kOptions = {
      ""},
     {"--path", "DEVICE", "the module to use when several are attached (see 'list')", ""},
     {"-q, --quiet", "", "no progress bar", ""},
+    {"--no-verify", "", "writes: skip reading the written bytes back", ""},
     {"--trace", "LEVEL", "diagnostic trace on standard error: 0 outcomes .. 3 all", "0 1 2 3"},
     {"-h, --help", "", "help; 'COMMAND --help' explains one command", ""},
     {"--version", "", "the program's version", ""},

@@ -26,6 +26,7 @@ enum class CommandId {
   LcdChar,
   Compare,
   SimShow,
+  SelfTest,
   Provision,
   Serve,
 };

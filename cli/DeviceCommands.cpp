@@ -6,6 +6,7 @@
 
 #include "cli/ExitCode.h"
 #include "cli/ModuleConnection.h"
+#include "cli/SelfTest.h"
 #include "splash/SplashImageFile.h"
 #include "protocol/DeviceEventText.h"
 #include "protocol/LcdCharset.h"
@@ -38,13 +39,13 @@ std::string FileProblem(const CliRequest& request) {
     case CommandId::EepromWrite:
     case CommandId::SplashUpload:
       if (std::string problem = FileAccess::ReadProblem(request.texts[0]); !problem.empty()) {
-        return DeviceEventText::Failure(OP_WRITE, static_cast<uint32_t>(-100), problem);
+        return DeviceEventText::WithDetail(DeviceEventText::Failure(OP_WRITE, static_cast<uint32_t>(RESULT_BAD_INPUT)), problem);
       }
       return {};
     case CommandId::FlashRead:
     case CommandId::EepromRead:
       if (std::string problem = FileAccess::WriteProblem(request.texts[0]); !problem.empty()) {
-        return DeviceEventText::Failure(OP_READ, static_cast<uint32_t>(-1), problem);
+        return DeviceEventText::WithDetail(DeviceEventText::Failure(OP_READ, static_cast<uint32_t>(-1)), problem);
       }
       return {};
     case CommandId::SplashDownload:
@@ -77,10 +78,11 @@ int DeviceCommands::Run(const CliRequest& request, ModuleConnection& connection)
     console.Err(problem);
     return kExitFailed;
   }
-  active = &connection;
   if (id == CommandId::List) return List(connection);
   if (int status = Connect(request, connection); status != kExitDone) return status;
 
+  operating = connection.Protocol();
+  connection.Protocol()->SetVerifyWrites(request.verify);
   const bool flasher = connection.Protocol()->IsFlasherMode();
   const DeviceNeed need = request.command->need;
   if ((need == DeviceNeed::NormalMode && flasher) || (need == DeviceNeed::FlasherMode && !flasher)) {
@@ -94,6 +96,7 @@ int DeviceCommands::Run(const CliRequest& request, ModuleConnection& connection)
     case CommandId::Mode: return Mode(request, connection);
     case CommandId::SplashUpload: return SplashUpload(request.texts[0], connection);
     case CommandId::SplashDownload: return SplashDownload(request.texts[0], connection);
+    case CommandId::SelfTest: return RunSelfTest(request, connection);
     case CommandId::FirmwareWrite:
     case CommandId::FlashErase:
     case CommandId::FlashRead:
@@ -191,7 +194,13 @@ int DeviceCommands::Mode(const CliRequest& request, ModuleConnection& connection
   }
   const bool now = connection.Protocol()->IsFlasherMode();
   if (now != wanted) {
-    console.Err(std::string("The module came back in ") + ModeName(now) + " mode.");
+    if (now) {
+      console.Err(DeviceEventText::NoFirmware() +
+                  "\nWrite a firmware with 'vorlix4x20-cli firmware write FILE', then run "
+                  "'vorlix4x20-cli mode normal' again.");
+    } else {
+      console.Err(std::string("The module came back in ") + ModeName(now) + " mode.");
+    }
     return kExitFailed;
   }
   console.Out(ModeName(now));
@@ -224,7 +233,8 @@ int DeviceCommands::SplashUpload(const std::string& fileName, ModuleConnection& 
   HIDVorlix4x20& protocol = *connection.Protocol();
   SplashImageFile image;
   if (!image.Load(fileName)) {
-    console.Err(DeviceEventText::Failure(OP_WRITE, static_cast<uint32_t>(-100)));
+    console.Err(DeviceEventText::WithDetail(DeviceEventText::Failure(OP_WRITE, static_cast<uint32_t>(RESULT_BAD_INPUT)),
+                                            image.Problem()));
     return kExitFailed;
   }
   protocol.RequestMaxStxSize();
@@ -323,7 +333,28 @@ int DeviceCommands::Display(const CliRequest& request, ModuleConnection& connect
   return changed ? kExitFailed : kExitDone;
 }
 
-void DeviceCommands::OnDeviceEvent(bool, int32_t code, int32_t param1, uint32_t param2) {
+int DeviceCommands::RunSelfTest(const CliRequest& request, ModuleConnection& connection) {
+  SelfTest test(console, connection, {request.keys, request.write, request.yes});
+  test.SetKeyPresser(keyPresser);
+  test.SetAnswers(answers);
+  {
+    std::lock_guard<std::mutex> guard(forwardMutex);
+    forward = &test;
+  }
+  const int status = test.Run();
+  std::lock_guard<std::mutex> guard(forwardMutex);
+  forward = nullptr;
+  return status;
+}
+
+void DeviceCommands::OnDeviceEvent(bool quiet, int32_t code, int32_t param1, uint32_t param2) {
+  {
+    std::lock_guard<std::mutex> guard(forwardMutex);
+    if (forward) {
+      forward->OnDeviceEvent(quiet, code, param1, param2);
+      return;
+    }
+  }
   switch (code) {
     case EVENT_ERASE_PROGRESS:
     case EVENT_WRITE_PROGRESS:
@@ -337,8 +368,8 @@ void DeviceCommands::OnDeviceEvent(bool, int32_t code, int32_t param1, uint32_t 
     case EVENT_OPERATION_FAILED:
       progress.Clear();
       operationFailed = true;
-      console.Err(DeviceEventText::Failure(param1, param2,
-                                           active && active->Protocol() ? active->Protocol()->FailureDetail() : ""));
+      console.Err(DeviceEventText::WithDetail(DeviceEventText::Failure(param1, param2),
+                                              operating ? operating->FailureDetail() : ""));
       break;
     default: break;
   }

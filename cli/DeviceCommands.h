@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdio>
+#include <functional>
+#include <mutex>
 #include <string>
 
 #include "cli/CliRequest.h"
@@ -7,6 +10,7 @@
 #include "cli/ProgressBar.h"
 #include "protocol/HIDGraphics.h"
 
+class HIDVorlix4x20;
 class ModuleConnection;
 
 // The commands that talk to a module. As the protocol's event sink it shows progress on
@@ -14,6 +18,11 @@ class ModuleConnection;
 class DeviceCommands : public HIDGraphics {
  public:
   DeviceCommands(const Console& console, ProgressBar& progress);
+
+  // selftest: the virtual module's user, who presses a key when asked (--simulate), and
+  // where the answer to selftest's question comes from.
+  void SetKeyPresser(std::function<void()> presser) { keyPresser = std::move(presser); }
+  void SetAnswers(FILE* in) { answers = in; }
 
   // Connects (list: to each module in turn), checks the mode, runs the command. Exit status.
   int Run(const CliRequest& request, ModuleConnection& connection);
@@ -34,6 +43,7 @@ class DeviceCommands : public HIDGraphics {
   int SplashUpload(const std::string& fileName, ModuleConnection& connection);
   int SplashDownload(const std::string& fileName, ModuleConnection& connection);
   int Display(const CliRequest& request, ModuleConnection& connection);
+  int RunSelfTest(const CliRequest& request, ModuleConnection& connection);
   static std::string VersionText(ModuleConnection& connection);
 
   const Console& console;
@@ -43,6 +53,11 @@ class DeviceCommands : public HIDGraphics {
   bool announceCompletion = true;
   // Set by a failure event of the running memory operation (erase returns nothing).
   bool operationFailed = false;
-  // The connection of the running command, for the detail of a failure event.
-  ModuleConnection* active = nullptr;
+  // While selftest runs, every event goes to it instead.
+  std::mutex forwardMutex;
+  HIDGraphics* forward = nullptr;
+  std::function<void()> keyPresser;
+  FILE* answers = stdin;
+  // The protocol object of the running command, asked for a failure's detail.
+  const HIDVorlix4x20* operating = nullptr;
 };

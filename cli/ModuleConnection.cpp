@@ -11,7 +11,7 @@ constexpr int kCommandInterface = 0;
 }  // namespace
 
 ModuleConnection::ModuleConnection(HidBackend& backend, Clock& clock, std::string path, HIDGraphics* sink)
-    : clock(clock), path(std::move(path)), sink(sink), devices(backend, clock) {}
+    : backend(backend), clock(clock), path(std::move(path)), sink(sink), devices(backend, clock) {}
 
 ModuleConnection::~ModuleConnection() { Release(); }
 

@@ -48,6 +48,9 @@ class ModuleConnection : public HIDGraphics {
   void Release();
 
   HIDVorlix4x20* Protocol() const { return protocol.get(); }
+  // The HID access and clock the connection runs on (selftest opens more through them).
+  HidBackend& Backend() const { return backend; }
+  Clock& ConnectionClock() const { return clock; }
   const HIDDescriptor* Descriptor() const { return channel ? &channel->Descriptor() : nullptr; }
   bool Working() const { return protocol && protocol->LastWriteOk(); }
   const std::vector<HidInterfaceInfo>& Candidates() const { return candidates; }
@@ -62,6 +65,7 @@ class ModuleConnection : public HIDGraphics {
   void OnDeviceEvent(bool quiet, int32_t code, int32_t param1, uint32_t param2) override;
 
  private:
+  HidBackend& backend;
   Clock& clock;
   std::string path;
   HIDGraphics* sink;

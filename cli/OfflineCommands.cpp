@@ -39,10 +39,6 @@ std::string Format(const char* format, int value) {
 
 // The notice for a file that is no splash image, with the system's reason when it cannot
 // be read at all.
-std::string InvalidSplash(const std::string& fileName) {
-  const std::string problem = FileAccess::ReadProblem(fileName);
-  return problem.empty() ? kInvalidSplash : std::string(kInvalidSplash) + "\n" + problem;
-}
 
 }  // namespace
 
@@ -70,7 +66,7 @@ int OfflineCommands::SplashShow(const std::string& fileName) {
   SplashImageFile image;
   SplashItemVector items;
   if (!image.Load(fileName)) {
-    console.Err(InvalidSplash(fileName));
+    console.Err(std::string(kInvalidSplash) + "\n" + image.Problem());
     return kExitFailed;
   }
   const bool ok = image.Decode(items, kNoBudget);
@@ -85,8 +81,12 @@ int OfflineCommands::SplashShow(const std::string& fileName) {
 int OfflineCommands::SplashHeader(const std::string& fileName, const std::string& output) {
   SplashImageFile image;
   SplashItemVector items;
-  if (!image.Load(fileName) || !image.Decode(items, kNoBudget)) {
-    console.Err(InvalidSplash(fileName));
+  if (!image.Load(fileName)) {
+    console.Err(std::string(kInvalidSplash) + "\n" + image.Problem());
+    return kExitFailed;
+  }
+  if (!image.Decode(items, kNoBudget)) {
+    console.Err(kInvalidSplash);
     return kExitFailed;
   }
   const std::string header = output.empty() ? SplashExport::kDefaultFileName : output;

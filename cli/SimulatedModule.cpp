@@ -13,7 +13,8 @@ constexpr std::chrono::milliseconds kRealGrace{2000};
 constexpr int kUnplugAtWrite = 3;
 }  // namespace
 
-SimulatedModule::SimulatedModule(bool flasher, std::string statePath, int count, const std::vector<std::string>& faults)
+SimulatedModule::SimulatedModule(bool flasher, std::string statePath, int count, const std::vector<std::string>& faults,
+                                 ModuleProfile profile)
     : statePath(std::move(statePath)), clock(kRealGrace), backend(std::make_unique<EmulatorBackend>()) {
   std::vector<bool> startsInFlasher(static_cast<size_t>(count), flasher);
   for (const std::string& fault : faults) {
@@ -21,7 +22,8 @@ SimulatedModule::SimulatedModule(bool flasher, std::string statePath, int count,
   }
   for (int i = 0; i < count; ++i) {
     modules.push_back(std::make_unique<ModuleEmulator>(
-        clock, startsInFlasher[static_cast<size_t>(i)] ? ModuleEmulator::Mode::Flasher : ModuleEmulator::Mode::Normal));
+        clock, startsInFlasher[static_cast<size_t>(i)] ? ModuleEmulator::Mode::Flasher : ModuleEmulator::Mode::Normal,
+        profile));
     backend->Attach(*modules.back());
   }
   triggers = std::make_unique<ReportTriggerBackend>(*backend);

@@ -24,7 +24,8 @@ class SimulatedModule {
 
   // statePath empty: fresh modules for this run only (a state file keeps one module).
   // faults: "M:KIND" as --sim-fault takes them, already checked.
-  SimulatedModule(bool flasher, std::string statePath, int count = 1, const std::vector<std::string>& faults = {});
+  SimulatedModule(bool flasher, std::string statePath, int count = 1, const std::vector<std::string>& faults = {},
+                  ModuleProfile profile = ModuleProfile::Friendly());
   ~SimulatedModule();
   SimulatedModule(const SimulatedModule&) = delete;
   SimulatedModule& operator=(const SimulatedModule&) = delete;

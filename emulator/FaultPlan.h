@@ -12,7 +12,11 @@ class FaultPlan {
     MalformedReply,   // answer report N with its reply's id alone (a one-byte report)
     UnexpectedReply,  // answer report N with a report of id 0x04, which nobody asks for
     FailWrites,       // refuse report N and every later one (write error, module stays)
-    CorruptReply,     // answer report N with its reply's bytes after the id inverted
+    CorruptReply,     // answer report N with its reply's bytes inverted after what repeats the
+                      // request (id, address, count; the id alone for other replies)
+    LateReply,        // hold report N's answer back and send it just before the next report's
+    StaleEcho,        // before report N's answer, send the previous report's answer again
+    DropWrite,        // answer the memory write N as usual but leave the memory as it was
   };
 
   void Plan(Fault fault, int reportNumber);

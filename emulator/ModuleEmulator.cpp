@@ -43,6 +43,10 @@
 //   host has taken the display over. Leaving the bus or loading a state ends it too.
 // - Reports on interface 1 are ignored; interface 2 takes no output reports (write error).
 // - Keys (0x11, first, second) and infrared (0x21, n, code) go out on interface 2.
+// - The profile (ModuleProfile.h) decides how hard the module is to please: report sizes
+//   on the wire, latency, late answers to queries, silence on unknown requests and on
+//   some mode exits, the write echo, the end of the flash, and whether a boot loader
+//   without firmware stays in flasher mode.
 
 #include "emulator/ModuleEmulator.h"
 
@@ -51,7 +55,9 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <random>
 
+#include "emulator/ModuleDescriptors.h"
 #include "emulator/ModuleFirmware.h"
 #include "emulator/ModuleStateFile.h"
 #include "emulator/SplashPlayer.h"
@@ -68,12 +74,37 @@ constexpr int kInputOnlyInterface = 2;
 constexpr uint8_t kUnexpectedId = 0x04;
 // A reader waiting for a splash record never wakes more often than this.
 constexpr std::chrono::milliseconds kSplashWake{10};
+// A late answer this close to due is in flight like any other and the reader sleeps for
+// it on the module's clock; further off, it waits for the host's clock to get there.
+constexpr Clock::Duration kLateHorizon{10};
+constexpr uint8_t kGetVersion = 0xF1;
+constexpr uint8_t kGetMaxStxSize = 0xF6;
+// The firmware's first block: blank means there is no firmware to start.
+constexpr uint32_t kFirmwareStart = 0x2000;
+constexpr uint32_t kFirmwareFirstBlock = 64;
+
+// The bytes at the start of a reply that repeat its request (id, address, count): a
+// corrupted reply keeps them, so that it still answers its request, wrongly.
+size_t RepeatedHeader(const std::vector<uint8_t>& reply) {
+  switch (reply.empty() ? 0 : reply[0]) {
+    case 0xF2: return 4;
+    case 0xF3:
+    case 0xF4: return 5;
+    case 0xB2: return 3;
+    case 0xB3:
+    case 0xB4:
+    case 0x31:
+    case 0x32: return 4;
+    default: return 1;
+  }
+}
 }  // namespace
 
 struct ModuleEmulator::Impl {
   struct Pending {
     std::vector<uint8_t> report;
     Clock::Duration readyAt;
+    bool late = false;  // sent after the host stopped waiting; nothing queues behind it
   };
   struct Port {
     int index;
@@ -104,7 +135,34 @@ struct ModuleEmulator::Impl {
     std::unique_lock<std::mutex> lock;
   };
 
-  Impl(Clock& clock, Mode mode) : clock(clock) { firmware.SetFlasher(mode == Mode::Flasher); }
+  Impl(Clock& clock, Mode mode, ModuleProfile p)
+      : clock(clock), profile(std::move(p)), random(profile.seed), minLatency(profile.minLatency),
+        maxLatency(profile.maxLatency) {
+    firmware.SetFlasher(mode == Mode::Flasher);
+    firmware.Configure(profile.ignoreUnknown, profile.echoFromMemory, profile.flashEnd);
+  }
+
+  // One report's way over the bus.
+  Clock::Duration Latency() {
+    if (maxLatency <= minLatency) return minLatency;
+    std::uniform_int_distribution<Clock::Duration::rep> draw(minLatency.count(), maxLatency.count());
+    return Clock::Duration(draw(random));
+  }
+
+  // Whether the front of a port's queue may be handed over now (or after a sleep on the
+  // module's clock for its last frame).
+  bool Deliverable(const Port& port) const {
+    if (port.queue.empty()) return false;
+    const Pending& front = port.queue.front();
+    return !front.late || front.readyAt - clock.Now() <= kLateHorizon;
+  }
+
+  bool FirmwareBlank() const {
+    for (uint8_t b : firmware.Flash().Get(kFirmwareStart, kFirmwareFirstBlock)) {
+      if (b != 0xFF) return false;
+    }
+    return true;
+  }
 
   // Comes back on the bus once the restart delay has passed; plays what the splash has
   // due by now.
@@ -148,6 +206,10 @@ struct ModuleEmulator::Impl {
   bool IsAttached() const { return !unplugged && !restarting; }
 
   void LeaveBus() {
+    // Late answers not yet sent never will be.
+    for (auto& [id, port] : ports) {
+      std::erase_if(port.queue, [&](const Pending& p) { return p.late && p.readyAt > clock.Now(); });
+    }
     player.Stop();
     ++generation;
     changed = true;
@@ -170,21 +232,39 @@ struct ModuleEmulator::Impl {
     return nullptr;
   }
 
-  // Queues an input report for every open port of the interface; padded to its length
-  // unless the report is meant to be short.
-  void Send(int index, std::vector<uint8_t> report, Clock::Duration delay, bool pad = true) {
+  // Queues an input report for every open port of the interface, at its size on the wire
+  // (zero-padded, or cut to its declared size), unless the report is meant to be
+  // malformed. Reports leave in order; a late one lets the others pass.
+  void Send(int index, std::vector<uint8_t> report, Clock::Duration delay, bool pad = true, bool late = false) {
     const Interface* interface = FindInterface(index);
     if (!interface) return;
-    if (pad && report.size() < static_cast<size_t>(interface->inputReportLength))
-      report.resize(interface->inputReportLength, 0);
+    if (pad && !report.empty()) {
+      size_t size = profile.shortReports ? ModuleDescriptors::WireSize(firmware.Flasher(), index, report[0], profile)
+                                         : static_cast<size_t>(interface->inputReportLength);
+      report.resize(size, 0);
+    }
     Clock::Duration readyAt = clock.Now() + delay;
+    if (!late) {
+      readyAt = std::max(readyAt, lastReadyAt);
+      lastReadyAt = readyAt;
+    }
     for (auto& [id, port] : ports) {
-      if (port.index == index && port.generation == generation) port.queue.push_back({report, readyAt});
+      if (port.index != index || port.generation != generation) continue;
+      auto at = std::upper_bound(port.queue.begin(), port.queue.end(), readyAt,
+                                 [](Clock::Duration t, const Pending& p) { return t < p.readyAt; });
+      port.queue.insert(at, {report, readyAt, late});
     }
     wakeReaders = true;
   }
 
   Clock& clock;
+  const ModuleProfile profile;
+  std::minstd_rand random;
+  Clock::Duration minLatency;
+  Clock::Duration maxLatency;
+  Clock::Duration lastReadyAt{0};
+  int queriesAnswered = 0;
+  int modeExits = 0;
   std::mutex mutex;
   Signal wire;  // blocked reads wait on it
   ModuleFirmware firmware;
@@ -198,7 +278,10 @@ struct ModuleEmulator::Impl {
   Clock::Duration returnAt{0};
   uint64_t generation = 1;
   FaultPlan faults;
-  Clock::Duration latency{0};
+  // The answers to the last report that had any (StaleEcho repeats them), and the answers
+  // held back by LateReply until the next report, with their interface.
+  std::vector<std::vector<uint8_t>> lastReplies;
+  std::vector<std::pair<int, std::vector<uint8_t>>> heldBack;
   int reportsReceived = 0;
   std::vector<std::pair<int, std::vector<uint8_t>>> received;
   std::function<void()> listener;
@@ -208,11 +291,14 @@ struct ModuleEmulator::Impl {
   bool wakeReaders = false;
 };
 
-ModuleEmulator::ModuleEmulator(Clock& clock, Mode mode) : impl(std::make_unique<Impl>(clock, mode)) {}
+ModuleEmulator::ModuleEmulator(Clock& clock, Mode mode, ModuleProfile profile)
+    : impl(std::make_unique<Impl>(clock, mode, std::move(profile))) {}
 
 ModuleEmulator::~ModuleEmulator() = default;
 
 // --- identity and presence ---
+
+const ModuleProfile& ModuleEmulator::Profile() const { return impl->profile; }
 
 ModuleEmulator::Mode ModuleEmulator::CurrentMode() const {
   Impl::Transaction t(*impl);
@@ -242,6 +328,11 @@ std::string ModuleEmulator::Product() const {
 std::vector<ModuleEmulator::Interface> ModuleEmulator::Interfaces() const {
   Impl::Transaction t(*impl);
   return impl->CurrentInterfaces();
+}
+
+std::vector<uint8_t> ModuleEmulator::ReportDescriptor(int index) const {
+  Impl::Transaction t(*impl);
+  return ModuleDescriptors::Descriptor(impl->firmware.Flasher(), index, impl->profile);
 }
 
 void ModuleEmulator::SetProductOverride(std::optional<std::string> product) {
@@ -324,25 +415,58 @@ ModuleEmulator::WriteResult ModuleEmulator::PortWrite(int portId, const uint8_t*
     return WriteResult::Ok;
   }
 
+  // A worn cell: the module takes the write and echoes it, the memory keeps what it held.
+  ModuleMemory* dropped = nullptr;
+  uint32_t droppedAt = 0;
+  std::vector<uint8_t> kept;
+  if (m.faults.Hits(Fault::DropWrite, number) && length > 4) {
+    const bool flash = data[0] == 0xF4;
+    if (flash || data[0] == 0xA4 || data[0] == 0xB4) {
+      dropped = flash ? &m.firmware.Flash() : data[0] == 0xA4 ? &m.firmware.Eeprom() : &m.firmware.Splash();
+      droppedAt = static_cast<uint32_t>(data[1] | data[2] << 8 | (flash ? data[3] << 16 : 0));
+      kept = dropped->Get(droppedAt, flash ? data[4] : data[3]);
+    }
+  }
   ModuleFirmware::Outcome outcome = m.firmware.Handle(index, data, length);
+  if (dropped) dropped->Put(droppedAt, kept);
   if (outcome.hostDisplay) m.player.Stop();
   if (outcome.startSplash) m.StartSplash(m.clock.Now());
+  if (outcome.leaveBus && m.profile.unansweredExitEvery > 0 &&
+      m.modeExits++ % m.profile.unansweredExitEvery == 0) {
+    outcome.replies.clear();  // gone before the answer left
+  }
+  if (m.faults.Hits(Fault::StaleEcho, number)) {
+    for (const std::vector<uint8_t>& stale : m.lastReplies) m.Send(index, stale, m.Latency() + m.Latency());
+  }
+  for (auto& [lateIndex, late] : m.heldBack) m.Send(lateIndex, std::move(late), m.Latency() + m.Latency());
+  m.heldBack.clear();
+  if (!outcome.replies.empty()) m.lastReplies = outcome.replies;
   for (std::vector<uint8_t>& reply : outcome.replies) {
     bool pad = true;
+    bool late = false;
+    if (!reply.empty() && (reply[0] == kGetVersion || reply[0] == kGetMaxStxSize) && m.profile.lateQueryEvery > 0)
+      late = ++m.queriesAnswered % m.profile.lateQueryEvery == 0;
     if (m.faults.Hits(Fault::SwallowReply, number)) continue;
+    if (m.faults.Hits(Fault::LateReply, number)) {
+      m.heldBack.emplace_back(index, std::move(reply));
+      continue;
+    }
     if (m.faults.Hits(Fault::MalformedReply, number)) {
       reply.resize(1);
       pad = false;
     } else if (m.faults.Hits(Fault::UnexpectedReply, number)) {
       reply.assign(1, kUnexpectedId);
     } else if (m.faults.Hits(Fault::CorruptReply, number)) {
-      for (size_t i = 1; i < reply.size(); ++i) reply[i] = static_cast<uint8_t>(~reply[i]);
+      for (size_t i = RepeatedHeader(reply); i < reply.size(); ++i) reply[i] = static_cast<uint8_t>(~reply[i]);
     }
-    m.Send(index, std::move(reply), 2 * m.latency, pad);
+    Clock::Duration delay = late ? m.profile.lateReplyAfter : m.Latency() + m.Latency();
+    m.Send(index, std::move(reply), delay, pad, late);
   }
   if (outcome.visibleChange) m.changed = true;
   if (outcome.leaveBus) {
-    m.firmware.SetFlasher(!m.firmware.Flasher());
+    // A boot loader with no firmware to start comes back as itself.
+    bool stay = m.firmware.Flasher() && m.profile.blankFirmwareKeepsFlasher && m.FirmwareBlank();
+    if (!stay) m.firmware.SetFlasher(!m.firmware.Flasher());
     m.LeaveBus();
     m.restarting = true;
     m.neverBack = m.restartDelay == Clock::Duration::max();
@@ -363,7 +487,7 @@ ModuleEmulator::ReadResult ModuleEmulator::PortRead(int portId, std::vector<uint
       if (it == impl->ports.end()) return ReadResult::Gone;
       Impl::Port& port = it->second;
       if (port.interrupted) return ReadResult::Timeout;
-      if (!port.queue.empty()) {
+      if (impl->Deliverable(port)) {
         Clock::Duration now = impl->clock.Now();
         if (port.queue.front().readyAt <= now) {
           report = std::move(port.queue.front().report);
@@ -371,7 +495,7 @@ ModuleEmulator::ReadResult ModuleEmulator::PortRead(int portId, std::vector<uint
           return ReadResult::Report;
         }
         notBefore = port.queue.front().readyAt - now;
-      } else if (port.generation != impl->generation) {
+      } else if (port.queue.empty() && port.generation != impl->generation) {
         return ReadResult::Gone;
       }
       splashIn = impl->SplashDueIn();
@@ -391,8 +515,8 @@ ModuleEmulator::ReadResult ModuleEmulator::PortRead(int portId, std::vector<uint
         [&] {
           std::lock_guard<std::mutex> guard(m.mutex);
           auto it = m.ports.find(portId);
-          return it == m.ports.end() || it->second.interrupted || !it->second.queue.empty() ||
-                 it->second.generation != m.generation;
+          return it == m.ports.end() || it->second.interrupted || m.Deliverable(it->second) ||
+                 (it->second.queue.empty() && it->second.generation != m.generation);
         },
         remaining);
   }
@@ -403,13 +527,19 @@ ModuleEmulator::ReadResult ModuleEmulator::PortRead(int portId, std::vector<uint
 void ModuleEmulator::PressKeys(int firstKey, int secondKey) {
   Impl::Transaction t(*impl);
   if (!impl->IsAttached() || impl->firmware.Flasher()) return;
-  impl->Send(kInputOnlyInterface, ModuleFirmware::KeysReport(firstKey, secondKey), impl->latency);
+  impl->Send(kInputOnlyInterface, ModuleFirmware::KeysReport(firstKey, secondKey), impl->Latency());
 }
 
 void ModuleEmulator::SendInfrared(const std::vector<uint8_t>& code) {
   Impl::Transaction t(*impl);
   if (!impl->IsAttached() || impl->firmware.Flasher()) return;
-  impl->Send(kInputOnlyInterface, ModuleFirmware::InfraredReport(code), impl->latency);
+  std::vector<uint8_t> sent = code;
+  if (impl->profile.shortReports) {
+    // As many code bytes as the declared report holds.
+    size_t room = ModuleDescriptors::WireSize(false, kInputOnlyInterface, ModuleFirmware::kInfraredReport, impl->profile);
+    if (sent.size() > room - 2) sent.resize(room - 2);
+  }
+  impl->Send(kInputOnlyInterface, ModuleFirmware::InfraredReport(sent), impl->Latency());
 }
 
 // --- what the module shows ---
@@ -524,7 +654,7 @@ void ModuleEmulator::ClearFaults() {
 
 void ModuleEmulator::SetLatency(Clock::Duration perReport) {
   Impl::Transaction t(*impl);
-  impl->latency = perReport;
+  impl->minLatency = impl->maxLatency = perReport;
 }
 
 int ModuleEmulator::ReportsReceived() const {

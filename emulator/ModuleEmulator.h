@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "emulator/FaultPlan.h"
+#include "emulator/ModuleProfile.h"
 #include "support/Clock.h"
 
 // The virtual module: a software stand-in for the USB display module that answers every
@@ -33,19 +34,20 @@ class ModuleEmulator {
   };
 
   // Faults a test can plan; report numbers count the host's output reports from 1.
-  // UnplugAfter, SwallowReply, MalformedReply, UnexpectedReply, FailWrites, CorruptReply:
-  // see FaultPlan.h.
+  // UnplugAfter, SwallowReply, MalformedReply, UnexpectedReply, FailWrites, CorruptReply,
+  // LateReply, StaleEcho: see FaultPlan.h.
   using Fault = FaultPlan::Fault;
 
   enum class ReadResult { Report, Timeout, Gone };
   enum class WriteResult { Ok, Failed, Gone };
 
-  explicit ModuleEmulator(Clock& clock, Mode mode = Mode::Normal);
+  explicit ModuleEmulator(Clock& clock, Mode mode = Mode::Normal, ModuleProfile profile = ModuleProfile::Friendly());
   ~ModuleEmulator();
   ModuleEmulator(const ModuleEmulator&) = delete;
   ModuleEmulator& operator=(const ModuleEmulator&) = delete;
 
   // --- identity and presence ---
+  const ModuleProfile& Profile() const;
   Mode CurrentMode() const;
   bool Attached() const;  // false while restarting after a mode switch, or unplugged
   uint16_t VendorId() const;
@@ -53,6 +55,8 @@ class ModuleEmulator {
   std::string Manufacturer() const;
   std::string Product() const;
   std::vector<Interface> Interfaces() const;  // empty while not attached
+  // The HID report descriptor of interface `index` in the current mode.
+  std::vector<uint8_t> ReportDescriptor(int index) const;
   void SetProductOverride(std::optional<std::string> product);  // tests: a wrong product string
   void SetRestartDelay(Clock::Duration delay);                  // after a mode switch; max() = never back
   // Unplug leaves the bus; Plug comes back in the same mode, freshly powered up
@@ -115,7 +119,7 @@ class ModuleEmulator {
   // One USB frame each way, on the module's clock: an answer becomes readable two
   // latencies after its request was written, a key or infrared report one latency after
   // the press. The reader waits for it with a Sleep on that clock (a ManualClock moves on
-  // and logs the sleep).
+  // and logs the sleep). Overrides the profile's latency range.
   void SetLatency(Clock::Duration perReport);
   int ReportsReceived() const;
   // Every report the host wrote, as received (padded), with its interface index.

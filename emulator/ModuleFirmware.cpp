@@ -48,6 +48,17 @@ ModuleFirmware::ModuleFirmware()
   PowerUp();
 }
 
+void ModuleFirmware::Configure(bool ignore, bool echo, uint32_t end) {
+  ignoreUnknown = ignore;
+  echoFromMemory = echo;
+  flashEnd = std::min(end, kFlashSize);
+}
+
+ModuleFirmware::Outcome ModuleFirmware::Unknown(uint8_t id) const {
+  if (ignoreUnknown) return {};
+  return Error(id, kInvalidCommandLength);
+}
+
 void ModuleFirmware::PowerUp() {
   display.Reset();
   leds = 0;
@@ -143,7 +154,7 @@ ModuleFirmware::Outcome ModuleFirmware::HandleNormal(const uint8_t* data, size_t
     default:
       // Unknown here: the boot loader's requests, memory type 1 (this module has no
       // external EEPROM) and anything else.
-      return Error(id, kInvalidCommandLength);
+      return Unknown(id);
   }
 }
 
@@ -164,7 +175,7 @@ ModuleFirmware::Outcome ModuleFirmware::HandleFlasher(const uint8_t* data, size_
       return outcome;
     }
     default:
-      return Error(id, kInvalidCommandLength);
+      return Unknown(id);
   }
 }
 
@@ -197,11 +208,17 @@ ModuleFirmware::ErrorCode RangeError(ModuleMemory::Result result, ModuleFirmware
 }
 }  // namespace
 
+bool ModuleFirmware::PastEnd(const ModuleMemory& memory, uint32_t address, uint32_t count) const {
+  return &memory == &flash && (address >= flashEnd || count > flashEnd - address);
+}
+
 ModuleFirmware::Outcome ModuleFirmware::Erase(ModuleMemory& memory, const uint8_t* data, size_t length,
                                               int addressBytes) {
   size_t header = 1 + addressBytes;
   if (length < header) return Error(data[0], kParameterMissing);
-  ModuleMemory::Result result = memory.Erase(Address(data, addressBytes));
+  uint32_t address = Address(data, addressBytes);
+  if (PastEnd(memory, address, 1)) return Error(data[0], kSectionOverflow);
+  ModuleMemory::Result result = memory.Erase(address);
   if (result != ModuleMemory::Result::Ok) return Error(data[0], RangeError(result, kBlockNotErasable));
   return Reply(Report(data, data + header));
 }
@@ -214,10 +231,16 @@ ModuleFirmware::Outcome ModuleFirmware::Write(ModuleMemory& memory, const uint8_
   if (count == 0) return Error(data[0], kDataMissing);
   if (count > static_cast<uint32_t>(MaxBlock())) return Error(data[0], kBlockTooBig);
   if (header + count > length) return Error(data[0], kInvalidDataLength);
-  ModuleMemory::Result result = memory.Program(Address(data, addressBytes), data + header, count);
+  uint32_t address = Address(data, addressBytes);
+  if (PastEnd(memory, address, count)) return Error(data[0], kSectionOverflow);
+  ModuleMemory::Result result = memory.Program(address, data + header, count);
   if (result != ModuleMemory::Result::Ok) return Error(data[0], RangeError(result, kBlockReadOnly));
   Report echo(data, data + header + count);
   echo[0] = replyId;
+  if (echoFromMemory) {
+    std::vector<uint8_t> held = memory.Get(address, count);
+    std::copy(held.begin(), held.end(), echo.begin() + static_cast<std::ptrdiff_t>(header));
+  }
   return Reply(std::move(echo));
 }
 
@@ -228,7 +251,9 @@ ModuleFirmware::Outcome ModuleFirmware::Read(const ModuleMemory& memory, const u
   uint32_t count = data[header - 1];
   if (count > static_cast<uint32_t>(MaxBlock())) return Error(data[0], kBlockTooBig);
   std::vector<uint8_t> bytes;
-  ModuleMemory::Result result = memory.Read(Address(data, addressBytes), count, bytes);
+  uint32_t address = Address(data, addressBytes);
+  if (PastEnd(memory, address, count)) return Error(data[0], kSectionOverflow);
+  ModuleMemory::Result result = memory.Read(address, count, bytes);
   if (result != ModuleMemory::Result::Ok) return Error(data[0], kSectionOverflow);
   Report reply(data, data + header);
   reply[0] = replyId;

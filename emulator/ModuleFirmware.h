@@ -64,6 +64,11 @@ class ModuleFirmware {
   // backlight and contrast go back to their power-up values; the memories keep.
   void PowerUp();
 
+  // ignoreUnknown: requests the running firmware does not know get no answer instead of
+  // HID_ERROR 7. echoFromMemory: a write's echo carries what the memory now holds.
+  // flashEnd: flash at or above it does not exist.
+  void Configure(bool ignoreUnknown, bool echoFromMemory, uint32_t flashEnd);
+
   bool Flasher() const { return flasher; }
   void SetFlasher(bool on) { flasher = on; }
   int ReportLength() const { return flasher ? kFlasherReportLength : kNormalReportLength; }
@@ -101,7 +106,15 @@ class ModuleFirmware {
   static Outcome Error(uint8_t requestId, ErrorCode code);
   static Outcome Reply(Report report);
 
+  // The range lies (partly) in flash past its end.
+  bool PastEnd(const ModuleMemory& memory, uint32_t address, uint32_t count) const;
+  // A request the running firmware does not know.
+  Outcome Unknown(uint8_t id) const;
+
   bool flasher = false;
+  bool ignoreUnknown = false;
+  bool echoFromMemory = false;
+  uint32_t flashEnd = kFlashSize;
   ModuleMemory flash;
   ModuleMemory eeprom;
   ModuleMemory splash;

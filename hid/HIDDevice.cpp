@@ -1,5 +1,6 @@
 #include "hid/HIDDevice.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -158,6 +159,14 @@ void HIDDevice::Run() {
     if (count <= 0 || count >= kMaxRead || !IsOpen()) continue;
     if (GetTraceLevel() >= 1) Trace(1, "%s", TrafficLine("RX", buffer.data(), static_cast<size_t>(count)).c_str());
     if (assembly.empty()) continue;
+    if (current->ReadFraming() == HidConnection::Framing::WholeReports) {
+      // One read is one report: a short one (keys, infrared, an error) is complete as it is
+      // and goes out at once, zero-padded, never glued to the next.
+      size_t n = std::min(static_cast<size_t>(count), assembly.size());
+      std::fill(std::copy_n(buffer.begin(), n, assembly.begin()), assembly.end(), 0);
+      DeliverReport(assembly.data(), assembly.size());
+      continue;
+    }
     // A read of a whole report length is a whole report: the bytes of a short one before it
     // can never be completed, and taking them as the start of this one would shift every
     // later report by as much.

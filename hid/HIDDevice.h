@@ -12,9 +12,11 @@
 #include "support/HThread.h"
 #include "support/Signal.h"
 
-// One opened HID interface of the module. Its reader thread assembles complete input
-// reports and hands each to the attached protocol object; it also notices when the module
-// has gone and tells that object once.
+// One opened HID interface of the module. Its reader thread hands each input report,
+// zero-padded to the input report length, to the attached protocol object; it also
+// notices when the module has gone and tells that object once. Where the connection
+// delivers whole reports (hidraw, the virtual module) every read is one report; only a
+// stream connection's reads are assembled into reports.
 //
 // The reader blocks in the backend's read, so a report reaches the sink as soon as the
 // backend has it; the read's timeout only bounds how long a stop request may go unnoticed

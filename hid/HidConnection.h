@@ -9,7 +9,16 @@ class HidConnection {
   static constexpr int kError = -1;  // any failure other than the ones below
   static constexpr int kGone = -2;   // the device is no longer connected
 
+  // How a read divides the input stream. hidraw (through hidapi) and the virtual module
+  // hand over exactly one report per read, at that report's own size, which may be shorter
+  // than the input report length (a key report is three bytes). A stream backend may
+  // split a report across reads; none of this tool's backends does, but a transport that
+  // forwards a byte stream (a serial or network bridge) would.
+  enum class Framing { WholeReports, Stream };
+
   virtual ~HidConnection() = default;
+
+  virtual Framing ReadFraming() const { return Framing::WholeReports; }
 
   // Reads one input report into buffer; blocks at most timeoutMs. Returns the byte count,
   // 0 on timeout (or after Interrupt), kGone or kError.

@@ -6,8 +6,9 @@
 
 struct hid_device_;
 
-// One interface opened through hidapi. Reads cannot be interrupted; their timeout bounds
-// how long a stop waits.
+// One interface opened through hidapi. On hidraw each read returns one whole report, at
+// that report's own size (a short key report is three bytes). Reads cannot be
+// interrupted; their timeout bounds how long a stop waits.
 class HidapiConnection : public HidConnection {
  public:
   // numbered: the interface declares report ids. Without, reads get a zero report-id

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "protocol/HIDGraphics.h"
+#include "protocol/Reports.h"
 
 namespace {
 
@@ -11,8 +12,6 @@ std::string Format(const char* format, long a, long b = 0) {
   std::snprintf(buffer, sizeof buffer, format, a, b);
   return buffer;
 }
-
-constexpr int32_t kInvalidHexFile = -100;
 
 }  // namespace
 
@@ -25,20 +24,28 @@ std::string DeviceEventText::Completion(int32_t operation) {
   }
 }
 
-std::string DeviceEventText::Failure(int32_t operation, uint32_t result, const std::string& detail) {
+std::string DeviceEventText::Failure(int32_t operation, uint32_t result) {
   // Negative tool codes print as their 16-bit two's complement (-100 -> ff9c).
   long low = result & 0xFFFF;
   std::string text;
   switch (operation) {
     case OP_ERASE: text = Format("ERROR: Erasing flash %02lx", low); break;
     case OP_WRITE:
-      text = static_cast<int32_t>(result) == kInvalidHexFile ? "ERROR: File write - Invalid hexfile"
-                                                             : Format("ERROR: File write %02lx", low);
+      switch (static_cast<int32_t>(result)) {
+        case RESULT_BAD_INPUT: text = "ERROR: File write - Invalid hexfile"; break;
+        case RESULT_BOOT_LOADER_AREA: text = "ERROR: File write - Not a firmware file"; break;
+        case RESULT_VERIFY_FAILED: text = "ERROR: File write - Verification failed"; break;
+        default: text = Format("ERROR: File write %02lx", low); break;
+      }
       break;
     case OP_READ: text = Format("ERROR: Memory read %02lx", low); break;
     default: text = "ERROR: UNKNOWN"; break;
   }
-  return text + ModuleErrorSuffix(result) + (detail.empty() ? "" : "\n" + detail);
+  return text + ModuleErrorSuffix(result);
+}
+
+std::string DeviceEventText::WithDetail(const std::string& text, const std::string& detail) {
+  return detail.empty() ? text : text + "\n" + detail;
 }
 
 std::string DeviceEventText::ModuleErrorSuffix(uint32_t result) {
@@ -66,4 +73,9 @@ std::string DeviceEventText::Progress(int32_t code, int32_t total, uint32_t curr
 
 std::string DeviceEventText::VersionTitle(const std::string& product, int32_t major, int32_t minor) {
   return product + " ver:" + Format("%02ld.%02ld", major, minor);
+}
+
+std::string DeviceEventText::NoFirmware() {
+  return "The module came back in flasher mode because it holds no firmware: the first block of "
+         "its firmware (x2000) is blank, so its boot loader has nothing to start.";
 }

@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
+
+#include "support/FileAccess.h"
 
 namespace {
 
@@ -25,6 +28,12 @@ inline int HexByte(const char* text) {
   int low = kDigit[static_cast<uint8_t>(text[1])];
   if (high < 0 || low < 0) return -1;
   return (high << 4) | low;
+}
+
+std::string Hex2(int value) {
+  char text[4];
+  std::snprintf(text, sizeof text, "%02X", value & 0xFF);
+  return text;
 }
 
 }  // namespace
@@ -79,6 +88,7 @@ HEXFile::Line HEXFile::ReadLine() {
     }
   }
   if (!any) return Line::None;
+  ++linesRead;
   if (!tooLong && lineLength > 0 && line[lineLength - 1] == '\r' && lineEndLength == 1) {
     --lineLength;
     lineEndLength = 2;
@@ -91,16 +101,36 @@ HEXFile::Line HEXFile::ReadLine() {
   return Line::Ok;
 }
 
+std::string HEXFile::ProblemText() const {
+  if (problemLine == 0) return problem;
+  return "line " + std::to_string(problemLine) + ": " + problem;
+}
+
+int HEXFile::Fail(int result, std::string reason) {
+  problem = std::move(reason);
+  problemLine = linesRead;
+  return result;
+}
+
+std::string HEXFile::FormProblem(Line result) const {
+  if (result == Line::TooLong) return "line longer than " + std::to_string(kMaxLine) + " characters";
+  if (lineLength == 0) return "empty line";
+  if (line[0] != ':') return "not a record";
+  return "record too short";
+}
+
 int HEXFile::Open() {
   Close();
   segmentBase = linearBase = recordAddress = 0;
-  recordsRead = lineCount = 0;
+  recordsRead = lineCount = linesRead = 0;
+  problem.clear();
+  problemLine = 0;
   file = std::fopen(fileName.c_str(), "rb");
-  if (!file) return kCannotOpen;
+  if (!file) return Fail(kCannotOpen, FileAccess::Describe("open", fileName, errno));
   // A directory opens, then reads as nothing: it would pass for an empty file.
   if (struct stat info = {}; fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
     Close();
-    return kCannotOpen;
+    return Fail(kCannotOpen, FileAccess::Describe("open", fileName, EISDIR));
   }
   buffer.resize(kBufferSize);
   for (;;) {
@@ -108,6 +138,7 @@ int HEXFile::Open() {
     if (result == Line::None) break;
     ++lineCount;
     if (result == Line::TooLong || lineLength + lineEndLength < 9 || line[0] != ':') {
+      Fail(kNotHex, FormProblem(result));
       Close();
       return kNotHex;
     }
@@ -117,7 +148,7 @@ int HEXFile::Open() {
 }
 
 void HEXFile::Rewind() {
-  recordsRead = 0;
+  recordsRead = linesRead = 0;
   segmentBase = linearBase = recordAddress = 0;
   if (!file) return;
   std::rewind(file);
@@ -125,36 +156,51 @@ void HEXFile::Rewind() {
   atEof = false;
 }
 
+std::string HEXFile::DigitProblem(size_t from, size_t to) const {
+  for (size_t i = from; i < to && i < lineLength; ++i) {
+    if (kDigit[static_cast<uint8_t>(line[i])] < 0) {
+      return "character " + std::to_string(i + 1) + " is not a hexadecimal digit";
+    }
+  }
+  return "not a record";
+}
+
 int HEXFile::NextRecord() {
+  problem.clear();
+  problemLine = 0;
   for (;;) {
     Line result = ReadLine();
     if (result == Line::None) return kEnd;
-    if (result == Line::TooLong || lineLength < 9 || line[0] != ':') return kBadLine;
+    if (result == Line::TooLong || lineLength < 9 || line[0] != ':') return Fail(kBadLine, FormProblem(result));
     ++recordsRead;
 
     int count = HexByte(line + 1);
     int addressHigh = HexByte(line + 3);
     int addressLow = HexByte(line + 5);
     int type = HexByte(line + 7);
-    if (count < 0 || addressHigh < 0 || addressLow < 0 || type < 0) return kBadLine;
+    if (count < 0 || addressHigh < 0 || addressLow < 0 || type < 0) return Fail(kBadLine, DigitProblem(1, 9));
     recordAddress = static_cast<uint32_t>((addressHigh << 8) | addressLow);
     recordLength = 0;
 
     if (count != 0) {
       // Data and checksum must both be on the line; a short line counts as a checksum error.
       size_t needed = 9 + 2 * static_cast<size_t>(count) + 2;
-      if (lineLength < needed) return kChecksum;
+      if (lineLength < needed) {
+        return Fail(kChecksum, "byte count " + Hex2(count) + " needs " + std::to_string(needed) +
+                                   " characters, the line has " + std::to_string(lineLength));
+      }
       unsigned sum = static_cast<unsigned>(count + addressHigh + addressLow + type);
       for (int i = 0; i < count; ++i) {
         int value = HexByte(line + 9 + 2 * i);
-        if (value < 0) return kBadLine;
+        if (value < 0) return Fail(kBadLine, DigitProblem(9, needed));
         data[i] = static_cast<uint8_t>(value);
         sum += static_cast<unsigned>(value);
       }
       int checksum = HexByte(line + 9 + 2 * count);
-      if (checksum < 0) return kBadLine;
+      if (checksum < 0) return Fail(kBadLine, DigitProblem(9, needed));
       recordLength = static_cast<uint32_t>(count);
-      if (static_cast<uint8_t>(-sum) != checksum) return kChecksum;
+      const int expected = static_cast<uint8_t>(-sum);
+      if (expected != checksum) return Fail(kChecksum, "checksum is " + Hex2(checksum) + ", expected " + Hex2(expected));
     }
 
     switch (type) {
@@ -165,7 +211,7 @@ int HEXFile::NextRecord() {
       case 0x02:
       case 0x04: {
         // The base value is the record's two data bytes; anything else is not a record.
-        if (count != 2) return kBadLine;
+        if (count != 2) return Fail(kBadLine, "record type " + Hex2(type) + " must hold 2 data bytes");
         uint32_t value = (uint32_t{data[0]} << 8) | data[1];
         recordLength = 0;
         if (type == 0x02) {
@@ -176,7 +222,7 @@ int HEXFile::NextRecord() {
         continue;
       }
       default:
-        return kUnsupportedType;
+        return Fail(kUnsupportedType, "record type " + Hex2(type) + " is not supported");
     }
   }
 }

@@ -45,9 +45,23 @@ class HEXFile {
   int32_t RecordsRead() const { return recordsRead; }
   int32_t LineCount() const { return lineCount; }
 
+  // Why the last Open or NextRecord failed, for the user: "record type 03 is not
+  // supported", "checksum is 3A, expected 3B", "not a record", "empty line", ... Empty
+  // after a success. ProblemLine is the 1-based line it concerns (0 when none).
+  const std::string& Problem() const { return problem; }
+  int32_t ProblemLine() const { return problemLine; }
+  // "line 7: record type 03 is not supported", or the problem alone without a line.
+  std::string ProblemText() const;
+
  private:
   enum class Line { Ok, TooLong, None };
   Line ReadLine();
+  // Records the problem of the current line and returns the result code.
+  int Fail(int result, std::string reason);
+  // Why the current line (read whole) cannot be a record at all; empty when it can.
+  std::string FormProblem(Line result) const;
+  // Names the first character in [from, to) of the current line that is not a digit.
+  std::string DigitProblem(size_t from, size_t to) const;
   bool Refill();
   void Close();
 
@@ -57,6 +71,9 @@ class HEXFile {
   uint32_t recordLength = 0;
   int32_t recordsRead = 0;
   int32_t lineCount = 0;
+  int32_t linesRead = 0;  // every line, records or not, since Open or Rewind
+  std::string problem;
+  int32_t problemLine = 0;
   std::string fileName;
   FILE* file = nullptr;
   uint8_t data[256] = {};

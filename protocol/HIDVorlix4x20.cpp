@@ -1,16 +1,13 @@
 #include "protocol/HIDVorlix4x20.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "hid/HIDDevice.h"
-#include "protocol/HEXFile.h"
-#include "protocol/HexImage.h"
-#include "protocol/HexRecordWriter.h"
 #include "protocol/MemoryLayout.h"
-#include "support/FileAccess.h"
+#include "protocol/MemoryProgrammer.h"
+#include "protocol/ReplyRule.h"
 #include "support/Trace.h"
 #include "support/TxFile.h"
 
@@ -18,7 +15,6 @@ namespace {
 
 constexpr int kConstructionAttempts = 5;
 constexpr Clock::Duration kRetrySleep{1000};
-constexpr uint32_t kEraseStep = 64;
 
 constexpr const char* kBannerRow0 = "    QDX-PANEL-20    ";
 constexpr const char* kMakerAddress = "www.korvath.example";
@@ -107,10 +103,14 @@ bool HIDVorlix4x20::Exchange(const HArray& request, int32_t* status, HArray* rep
   replySignal.Publish([&] {
     std::lock_guard<std::mutex> guard(replyMutex);
     serial = replySerial;
+    awaited = request;
     replyStatus.store(-1, std::memory_order_release);
   });
-  if (!Write(request)) return false;
-  return WaitForReply(serial, status, reply);
+  bool answered = Write(request) && WaitForReply(serial, status, reply);
+  // From here on a reply to this request is a late one: it answers nothing.
+  std::lock_guard<std::mutex> guard(replyMutex);
+  awaited = HArray{};
+  return answered;
 }
 
 bool HIDVorlix4x20::WaitForReply(uint64_t serial, int32_t* status, HArray* reply) {
@@ -130,6 +130,14 @@ bool HIDVorlix4x20::WaitForReply(uint64_t serial, int32_t* status, HArray* reply
 void HIDVorlix4x20::PublishStatus(const HArray& report, int32_t status, bool answer) {
   replySignal.Publish([&] {
     std::lock_guard<std::mutex> guard(replyMutex);
+    if (awaited.Size() > 0) {
+      // A late reply to a request that was given up, or a stale echo: not this wait's.
+      if (!answer || !ReplyRule::Answers(awaited, report)) {
+        if (answer) Trace(1, "Ignored report %x: not the reply to request %x\n", At(report, 0), awaited.ByteAt(0));
+        return;
+      }
+      awaited = HArray{};
+    }
     if (answer) {
       lastReport = report;
       lastStatus = status;
@@ -311,16 +319,37 @@ void HIDVorlix4x20::SwitchMode() {
 
 // --- memory programming ---
 
+class HIDVorlix4x20::ProgrammerLink : public MemoryProgrammer::Link {
+ public:
+  explicit ProgrammerLink(HIDVorlix4x20& owner) : owner(owner) {}
+  bool Exchange(const HArray& request, int32_t* status, HArray* reply) override {
+    return owner.Exchange(request, status, reply);
+  }
+  void Raise(bool quiet, int32_t code, int32_t param1, uint32_t param2) override {
+    owner.RaiseEvent(quiet, code, param1, param2);
+  }
+
+ private:
+  HIDVorlix4x20& owner;
+};
+
+std::string HIDVorlix4x20::FailureDetail() const {
+  std::lock_guard<HLock> guard(operationLock);
+  return failureDetail;
+}
+
 void HIDVorlix4x20::EraseFlash(bool quiet, uint32_t start, uint32_t end) {
   if (!IsFlasherMode()) return;
   std::lock_guard<HLock> guard(operationLock);
-  failureDetail.clear();
-  int32_t result = EraseBlocks(quiet, start, end);
+  ProgrammerLink link(*this);
+  MemoryProgrammer programmer(link);
+  int32_t result = programmer.EraseRange(quiet, start, end);
   if (result != 0) {
     Trace(0, "Error occured erasing: %d\n", result);
   } else {
     Trace(0, "Erasing succesfull: %d\n", 0);
   }
+  failureDetail = programmer.Detail();
   RaiseOutcome(quiet, OP_ERASE, result);
 }
 
@@ -332,37 +361,21 @@ void HIDVorlix4x20::RaiseOutcome(bool quiet, int32_t operation, int32_t result) 
   }
 }
 
-int32_t HIDVorlix4x20::EraseBlocks(bool quiet, uint32_t start, uint32_t end) {
-  if (start >= end) return -100;
-  const MemoryLayout& flash = *MemoryLayout::For(MEMORY_FLASH);
-  int32_t total = static_cast<int32_t>((end - start) / kEraseStep);
-  for (uint64_t a = start; a < end; a += kEraseStep) {
-    RaiseEvent(quiet, EVENT_ERASE_PROGRESS, total, static_cast<uint32_t>((a - start) / kEraseStep + 1));
-    int32_t result = EraseOne(flash, static_cast<uint32_t>(a));
-    if (result != 0) return result;
-  }
-  return 0;
-}
-
-int32_t HIDVorlix4x20::EraseOne(const MemoryLayout& memory, uint32_t address) {
-  int32_t status;
-  if (!Exchange(memory.Erase(address), &status)) return -1;
-  return status;
-}
-
 bool HIDVorlix4x20::WriteHexFile(bool quiet, int32_t memoryType, const std::string& fileName, uint32_t limit) {
   const MemoryLayout* memory = MemoryLayout::For(memoryType);
   if (!memory || memory->NeedsFlasherMode() != IsFlasherMode()) return false;
   std::lock_guard<HLock> guard(operationLock);
-  failureDetail.clear();
   bool requestSent = false;
-  int32_t result = ProgramHexFile(quiet, *memory, fileName, limit, &requestSent);
+  ProgrammerLink link(*this);
+  MemoryProgrammer programmer(link);
+  int32_t result = programmer.Program(quiet, *memory, fileName, limit, verifyWrites.load(std::memory_order_acquire),
+                                      &requestSent);
   if (result != 0) {
     // Once programming has begun, the first block is erased so that a half-written
     // image cannot start; a file rejected up front leaves the module as it was.
     if (requestSent && memoryType == MEMORY_FLASH) {
       Trace(0, "Error occured writing file: %d > ERASING address x2000\n", result);
-      Write(memory->Erase(0x2000));
+      Write(memory->Erase(MemoryProgrammer::kFirmwareStart));
     } else if (requestSent && memoryType == MEMORY_SPLASH) {
       Trace(0, "Error occured writing file: %d > ERASING address x0000\n", result);
       Write(memory->Erase(0x0000));
@@ -372,150 +385,9 @@ bool HIDVorlix4x20::WriteHexFile(bool quiet, int32_t memoryType, const std::stri
   } else {
     Trace(0, "Writing file succesfull: %d (type=%d)\n", 0, memoryType);
   }
+  failureDetail = programmer.Detail();
   RaiseOutcome(quiet, OP_WRITE, result);
   return result == 0;
-}
-
-int32_t HIDVorlix4x20::CheckHexFile(const MemoryLayout& memory, const std::string& fileName, uint32_t limit) {
-  int32_t line = 0;
-  int check = ValidateHexFile(fileName, &line);
-  if (check != 0) {
-    if (check == HEXFile::kCannotOpen) failureDetail = FileAccess::ReadProblem(fileName);
-    Trace(1, "Invalid hex file!\n");
-    Trace(1, "hex file check failed: %d at line %d\n", check, line);
-    return -100;
-  }
-  // A record beyond what a request's address field can name would be written at the
-  // address truncated, that is somewhere else.
-  HEXFile hex(fileName);
-  if (hex.Open() != HEXFile::kOpenOk) return -100;
-  for (int r; (r = hex.NextRecord()) == HEXFile::kData;) {
-    uint64_t address = hex.FullAddress();
-    if (limit != kNoLimit && address >= limit) break;
-    uint64_t end = address + hex.Length();
-    if (limit != kNoLimit) end = std::min<uint64_t>(end, limit);
-    if (end > memory.AddressSpace()) {
-      Trace(1, "hex record at %llx lies beyond the memory's address range\n",
-            static_cast<unsigned long long>(address));
-      return -100;
-    }
-  }
-  return 0;
-}
-
-int32_t HIDVorlix4x20::ProgramHexFile(bool quiet, const MemoryLayout& memory, const std::string& fileName,
-                                      uint32_t limit, bool* requestSent) {
-  if (int32_t checked = CheckHexFile(memory, fileName, limit); checked != 0) return checked;
-  HEXFile hex(fileName);
-  if (hex.Open() != HEXFile::kOpenOk) {
-    Trace(1, "Invalid hex file!\n");
-    return -100;
-  }
-  if (memory.Erasable()) {
-    int32_t erased = ErasePacks(quiet, memory, hex, limit, requestSent);
-    if (erased != 0) return erased;
-  }
-  return WriteRecords(quiet, memory, hex, limit, requestSent);
-}
-
-int32_t HIDVorlix4x20::ErasePacks(bool quiet, const MemoryLayout& memory, HEXFile& hex, uint32_t limit,
-                                  bool* requestSent) {
-  constexpr int kStop = -1;  // planning ends after this pass
-  // Survey: the span the progress refers to.
-  uint32_t firstAddr = 0;
-  uint32_t lastEnd = 0;
-  bool first = true;
-  while (hex.NextRecord() == HEXFile::kData) {
-    if (first) firstAddr = hex.Address();
-    first = false;
-    lastEnd = hex.Address() + hex.Length();
-  }
-  int32_t total = static_cast<int32_t>((lastEnd - firstAddr) / kEraseStep);
-
-  hex.Rewind();
-  int r = hex.NextRecord();
-  uint32_t packStart = hex.Address();
-  uint32_t recLen = hex.Length();  // the first record's length closes every pack
-  uint32_t prevAddr = packStart;
-  uint32_t prevLen = 0;
-  uint32_t cur = packStart;
-  while (r == HEXFile::kData || r == HEXFile::kEnd) {
-    if (r == HEXFile::kData) {
-      cur = hex.Address();
-      if (limit != kNoLimit) {
-        if (cur >= limit) {
-          Trace(1, "erase: end reached 1(%x)\n", cur);
-          r = kStop;
-        } else if (uint64_t{cur} + kEraseStep >= limit) {
-          Trace(1, "erase: end reached 2(%x > %x)\n", cur, limit - kEraseStep);
-          r = kStop;
-        }
-      }
-    }
-    if (cur - prevAddr > kEraseStep || r != HEXFile::kData) {
-      if (r != HEXFile::kData) {
-        prevAddr = cur;
-        prevLen = recLen;
-      }
-      uint32_t packEnd = prevAddr + prevLen;
-      Trace(1, ">>> Deleting mem pack: %x - %x\n", packStart, packEnd);
-      for (uint64_t a = packStart; a <= packEnd; a += kEraseStep) {
-        RaiseEvent(quiet, EVENT_ERASE_PROGRESS, total, static_cast<uint32_t>((a - firstAddr) / kEraseStep));
-        *requestSent = true;
-        if (int32_t result = EraseOne(memory, static_cast<uint32_t>(a)); result != 0) return result;
-        Trace(1, "ERASE1: addr: %x (%d) len=%d \n", static_cast<uint32_t>(a), static_cast<int>(a), hex.Length());
-      }
-      *requestSent = true;
-      if (int32_t result = EraseOne(memory, packEnd); result != 0) return result;
-      Trace(1, "ERASE2: addr: %x (%d) len=%d \n", packEnd, static_cast<int>(packEnd), hex.Length());
-      packStart = cur;
-    }
-    prevAddr = cur;
-    prevLen = recLen;
-    if (r != HEXFile::kData) break;
-    r = hex.NextRecord();
-    if (r > HEXFile::kEnd) return -2;
-  }
-  return 0;
-}
-
-int32_t HIDVorlix4x20::WriteRecords(bool quiet, const MemoryLayout& memory, HEXFile& hex, uint32_t limit,
-                                    bool* requestSent) {
-  hex.Rewind();
-  int r = hex.NextRecord();
-  bool last = false;
-  while (r == HEXFile::kData) {
-    RaiseEvent(quiet, EVENT_WRITE_PROGRESS, hex.LineCount(), static_cast<uint32_t>(hex.RecordsRead() + 1));
-    uint32_t addr = hex.Address();
-    uint32_t n = hex.Length();
-    if (limit != kNoLimit) {
-      if (addr >= limit) {
-        Trace(0, "write: jump1: %x \n", addr);
-        break;
-      }
-      if (uint64_t{addr} + n >= limit) {
-        n = limit - addr;
-        last = true;
-        Trace(0, "write: jump2: %x (len=%d) \n", addr, n);
-      }
-    }
-    // A record longer than a request carries goes out in consecutive pieces.
-    for (uint32_t offset = 0; offset < n; offset += memory.Block()) {
-      uint32_t count = std::min(n - offset, memory.Block());
-      HArray request = memory.Write(addr + offset, hex.Data() + offset, count);
-      Trace(1, "write: addr: %x (%d)\n", addr + offset, count);
-      *requestSent = true;
-      int32_t status;
-      HArray reply;
-      if (!Exchange(request, &status, &reply)) return -14;
-      if (status != 0) return status;
-      if (!memory.EchoMatches(request, reply, count)) return -3;
-    }
-    if (last) break;
-    r = hex.NextRecord();
-    if (r > HEXFile::kEnd) return -15;
-  }
-  return 0;
 }
 
 bool HIDVorlix4x20::ReadToHexFile(bool quiet, int32_t memoryType, const std::string& fileName, uint32_t start,
@@ -523,51 +395,17 @@ bool HIDVorlix4x20::ReadToHexFile(bool quiet, int32_t memoryType, const std::str
   const MemoryLayout* memory = MemoryLayout::For(memoryType);
   if (!memory) return false;
   std::lock_guard<HLock> guard(operationLock);
-  failureDetail.clear();
-  int32_t result = ReadBlocks(quiet, *memory, fileName, start, end);
+  ProgrammerLink link(*this);
+  MemoryProgrammer programmer(link);
+  int32_t result = programmer.ReadRange(quiet, *memory, fileName, start, end);
   if (result != 0) {
     Trace(0, "Error occured reading: %d (type=%d)\n", result, memoryType);
   } else {
     Trace(0, "Reading succesfull: %d (type=%d)\n", 0, memoryType);
   }
+  failureDetail = programmer.Detail();
   RaiseOutcome(quiet, OP_READ, result);
   return result == 0;
-}
-
-int32_t HIDVorlix4x20::ReadBlocks(bool quiet, const MemoryLayout& memory, const std::string& fileName,
-                                  uint32_t start, uint32_t end) {
-  if (end <= start) return -100;
-  uint32_t block = memory.Block();
-  int32_t total = static_cast<int32_t>((uint64_t{end} - start + block - 1) / block);
-  HexRecordWriter file;
-  if (!file.Create(fileName)) {
-    failureDetail = FileAccess::Describe("create", fileName, errno);
-    return -1;
-  }
-  for (uint64_t addr = start; addr < end; addr += block) {
-    RaiseEvent(quiet, EVENT_READ_PROGRESS, total, static_cast<uint32_t>((addr - start) / block + 1));
-    uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(end - addr, block));
-    int32_t status;
-    HArray reply;
-    if (!Exchange(memory.Read(static_cast<uint32_t>(addr), n), &status, &reply)) {
-      file.WriteText("ERROR: timeout");
-      file.Abandon();
-      return -2;
-    }
-    if (status != 0) {
-      char line[48];
-      std::snprintf(line, sizeof line, "ERROR: device responded with %x", static_cast<unsigned>(status));
-      file.WriteText(line);
-      file.Abandon();
-      return status;
-    }
-    uint32_t countAt = memory.ReplyCountOffset();
-    uint32_t m = reply.ByteAt(countAt);
-    uint8_t data[255];
-    for (uint32_t i = 0; i < m; ++i) data[i] = reply.ByteAt(countAt + 1 + i);
-    file.WriteData(static_cast<uint32_t>(addr), data, m);
-  }
-  return file.Finish() ? 0 : -1;
 }
 
 // --- screen text ---

@@ -13,9 +13,7 @@
 #include "support/HLock.h"
 #include "support/Signal.h"
 
-class HEXFile;
 class HIDDevice;
-class MemoryLayout;
 
 // The protocol object of one HID interface of the module: decodes its input reports into
 // fields and events, and sends its commands. One per open channel.
@@ -54,6 +52,12 @@ class HIDVorlix4x20 : public HIDInterface {
   void EraseFlash(bool quiet, uint32_t start, uint32_t end);
   bool WriteHexFile(bool quiet, int32_t memoryType, const std::string& fileName, uint32_t limit);
   bool ReadToHexFile(bool quiet, int32_t memoryType, const std::string& fileName, uint32_t start, uint32_t end);
+  // Whether WriteHexFile reads the written bytes back and compares them (on by default).
+  void SetVerifyWrites(bool on) { verifyWrites.store(on, std::memory_order_release); }
+  // Said beside the last failed memory operation's result code, for the user: where and
+  // why a file is invalid, the first address that reads back wrong, ... Empty when there
+  // is nothing to add. Read it while handling EVENT_OPERATION_FAILED.
+  std::string FailureDetail() const;
 
   // --- mode switch ---
   void SwitchMode();
@@ -66,10 +70,6 @@ class HIDVorlix4x20 : public HIDInterface {
   uint16_t StxSize() const { return stxSize.load(std::memory_order_acquire); }
   bool LastWriteOk() const { return lastWriteOk.load(std::memory_order_acquire); }
   int32_t ReplyStatus() const { return replyStatus.load(std::memory_order_acquire); }
-  // The line under the failure text of the last memory operation: the file it could not
-  // use and the system's reason. Empty when there is nothing to add. Read it from the
-  // event sink while the failure event is delivered, or after the operation.
-  const std::string& FailureDetail() const { return failureDetail; }
 
   // The reply wait gives up after what 3000 polls of 5 ms would take, about 15 s.
   static constexpr int kReplyPolls = 3000;
@@ -79,32 +79,24 @@ class HIDVorlix4x20 : public HIDInterface {
   static constexpr uint32_t kNoLimit = 0xFFFFFFFF;
 
  private:
-  // Sets replyStatus pending, writes the report and waits for a settled status. False on
-  // timeout (also at once when the write failed: then no answer can come). On true,
-  // status and, if asked for, reply hold the report that settled the wait.
+  class ProgrammerLink;
+
+  // Sets replyStatus pending, writes the report and waits for its reply: a report that
+  // answers another request is ignored. False on timeout (also at once when the write
+  // failed: then no answer can come). On true, status and, if asked for, reply hold the
+  // report that settled the wait.
   bool Exchange(const HArray& request, int32_t* status, HArray* reply = nullptr);
   bool WaitForReply(uint64_t serial, int32_t* status, HArray* reply);
   // Writes through the channel and records the result in lastWriteOk.
   bool Write(const HArray& report);
-  // Stores the status; an answer also ends the current wait with this report.
+  // Stores the status; an answer also ends the current wait with this report. While a
+  // request waits, a report that is not its reply changes nothing.
   void PublishStatus(const HArray& report, int32_t status, bool answer = true);
   void RaiseEvent(bool quiet, int32_t code, int32_t param1, uint32_t param2);
   // EVENT_OPERATION_DONE for result 0, EVENT_OPERATION_FAILED with the result otherwise.
   void RaiseOutcome(bool quiet, int32_t operation, int32_t result);
   void TraceInfrared(const HArray& report);
 
-  // Steps of the memory operations; they return the operation's result code.
-  int32_t EraseBlocks(bool quiet, uint32_t start, uint32_t end);
-  int32_t ProgramHexFile(bool quiet, const MemoryLayout& memory, const std::string& fileName,
-                         uint32_t limit, bool* requestSent);
-  int32_t CheckHexFile(const MemoryLayout& memory, const std::string& fileName, uint32_t limit);
-  int32_t ErasePacks(bool quiet, const MemoryLayout& memory, HEXFile& hex, uint32_t limit,
-                     bool* requestSent);
-  int32_t EraseOne(const MemoryLayout& memory, uint32_t address);
-  int32_t WriteRecords(bool quiet, const MemoryLayout& memory, HEXFile& hex, uint32_t limit,
-                       bool* requestSent);
-  int32_t ReadBlocks(bool quiet, const MemoryLayout& memory, const std::string& fileName, uint32_t start,
-                     uint32_t end);
 
   std::atomic<int32_t> versionMajor{-1};
   std::atomic<int32_t> versionMinor{-1};
@@ -121,9 +113,13 @@ class HIDVorlix4x20 : public HIDInterface {
   HArray lastReport;
   int32_t lastStatus = -1;
   uint64_t replySerial = 0;
+  // The request whose reply is awaited, under replyMutex; empty while none is.
+  HArray awaited;
   std::mutex replyMutex;
-  HLock operationLock;
+  std::atomic<bool> verifyWrites{true};
+  // Under operationLock.
   std::string failureDetail;
+  mutable HLock operationLock;
   std::atomic<HIDGraphics*> eventSink{nullptr};
   Signal replySignal;
   Clock& clock;

@@ -172,8 +172,8 @@ HexCompareResult CompareHexFiles(const std::string& file1, const std::string& fi
   } files[] = {{file1, image1, HexCompareResult::CannotLoadFile1, "Cannot load file 1"},
                {file2, image2, HexCompareResult::CannotLoadFile2, "Cannot load file 2"}};
   for (const auto& file : files) {
-    if (!file.image.Load(file.name, end)) {
-      const std::string problem = FileAccess::ReadProblem(file.name);
+    // The notice names the file; the line below it says where and why.
+    if (std::string problem; !file.image.Load(file.name, end, &problem)) {
       return {file.failure, problem.empty() ? file.text : file.text + ("\n" + problem), {}};
     }
   }

@@ -19,17 +19,22 @@ bool WriteHexImage(uint32_t recordLength, const std::string& fileName, const uin
   return writer.Finish();
 }
 
-bool LoadHexImage(uint8_t* buffer, uint32_t length, const std::string& fileName) {
+bool LoadHexImage(uint8_t* buffer, uint32_t length, const std::string& fileName, std::string* problem) {
   if (length > 0) std::memset(buffer, 0xFF, length);
+  if (problem) problem->clear();
   HEXFile hex(fileName);
   if (hex.Open() != HEXFile::kOpenOk) {
     Trace(1, "Invalid hex file!\n");
+    if (problem) *problem = hex.ProblemText();
     return false;
   }
   for (;;) {
     int result = hex.NextRecord();
     if (result == HEXFile::kEnd) return true;
-    if (result != HEXFile::kData) return false;
+    if (result != HEXFile::kData) {
+      if (problem) *problem = hex.ProblemText();
+      return false;
+    }
     // 64-bit positions: an address past 4 GiB lies beyond the buffer, not at its start.
     uint64_t position = hex.FullAddress();
     if (position >= length) return true;
@@ -39,11 +44,17 @@ bool LoadHexImage(uint8_t* buffer, uint32_t length, const std::string& fileName)
   }
 }
 
-int ValidateHexFile(const std::string& fileName, int32_t* badLine) {
+int ValidateHexFile(const std::string& fileName, int32_t* badLine, std::string* problem) {
   if (badLine) *badLine = 0;
+  if (problem) problem->clear();
   HEXFile hex(fileName);
+  auto fail = [&](int result) {
+    if (badLine) *badLine = hex.ProblemLine();
+    if (problem) *problem = hex.ProblemText();
+    return result;
+  };
   int opened = hex.Open();
-  if (opened != HEXFile::kOpenOk) return opened;
+  if (opened != HEXFile::kOpenOk) return fail(opened);
   bool ended = false;
   int32_t dataRecords = 0;
   for (;;) {
@@ -59,8 +70,9 @@ int ValidateHexFile(const std::string& fileName, int32_t* badLine) {
       ended = true;
       continue;
     }
-    if (badLine) *badLine = hex.RecordsRead() == before ? before + 1 : hex.RecordsRead();
-    return result;
+    return fail(result);
   }
-  return dataRecords > 0 ? 0 : kHexNoData;
+  if (dataRecords > 0) return 0;
+  if (problem) *problem = "the file holds no data record";
+  return kHexNoData;
 }

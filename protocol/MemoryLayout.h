@@ -10,6 +10,8 @@ class MemoryLayout {
  public:
   // Null for a type the module does not have.
   static const MemoryLayout* For(int32_t memoryType);
+  // The memory a request id (read, write or erase) addresses; null for other ids.
+  static const MemoryLayout* ForRequest(uint8_t requestId);
 
   int32_t Type() const { return type; }
   bool NeedsFlasherMode() const { return type == MEMORY_FLASH; }
@@ -27,17 +29,22 @@ class MemoryLayout {
   // The reply repeats the request's header and data; the final data byte is not compared,
   // and on the normal-mode memories neither is the id.
   bool EchoMatches(const HArray& request, const HArray& reply, uint32_t count) const;
+  // Whether the report is the reply to this memory's request: an id that answers it, and
+  // the request's address (and, for reads and writes, its count) repeated.
+  bool Answers(const HArray& request, const HArray& reply) const;
 
  private:
-  constexpr MemoryLayout(int32_t type, uint8_t readId, uint8_t writeId, uint8_t eraseId,
+  constexpr MemoryLayout(int32_t type, uint8_t readId, uint8_t writeId, uint8_t eraseId, uint8_t dataReplyId,
                          uint32_t addressBytes, uint32_t block)
-      : type(type), readId(readId), writeId(writeId), eraseId(eraseId), addressBytes(addressBytes),
-        block(block) {}
+      : type(type), readId(readId), writeId(writeId), eraseId(eraseId), dataReplyId(dataReplyId),
+        addressBytes(addressBytes), block(block) {}
   // Id, then the address, little-endian, in addressBytes bytes.
   HArray Header(uint8_t id, uint32_t address, uint32_t extra) const;
 
   int32_t type;
   uint8_t readId, writeId, eraseId;
+  // The id the EEPROMs answer reads and writes with (0 where replies repeat the request's).
+  uint8_t dataReplyId;
   uint32_t addressBytes;
   uint32_t block;
 };

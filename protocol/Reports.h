@@ -50,6 +50,12 @@ enum ModuleError : int32_t {
   MODULE_ERROR_INVALID_DATA_LENGTH = 8,
 };
 
+// Results of the memory operations that the tool finds itself (param2 of
+// EVENT_OPERATION_FAILED); the protocol object's FailureDetail says more.
+constexpr int32_t RESULT_BAD_INPUT = -100;        // bad range, or a file that is not a valid HEX file
+constexpr int32_t RESULT_BOOT_LOADER_AREA = -101;  // a firmware file with data below 0x2000: nothing sent
+constexpr int32_t RESULT_VERIFY_FAILED = -102;     // the memory does not read back as the file says
+
 // Memory types of the memory operations.
 enum MemoryType : int32_t {
   MEMORY_FLASH = 0,            // flasher mode

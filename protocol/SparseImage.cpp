@@ -6,15 +6,20 @@
 
 #include "protocol/HEXFile.h"
 
-bool SparseImage::Load(const std::string& fileName, uint32_t end) {
+bool SparseImage::Load(const std::string& fileName, uint32_t end, std::string* problem) {
   runs.clear();
+  if (problem) problem->clear();
   HEXFile hex(fileName);
-  if (hex.Open() != HEXFile::kOpenOk) return false;
+  if (hex.Open() != HEXFile::kOpenOk) {
+    if (problem) *problem = hex.ProblemText();
+    return false;
+  }
   for (;;) {
     const int result = hex.NextRecord();
     if (result == HEXFile::kEnd) return true;
     if (result != HEXFile::kData) {
       runs.clear();
+      if (problem) *problem = hex.ProblemText();
       return false;
     }
     const uint64_t position = hex.FullAddress();

@@ -17,8 +17,9 @@ class SparseImage {
   // Loads the data records of a HEX file as LoadHexImage loads them into a buffer of end
   // bytes: later records overwrite earlier ones, and loading ends at the end record or at
   // the first byte at or beyond end. False when the file cannot be opened, is not a HEX
-  // file, or a record is bad; the image is empty then.
-  bool Load(const std::string& fileName, uint32_t end);
+  // file, or a record is bad; the image is empty then, and *problem (when given) says
+  // where and why.
+  bool Load(const std::string& fileName, uint32_t end, std::string* problem = nullptr);
   // Stores count bytes from address on, over whatever is there.
   void Store(uint64_t address, const uint8_t* bytes, size_t count);
   // The byte at address: what a record gave, or 0xFF.

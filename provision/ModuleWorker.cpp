@@ -193,6 +193,8 @@ bool ModuleWorker::Check() {
 bool ModuleWorker::WriteVerified(int32_t memoryType, const std::string& fileName, std::string* why) {
   HIDVorlix4x20& protocol = *connection.Protocol();
   operationFailure.clear();
+  // The read-back below is this step's check, with its own report line.
+  protocol.SetVerifyWrites(false);
   if (!protocol.WriteHexFile(true, memoryType, fileName, HIDVorlix4x20::kNoLimit) || !operationFailure.empty()) {
     *why = operationFailure.empty() ? "the module is not in the mode this memory needs" : operationFailure;
     return false;

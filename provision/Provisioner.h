@@ -69,7 +69,7 @@ class Provisioner : private ProvisionObserver {
 
   ModuleBus bus;
   Clock& clock;
-  const ProvisionPlan& plan;
+  const ProvisionPlan plan;  // a copy: callers may pass a temporary, the workers outlive the call
   Options options;
   std::vector<ProvisionObserver*> observers;
   std::vector<std::unique_ptr<Job>> jobs;

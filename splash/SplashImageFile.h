@@ -17,6 +17,8 @@ class SplashImageFile {
   // file has none. False when the file cannot be read, is not a HEX file, holds no data
   // or too much.
   bool Load(const std::string& fileName);
+  // Why Load failed, for the user ("line 4: empty line", ...).
+  const std::string& Problem() const { return problem; }
 
   const std::vector<uint8_t>& Bytes() const { return bytes; }
   uint32_t Size() const { return static_cast<uint32_t>(bytes.size()); }
@@ -27,4 +29,5 @@ class SplashImageFile {
 
  private:
   std::vector<uint8_t> bytes;
+  std::string problem;
 };

@@ -15,6 +15,7 @@ namespace {
 
 constexpr uint32_t kNoLimit = 0xFFFFFFFF;
 constexpr uint32_t kHexRecordLength = 32;
+constexpr const char* kInvalidImport = "Hex file seems to be invalid!";
 
 // An image larger than the module's budget is decoded up to the budget only; the user must
 // know that the list is not all the image holds.
@@ -103,15 +104,25 @@ void SplashTransfer::ImportSplashHex() {
   const std::optional<std::string> fileName = prompter.OpenFile("Hex files (*.hex)|*.hex|", "*.hex");
   if (!fileName) return;
   HEXFile file(*fileName);
-  if (file.Open() != HEXFile::kOpenOk) return;
+  // A file that cannot be read says so, with where and why: silence would leave the user
+  // guessing whether anything happened.
+  if (file.Open() != HEXFile::kOpenOk) {
+    prompter.Message(std::string(kInvalidImport) + "\n" + file.ProblemText());
+    return;
+  }
   uint64_t imageSize = 0;
   int result;
   while ((result = file.NextRecord()) == HEXFile::kData) imageSize = file.FullAddress() + file.Length();
   if (result != HEXFile::kEnd) {
     Trace(1, "Import: %s is not a valid HEX file (%d)\n", fileName->c_str(), result);
+    prompter.Message(std::string(kInvalidImport) + "\n" + file.ProblemText());
     return;
   }
-  if (imageSize == 0 || imageSize >= kMaxImportSize) return;
+  if (imageSize == 0 || imageSize >= kMaxImportSize) {
+    prompter.Message(std::string(kInvalidImport) + "\n" +
+                     (imageSize == 0 ? "the file holds no data" : "the image is larger than a splash image can be"));
+    return;
+  }
 
   // The records are laid one after another whatever their addresses say; records out of
   // order or overlapping could hold more than the image size, which is all there is room for.
@@ -130,5 +141,5 @@ void SplashTransfer::ImportSplashHex() {
     decoded = SplashDecoder::Decode(image.data(), copied + 1, Budget(), list);
   }
   ReportCut(prompter, decoded, Budget());
-  if (!decoded.ok || list.Empty()) prompter.Message("Hex file seems to be invalid!");
+  if (!decoded.ok || list.Empty()) prompter.Message(kInvalidImport);
 }

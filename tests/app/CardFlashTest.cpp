@@ -126,17 +126,16 @@ TEST_F(CardFlashNormalTest, EepromWriteThenReadBackWithTheDefaultRange) {
   EXPECT_EQ(host.prompts.waitCursorShown, 1);
   EXPECT_EQ(host.prompts.waitDepth, 0);
 
-  // The end of the range is exclusive: addresses 0 to 254.
+  // The end of the range is exclusive, and the default range takes in the last byte too.
   std::pair<std::string, std::string> shown;
   host.prompts.files.push_back(dir.File("back.hex"));
   host.dialogs.steps.push_back(Range(&shown, nullptr, nullptr));
   Choose(*page, "Read internal EEPROM");
   page->RunSelectedAction();
   EXPECT_EQ(host.prompts.fileDialogs[1].second, "read.hex");
-  EXPECT_EQ(shown, std::make_pair(std::string("x0000"), std::string("x00FF")));
-  Bytes expected = module.ReadMemory(ModuleEmulator::Memory::Eeprom, 0, 256);
+  EXPECT_EQ(shown, std::make_pair(std::string("x0000"), std::string("x0100")));
+  const Bytes expected = module.ReadMemory(ModuleEmulator::Memory::Eeprom, 0, 256);
   ASSERT_NE(expected[255], 0xFF);
-  expected[255] = 0xFF;
   EXPECT_EQ(Load("back.hex", 256), expected);
   EXPECT_TRUE(host.prompts.messages.empty());
 }
@@ -178,11 +177,11 @@ TEST_F(CardFlashNormalTest, ReadRangeTexts) {
 }
 
 TEST_F(CardFlashNormalTest, CompareWithTheControllerFindsIdenticalFiles) {
-  dir.Write("same.hex", HexFileText(0, Bytes(eeprom.begin(), eeprom.begin() + 255)));
+  dir.Write("same.hex", HexFileText(0, Bytes(eeprom.begin(), eeprom.begin() + 256)));
   std::string result;
   host.dialogs.steps.push_back(Compare([](CCompareDlg& dialog) {
     EXPECT_EQ(dialog.FromEdit()->text(), "x0000");
-    EXPECT_EQ(dialog.ToEdit()->text(), "x00FF");
+    EXPECT_EQ(dialog.ToEdit()->text(), "x0100");
     EXPECT_EQ(dialog.File1Edit()->text(), "read.hex");
     EXPECT_TRUE(dialog.FromControllerCheck()->isChecked());
     EXPECT_TRUE(dialog.DumpsCheck()->isChecked());
@@ -246,6 +245,7 @@ TEST_F(CardFlashNormalTest, CompareStopsAfterFifteenDifferences) {
 
 TEST_F(CardFlashNormalTest, CompareFailuresAreShownAndNoResultFollows) {
   dir.Write("good.hex", HexFileText(0, {1, 2, 3}));
+  dir.Write("notes.txt", "firmware notes\n");
   struct Case {
     const char* name;
     const char* file1;  // null: from the controller
@@ -258,6 +258,7 @@ TEST_F(CardFlashNormalTest, CompareFailuresAreShownAndNoResultFollows) {
       {"file 1 missing", "missing.hex", "good.hex", "x40", "Cannot load file 1\n" + missing},
       {"file 2 missing", "good.hex", "missing.hex", "x40", "Cannot load file 2\n" + missing},
       {"file 2 missing after a read", nullptr, "missing.hex", "x40", "Cannot load file 2\n" + missing},
+      {"file 2 not a HEX file", "good.hex", "notes.txt", "x40", "Cannot load file 2\nline 1: not a record"},
       {"empty range", "good.hex", "good.hex", "x0000", kRangeError},
       // Once refused for want of memory for two buffers of 4 GiB; now only the files count.
       {"a folder for file 2, over the whole address space", "good.hex", ".", "xFFFFFFFF",
@@ -340,7 +341,7 @@ TEST_F(CardFlashFlasherTest, FirmwareWriteReadBackAndCompare) {
   host.dialogs.steps.push_back(Range(&shown, nullptr, "x2100"));
   Choose(*page, "Read flash");
   page->RunSelectedAction();
-  EXPECT_EQ(shown, std::make_pair(std::string("x2000"), std::string("x5FFF")));
+  EXPECT_EQ(shown, std::make_pair(std::string("x2000"), std::string("x6000")));
   Bytes expected(0x2100, 0xFF);
   std::copy(firmware.begin(), firmware.end(), expected.begin() + 0x2000);
   EXPECT_EQ(Load("back.hex", 0x2100), expected);
@@ -348,7 +349,7 @@ TEST_F(CardFlashFlasherTest, FirmwareWriteReadBackAndCompare) {
   std::string result;
   host.dialogs.steps.push_back(Compare([](CCompareDlg& dialog) {
     EXPECT_EQ(dialog.FromEdit()->text(), "x2000");
-    EXPECT_EQ(dialog.ToEdit()->text(), "x5FFF");
+    EXPECT_EQ(dialog.ToEdit()->text(), "x6000");
     dialog.ToEdit()->setText("x2100");
     dialog.File2Edit()->setText("firmware.hex");
   }));
@@ -368,7 +369,7 @@ TEST_F(CardFlashFlasherTest, EraseUsesTheRangeAsTyped) {
   host.dialogs.steps.push_back(Range(&shown, nullptr, nullptr));
   Choose(*page, "Erase flash");
   page->RunSelectedAction();
-  EXPECT_EQ(shown, std::make_pair(std::string("x2000"), std::string("x5FFF")));
+  EXPECT_EQ(shown, std::make_pair(std::string("x2000"), std::string("x6000")));
   EXPECT_EQ(module.ReadMemory(ModuleEmulator::Memory::Flash, 0x2000, 0x4000), Bytes(0x4000, 0xFF));
   EXPECT_EQ(host.prompts.waitDepth, 0);
 

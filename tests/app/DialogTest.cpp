@@ -18,7 +18,7 @@ TEST(DialogCompareTest, StartsWithFileOneFromTheController) {
   CCompareDlg dialog(prompts);
   EXPECT_EQ(dialog.windowTitle(), "Dialog");
   EXPECT_EQ(dialog.FromEdit()->text(), "x2000");
-  EXPECT_EQ(dialog.ToEdit()->text(), "x8000");
+  EXPECT_EQ(dialog.ToEdit()->text(), "x6000");
   EXPECT_EQ(dialog.File1Edit()->text(), "read.hex");
   EXPECT_EQ(dialog.File2Edit()->text(), "");
   EXPECT_TRUE(dialog.FromControllerCheck()->isChecked());

@@ -93,23 +93,30 @@ SplashItem Led(int mask) {
   return item;
 }
 
+// The box of a write whose request n went unanswered: erases come first, then the writes,
+// then the reads of the read-back.
+std::string WriteFailure(int n, int erases, int writes) {
+  if (n <= erases) return "ERROR: File write ffff";
+  if (n <= erases + writes) return "ERROR: File write fff2";
+  return "ERROR: File write fffe";
+}
+
 const std::vector<Task>& Tasks() {
   static const std::vector<Task> tasks = {
       {"firmware update", Mode::Flasher,
        [](ShellRig&) {},
        [](ShellRig& rig) { rig.RunFlashAction("Write firmware (0x2000-0x5FFF)", "firmware.hex"); },
-       [](int n) { return std::vector<std::string>{n <= 3 ? "ERROR: File write ffff" : "ERROR: File write fff2"}; }},
+       [](int n) { return std::vector<std::string>{WriteFailure(n, 1, 4)}; }},
       {"EEPROM write", Mode::Normal,
        [](ShellRig&) {},
        [](ShellRig& rig) { rig.RunFlashAction("Write internal EEPROM", "eeprom.hex"); },
-       [](int) { return std::vector<std::string>{"ERROR: File write fff2"}; }},
+       [](int n) { return std::vector<std::string>{WriteFailure(n, 0, 3)}; }},
       {"splash upload", Mode::Normal,
        [](ShellRig& rig) { SetItems(rig, {Led(0x81)}); },
        [](ShellRig& rig) { rig.Splash().OnUpload(); },
        [](int n) {
-         if (n == 6) return std::vector<std::string>{"Splash uploaded successfully!"};
-         return std::vector<std::string>{n <= 3 ? "ERROR: File write ffff" : "ERROR: File write fff2",
-                                         "ERROR: Could not upload splash to LCD!"};
+         if (n == 5) return std::vector<std::string>{"Splash uploaded successfully!"};
+         return std::vector<std::string>{WriteFailure(n, 1, 2), "ERROR: Could not upload splash to LCD!"};
        }},
       {"splash download", Mode::Normal,
        [](ShellRig& rig) {
@@ -125,7 +132,7 @@ const std::vector<Task>& Tasks() {
 
 TEST(FaultShell, UnplugDuringATaskLeavesTheWindowNotConnected) {
   TempDir dir;
-  dir.Write("firmware.hex", HexFileText(0x2000, Bytes(64)));  // two records
+  dir.Write("firmware.hex", HexFileText(0x2000, Bytes(64)));  // four records, one block
   dir.Write("eeprom.hex", HexFileText(0x0000, Bytes(40)));    // three records
   for (const Task& task : Tasks()) {
     int requests = 0;

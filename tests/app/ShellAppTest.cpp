@@ -27,25 +27,25 @@ TEST(ShellApp, CommandLineChoosesTheVirtualModuleItsStateAndTheTrace) {
     int traceLevel;
     const char* error;  // empty: understood
   } cases[] = {
-      {{"vorlix4x20"}, false, false, "", "", kTraceFaults, ""},
-      {{"vorlix4x20", "--simulate"}, true, false, "", "", kTraceFaults, ""},
-      {{"vorlix4x20", "--simulate=flasher"}, true, true, "", "", kTraceFaults, ""},
-      {{"vorlix4x20", "--simulate=normal"}, true, false, "", "", kTraceFaults, ""},
+      {{"vorlix4x20"}, false, false, "", "friendly", kTraceFaults, ""},
+      {{"vorlix4x20", "--simulate"}, true, false, "", "friendly", kTraceFaults, ""},
+      {{"vorlix4x20", "--simulate=flasher"}, true, true, "", "friendly", kTraceFaults, ""},
+      {{"vorlix4x20", "--simulate=normal"}, true, false, "", "friendly", kTraceFaults, ""},
       {{"vorlix4x20", "--simulate", "--sim-state", "m.state", "--sim-profile=strict"}, true, false, "m.state", "strict",
        kTraceFaults, ""},
       {{"vorlix4x20", "--simulate", "--sim-state=m.state", "--sim-profile", "friendly"}, true, false, "m.state",
        "friendly", kTraceFaults, ""},
-      {{"vorlix4x20", "--trace", "2"}, false, false, "", "", 2, ""},
-      {{"vorlix4x20", "--trace=0"}, false, false, "", "", 0, ""},
+      {{"vorlix4x20", "--trace", "2"}, false, false, "", "friendly", 2, ""},
+      {{"vorlix4x20", "--trace=0"}, false, false, "", "friendly", 0, ""},
       {{"vorlix4x20", "--simulate=bogus"}, false, false, "", "", 0, "--simulate takes normal or flasher, not 'bogus'"},
       {{"vorlix4x20", "--flasher"}, false, false, "", "", 0, "unknown argument '--flasher'"},
       {{"vorlix4x20", "--trace", "9"}, false, false, "", "", 0, "--trace must be 0..3, not '9'"},
       {{"vorlix4x20", "--trace"}, false, false, "", "", 0, "option --trace needs a value"},
-      {{"vorlix4x20", "--sim-state", "m.state"}, true, false, "m.state", "", kTraceFaults, ""},
+      {{"vorlix4x20", "--sim-state", "m.state"}, true, false, "m.state", "friendly", kTraceFaults, ""},
       {{"vorlix4x20", "--simulate", "--sim-profile", "lazy"}, false, false, "", "", 0,
-       "--sim-profile takes friendly or strict, not 'lazy'"},
+       "--sim-profile takes strict or friendly, not 'lazy'"},
       {{"vorlix4x20", "--version=2"}, false, false, "", "", 0, "option --version takes no value"},
-      {{"vorlix4x20", "--help"}, false, false, "", "", kTraceFaults, ""},
+      {{"vorlix4x20", "--help"}, false, false, "", "friendly", kTraceFaults, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -139,6 +139,26 @@ TEST(ShellApp, HelpVersionAndUsageErrorsAnswerWithoutADisplay) {
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_EQ(run.out.rfind(c.out, 0), 0u) << run.out;
     EXPECT_EQ(run.err, c.err);
+  }
+}
+
+TEST(ShellApp, CommandLineChoosesTheVirtualModulesProfile) {
+  struct Case {
+    QStringList arguments;
+    const char* profile;  // null: not understood
+  } cases[] = {
+      {{"vorlix4x20", "--simulate"}, "friendly"},
+      {{"vorlix4x20", "--simulate", "--sim-profile=strict"}, "strict"},
+      {{"vorlix4x20", "--sim-profile", "friendly", "--simulate"}, "friendly"},
+      {{"vorlix4x20", "--simulate", "--sim-profile=hard"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    CVorlix4x20App::Options options = CVorlix4x20App::ParseArguments(c.arguments);
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    EXPECT_EQ(options.error.isEmpty(), c.profile != nullptr);
+    if (c.profile) {
+      EXPECT_EQ(options.simProfile.toStdString(), c.profile);
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "protocol/DeviceEventText.h"
 #include "protocol/HIDGraphics.h"
+#include "protocol/Reports.h"
 
 namespace {
 
@@ -30,6 +31,8 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{OP_ERASE, static_cast<uint32_t>(-100), "ERROR: Erasing flash ff9c"},
         ResultCase{OP_WRITE, static_cast<uint32_t>(-100), "ERROR: File write - Invalid hexfile"},
         ResultCase{OP_WRITE, static_cast<uint32_t>(-14), "ERROR: File write fff2"},
+        ResultCase{OP_WRITE, static_cast<uint32_t>(RESULT_BOOT_LOADER_AREA), "ERROR: File write - Not a firmware file"},
+        ResultCase{OP_WRITE, static_cast<uint32_t>(RESULT_VERIFY_FAILED), "ERROR: File write - Verification failed"},
         ResultCase{OP_READ, static_cast<uint32_t>(-1), "ERROR: Memory read ffff"},
         ResultCase{OP_WRITE, 3, "ERROR: File write 03"},
         ResultCase{OP_READ, 0x1234, "ERROR: Memory read 1234"},

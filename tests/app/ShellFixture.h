@@ -58,8 +58,8 @@ inline void Settle(int realMs = 300) { WaitUntil([] { return false; }, realMs); 
 // The main window against a virtual module on a fake clock, with scripted prompts.
 class ShellTest : public ::testing::Test {
  protected:
-  void Attach(ModuleEmulator::Mode mode) {
-    module = std::make_unique<ModuleEmulator>(clock, mode);
+  void Attach(ModuleEmulator::Mode mode, ModuleProfile profile = ModuleProfile::Friendly()) {
+    module = std::make_unique<ModuleEmulator>(clock, mode, std::move(profile));
     backend.Attach(*module);
   }
 

@@ -116,6 +116,20 @@ TEST_F(ShellTest, ModeSwitchGoesBothWays) {
   EXPECT_TRUE(SheetShown()) << "the old connection's loss must not hide the new one";
 }
 
+// A boot loader stays when the firmware's first block is blank; the user is told why and
+// what to do. (With a firmware nothing is said: see ModeSwitchGoesBothWays.)
+TEST_F(ShellTest, ModuleThatStaysInFlasherModeForWantOfFirmwareIsExplained) {
+  Attach(Mode::Flasher, ModuleProfile::Strict());
+  module->WriteMemory(ModuleEmulator::Memory::Flash, 0x2000, std::vector<uint8_t>(64, 0xFF));
+  Open();
+  window->SwitchDeviceMode();
+  ASSERT_NE(window->CommandProtocol(), nullptr);
+  EXPECT_TRUE(window->CommandProtocol()->IsFlasherMode());
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].rfind("The module came back in flasher mode because it holds no firmware", 0), 0u);
+  EXPECT_NE(prompter.messages[0].find("\"Write firmware (0x2000-0x5FFF)\""), std::string::npos);
+}
+
 TEST_F(ShellTest, ModuleBackOnTheThirdAttempt) {
   OpenWith(Mode::Normal);
   module->SetRestartDelay(milliseconds(9000));

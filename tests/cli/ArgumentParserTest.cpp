@@ -58,7 +58,11 @@ TEST(ArgumentParser, BadCommandLinesAreUsageErrorsWithAReason) {
       {badRow, "a pixel row must be 0..31, not 32"},
       {{"mode", "turbo"}, "mode takes normal or flasher, not 'turbo'"},
       {{"--simulate", "--sim-mode", "fast", "info"}, "--sim-mode takes normal or flasher"},
-      {{"--sim-state", "s.txt", "info"}, "--sim-mode and --sim-state need --simulate"},
+      {{"--sim-state", "s.txt", "info"}, "--sim-mode, --sim-profile and --sim-state need --simulate"},
+      {{"--sim-profile", "strict", "info"}, "--sim-mode, --sim-profile and --sim-state need --simulate"},
+      {{"--simulate", "--sim-profile", "hard", "info"}, "--sim-profile takes strict or friendly, not 'hard'"},
+      {{"info", "--keys"}, "--keys, --write, --yes and --trace-file belong to selftest"},
+      {{"selftest", "--trace-file"}, "option --trace-file needs a value"},
       {{"sim", "show"}, "sim show needs --simulate"},
       {{"info", "--dump"}, "--to and --dump belong to compare"},
       {{"serve", "--port", "70000"}, "--port must be 0..65535, not 70000"},
@@ -103,9 +107,9 @@ TEST(ArgumentParser, RangesTakeTheirDefaultsOrBothGivenValues) {
     std::vector<uint32_t> numbers;
   };
   const Case cases[] = {
-      {{"flash", "erase"}, {0x2000, 0x5FFF}},
-      {{"flash", "read", "f.hex"}, {0x2000, 0x5FFF}},
-      {{"eeprom", "read", "e.hex"}, {0x0000, 0x00FF}},
+      {{"flash", "erase"}, {0x2000, 0x6000}},
+      {{"flash", "read", "f.hex"}, {0x2000, 0x6000}},
+      {{"eeprom", "read", "e.hex"}, {0x0000, 0x0100}},
       {{"flash", "read", "f.hex", "8192", "0x4000"}, {8192, 0x4000}},
       {{"lcd", "char", "3", "31", "0", "x1F", "0", "0", "0", "0", "17"}, {3, 31, 0, 31, 0, 0, 0, 0, 17}},
   };
@@ -123,6 +127,11 @@ TEST(ArgumentParser, OptionsMayStandAnywhereBeforeTheEndMark) {
   EXPECT_EQ(compare.request.compareEnd, 0x100u);
   EXPECT_TRUE(compare.request.dump);
   EXPECT_TRUE(compare.request.quiet);
+
+  EXPECT_TRUE(compare.request.verify);
+  ArgumentParser::Result write = ArgumentParser::Parse({"firmware", "write", "--no-verify", "fw.hex"});
+  ASSERT_EQ(write.outcome, ArgumentParser::Outcome::Run) << write.message;
+  EXPECT_FALSE(write.request.verify);
 
   ArgumentParser::Result text = ArgumentParser::Parse({"lcd", "text", "--simulate", "--", "-5 C"});
   ASSERT_EQ(text.outcome, ArgumentParser::Outcome::Run) << text.message;

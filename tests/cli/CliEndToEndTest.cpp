@@ -196,6 +196,7 @@ TEST_F(CliEndToEnd, ModeSwitchesAndAFreshModuleStartsInTheGivenMode) {
 TEST_F(CliEndToEnd, ExitStatusAndMessages) {
   WriteHex("fw.hex", 0x2000, Pattern(0x40, 1));
   WriteHex("data.hex", 0, Pattern(0x40, 1));
+  WriteHex("combined.hex", 0x1FE0, Pattern(0x40, 1));
   dir.Write("broken.hex", ":020000040000FA\r\n:10200000ZZ\r\n:00000001FF");
   dir.Write("garbage.state", "not a module\n");
   struct Case {
@@ -212,7 +213,10 @@ TEST_F(CliEndToEnd, ExitStatusAndMessages) {
       {{"--simulate", "flash", "erase"}, 3, "", "The module is in normal mode; 'flash erase' needs flasher mode."},
       {{"--simulate", "--sim-mode", "flasher", "lcd", "text", "x"}, 3, "", "needs normal mode"},
       {{"--simulate", "--sim-mode", "flasher", "firmware", "write", "broken.hex"}, 1, "",
-       "ERROR: File write - Invalid hexfile"},
+       "ERROR: File write - Invalid hexfile\nline 2: byte count 10 needs 43 characters, the line has 11\n"},
+      {{"--simulate", "--sim-mode", "flasher", "firmware", "write", "combined.hex"}, 1, "",
+       "ERROR: File write - Not a firmware file\nThe file holds data at 0x1FE0, inside the boot loader's area; "
+       "a firmware file starts at 0x2000. Nothing was sent to the module.\n"},
       {{"--simulate", "--sim-mode", "flasher", "firmware", "write", "missing.hex"}, 1, "",
        "ERROR: File write - Invalid hexfile\ncannot open missing.hex: No such file or directory"},
       {{"--simulate", "--sim-mode", "flasher", "flash", "read", "/nonexistent/dir/x.hex"}, 1, "",
@@ -239,6 +243,8 @@ TEST_F(CliEndToEnd, RefusedFilesLeaveTheModuleAsItWas) {
   Ok(Simulated({"flash", "read", "before.hex"}));
   dir.Write("broken.hex", ":020000040000FA\r\n:0220000011\r\n:00000001FF");
   EXPECT_EQ(RunCli(Simulated({"firmware", "write", "broken.hex"})).status, 1);
+  WriteHex("combined.hex", 0x1000, Pattern(0x1040, 2));  // boot loader and firmware
+  EXPECT_EQ(RunCli(Simulated({"firmware", "write", "combined.hex"})).status, 1);
   Ok(Simulated({"flash", "read", "after.hex"}));
   EXPECT_EQ(Ok({"compare", "before.hex", "after.hex"}), "The two files are identical!\n");
 

@@ -5,6 +5,7 @@
 
 #include "emulator/ModuleEmulator.h"
 #include "support/ManualClock.h"
+#include "tests/emulator/PortHost.h"
 
 namespace {
 
@@ -19,36 +20,6 @@ Bytes Padded(Bytes bytes, size_t length) {
   bytes.resize(length, 0);
   return bytes;
 }
-
-// A host holding one port of the module.
-class Host {
- public:
-  Host(ModuleEmulator& module, int index) : module(module) {
-    int error = 0;
-    port = module.OpenPort(index, &error);
-  }
-  ~Host() {
-    if (port) module.ClosePort(port);
-  }
-  bool Opened() const { return port != 0; }
-  WriteResult Write(Bytes request, size_t length = 64) {
-    request.resize(length, 0);
-    return module.PortWrite(port, request.data(), request.size());
-  }
-  // What the next read brings: the report, or nothing with the result.
-  ReadResult Read(Bytes& report, std::chrono::milliseconds timeout = 20ms) {
-    return module.PortRead(port, report, timeout);
-  }
-  Bytes Next() {
-    Bytes report;
-    EXPECT_EQ(Read(report), ReadResult::Report);
-    return report;
-  }
-
- private:
-  ModuleEmulator& module;
-  int port = 0;
-};
 
 class Emulator : public ::testing::Test {
  protected:
@@ -212,6 +183,37 @@ TEST_F(Emulator, PlannedFaults) {
       EXPECT_EQ(report, c.secondReply);
     }
   }
+}
+
+// The faults that test reply matching: an answer that comes one report late, and a stale
+// copy of the previous answer in front of the real one.
+TEST_F(Emulator, LateAndStaleAnswersComeInTheOrderAModuleWouldSendThem) {
+  const Bytes version = Padded({0xF1, 3, 1}, 64);
+  const Bytes size = Padded({0xF6, 0x00, 0x04, 0x00, 0x00}, 64);
+  module.PlanFault(Fault::LateReply, 1);
+  module.PlanFault(Fault::StaleEcho, 3);
+  Host host(module, 0);
+  Bytes report;
+  host.Write({0xF1});
+  EXPECT_EQ(host.Read(report), ReadResult::Timeout) << "held back";
+  host.Write({0xF6});
+  EXPECT_EQ(host.Next(), version) << "late, ahead of its successor's";
+  EXPECT_EQ(host.Next(), size);
+  host.Write({0xF1});
+  EXPECT_EQ(host.Next(), size) << "stale";
+  EXPECT_EQ(host.Next(), version);
+  EXPECT_EQ(host.Read(report), ReadResult::Timeout);
+}
+
+TEST_F(Emulator, DroppedWriteIsEchoedButNotKept) {
+  module.PlanFault(Fault::DropWrite, 1);
+  Host host(module, 0);
+  host.Write({0xA4, 0x10, 0x00, 2, 0x12, 0x34});
+  EXPECT_EQ(host.Next(), Padded({0x32, 0x10, 0x00, 2, 0x12, 0x34}, 64));
+  EXPECT_EQ(module.ReadMemory(ModuleEmulator::Memory::Eeprom, 0x10, 2), (Bytes{0xFF, 0xFF}));
+  host.Write({0xA4, 0x10, 0x00, 2, 0x12, 0x34});
+  host.Next();
+  EXPECT_EQ(module.ReadMemory(ModuleEmulator::Memory::Eeprom, 0x10, 2), (Bytes{0x12, 0x34}));
 }
 
 TEST_F(Emulator, FailWritesHitsEveryLaterReportAndUnplugIgnoresItsReport) {

@@ -122,6 +122,40 @@ TEST_F(ScriptedChannel, ReadsAreAssembledIntoWholeReports) {
   }
 }
 
+// hidraw and the virtual module hand over one report per read, at its own size.
+TEST_F(ScriptedChannel, EachReadOfAWholeReportConnectionIsOneReport) {
+  struct Case {
+    const char* name;
+    int length;
+    std::vector<std::vector<uint8_t>> reads;
+    std::vector<std::vector<uint8_t>> delivered;  // before padding
+  };
+  const Case cases[] = {
+      {"key report, then a reply", 64, {{0x11, 3, 0}, {0xF1, 3, 1}}, {{0x11, 3, 0}, {0xF1, 3, 1}}},
+      {"infrared report alone", 64, {{0x21, 2, 0xA5, 0x5A}}, {{0x21, 2, 0xA5, 0x5A}}},
+      {"error report in flasher mode", 37, {{0x10, 0xF4, 3}}, {{0x10, 0xF4, 3}}},
+      {"whole reports", 37, {Bytes(37, 1), Bytes(37, 2)}, {Bytes(37, 1), Bytes(37, 2)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedBackend fresh;
+    fresh.SetFraming(HidConnection::Framing::WholeReports);
+    RecordingSink recorder;
+    HIDDevice channel(Describe("/dev/hidraw9", c.length, c.length), fresh, clock);
+    channel.SetReportSink(&recorder);
+    for (const auto& read : c.reads) fresh.Push(read);
+    // Each report arrives on its own: a lone short one is not held back for more bytes.
+    ASSERT_TRUE(recorder.WaitForReports(c.delivered.size()));
+    std::vector<std::vector<uint8_t>> expected;
+    for (auto report : c.delivered) {
+      report.resize(static_cast<size_t>(c.length), 0);
+      expected.push_back(report);
+    }
+    EXPECT_EQ(recorder.Reports(), expected);
+    channel.SetReportSink(nullptr);
+  }
+}
+
 TEST_F(ScriptedChannel, DeviceGoneWhileWaitingIsReportedOnceAndEndsTheReader) {
   auto channel = MakeChannel(64, 64);
   backend.Push(Bytes(32, 1));  // half a report, then the module goes

@@ -13,7 +13,8 @@
 
 // A HID backend whose single interface does what the test says: each read takes the next
 // scripted step (bytes, or a result code such as kGone) or blocks until there is one;
-// writes are logged and answered with a scripted result.
+// writes are logged and answered with a scripted result. Its reads are a byte stream
+// unless the test asks for whole reports.
 class ScriptedBackend : public HidBackend {
  public:
   using Step = std::variant<std::vector<uint8_t>, int>;
@@ -33,6 +34,10 @@ class ScriptedBackend : public HidBackend {
   void SetWriteResult(int code) {  // 0: write succeeds
     std::lock_guard<std::mutex> guard(mutex);
     writeResult = code;
+  }
+  void SetFraming(HidConnection::Framing f) {
+    std::lock_guard<std::mutex> guard(mutex);
+    framing = f;
   }
   void SetOpenError(int error) {
     std::lock_guard<std::mutex> guard(mutex);
@@ -70,6 +75,10 @@ class ScriptedBackend : public HidBackend {
   class Connection : public HidConnection {
    public:
     explicit Connection(ScriptedBackend& owner) : owner(owner) {}
+    Framing ReadFraming() const override {
+      std::lock_guard<std::mutex> guard(owner.mutex);
+      return owner.framing;
+    }
     int Read(uint8_t* buffer, size_t capacity, int timeoutMs) override {
       std::unique_lock<std::mutex> lock(owner.mutex);
       ++owner.waitingReads;
@@ -113,6 +122,7 @@ class ScriptedBackend : public HidBackend {
   int readFailure = 0;
   int writeResult = 0;
   int openError = 0;
+  HidConnection::Framing framing = HidConnection::Framing::Stream;
   int opens = 0;
   int waitingReads = 0;
 };

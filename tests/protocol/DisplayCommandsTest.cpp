@@ -259,10 +259,18 @@ TEST_F(ModuleDisplayTest, TextAndGlyphsReachTheDisplay) {
   EXPECT_EQ(module.Glyphs()[1], (std::array<uint8_t, 8>{0x04, 0x0E, 0x1F, 0x04, 0x04, 0x04, 0x04, 0x00}));
 }
 
-TEST_F(ModuleDisplayTest, SwitchModeMovesTheModuleToTheOtherMode) {
+// A strict module leaves the bus without answering its first mode exit and answers the
+// second.
+class StrictModeSwitchTest : public ModuleFixture {
+ protected:
+  StrictModeSwitchTest() : ModuleFixture(ModuleEmulator::Mode::Normal, ModuleProfile::Strict()) {}
+};
+
+TEST_F(StrictModeSwitchTest, SwitchModeMovesTheModuleToTheOtherMode) {
   Connect();
+  Clock::Duration before = clock.Now();
   protocol->SwitchMode();
-  EXPECT_EQ(clock.Now(), Clock::Duration(0)) << "the answer ended the wait";
+  EXPECT_GE(clock.Now() - before, HIDVorlix4x20::kReplyTimeout) << "no answer: the wait ran out";
   EXPECT_EQ(protocol->VersionMajor(), -1);
   clock.Advance(Clock::Duration(6000));
   EXPECT_EQ(module.CurrentMode(), ModuleEmulator::Mode::Flasher);
@@ -270,7 +278,9 @@ TEST_F(ModuleDisplayTest, SwitchModeMovesTheModuleToTheOtherMode) {
   EXPECT_TRUE(protocol->IsFlasherMode());
   EXPECT_EQ(Received(0xF1).size(), 0u) << "the log was cleared after construction";
 
+  before = clock.Now();
   protocol->SwitchMode();
+  EXPECT_LT(clock.Now() - before, Clock::Duration(100)) << "the answer ended the wait";
   clock.Advance(Clock::Duration(6000));
   EXPECT_EQ(module.CurrentMode(), ModuleEmulator::Mode::Normal);
   Connect();

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -33,10 +35,9 @@ void WriteHex(const std::string& name, const Records& records) {
   ASSERT_TRUE(writer.Finish());
 }
 
-// A request that gets no usable answer ends the operation with its kind's timeout code; an
-// answer of the wrong kind with the status it sets, 1.
-uint32_t ExpectedResult(Fault fault, uint8_t requestId) {
-  if (fault == Fault::UnexpectedReply) return 1;
+// A request that gets no usable answer ends the operation with its kind's timeout code: a
+// report that is not its reply is passed over, and the wait runs out.
+uint32_t ExpectedResult(uint8_t requestId) {
   switch (requestId) {
     case 0xF2:
     case 0xB2: return static_cast<uint32_t>(-1);
@@ -85,13 +86,19 @@ TEST_P(FaultMatrix, EveryRequestLetDownEndsTheOperationWithItsCode) {
 
       EXPECT_FALSE(rig.protocol->WriteHexFile(false, op.memoryType, "image.hex", HIDVorlix4x20::kNoLimit));
       EXPECT_EQ(rig.Outcomes(), 1);
-      EXPECT_EQ(rig.Outcome(), (Event{false, EVENT_OPERATION_FAILED, OP_WRITE, ExpectedResult(kind.fault, requests[n - 1])}));
+      EXPECT_EQ(rig.Outcome(), (Event{false, EVENT_OPERATION_FAILED, OP_WRITE, ExpectedResult(requests[n - 1])}));
 
       // Nothing is retried: the faulted request was the last, apart from the flash's
       // recovery erase where the module is still there to take it.
       const std::vector<uint8_t> sent = rig.RequestIds(before);
       if (kind.fault == Fault::UnplugAfter) {
         EXPECT_EQ(sent.size(), static_cast<size_t>(n));
+        // The reader thread finds the module gone in its own time: on a busy machine that
+        // may be after the wait has given up.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (rig.sink.OfCode(EVENT_DEVICE_LOST).empty() && std::chrono::steady_clock::now() < deadline) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         EXPECT_EQ(rig.sink.OfCode(EVENT_DEVICE_LOST).size(), 1u);
         EXPECT_FALSE(rig.protocol->IsOpen());
       } else if (flash) {
@@ -101,7 +108,9 @@ TEST_P(FaultMatrix, EveryRequestLetDownEndsTheOperationWithItsCode) {
         EXPECT_EQ(rig.module.ReadMemory(Memory::Flash, 0x2000, 64), Bytes(64, 0xFF));
       } else {
         EXPECT_EQ(sent.size(), static_cast<size_t>(n));
-        // The link is still in step: the next command gets its own answer.
+        // The link is still in step: the next command gets its own answer (however long a
+        // busy machine makes it take).
+        rig.clock.BePatient();
         EXPECT_TRUE(rig.protocol->ReadToHexFile(false, op.memoryType, "back.hex", 0, 0x40));
       }
     }

@@ -31,6 +31,9 @@ class FaultClock : public ManualClock {
     faulted = &module;
   }
 
+  // Lets replies take their time again, for what a test does after the fault.
+  void BePatient() { faulted = nullptr; }
+
   bool WaitFor(Signal& signal, const std::function<bool()>& ready, Duration timeout) override {
     const bool past = faulted && faulted->ReportsReceived() >= fromReport;
     SetRealGrace(past ? kShort : kPatient);
@@ -42,14 +45,15 @@ class FaultClock : public ManualClock {
   int fromReport = 0;
 };
 
-// One virtual module with a channel and a protocol object on its command interface, made
-// afresh for every case of a fault table. The channel runs on the real clock (stopping its
+// One strict virtual module with a channel and a protocol object on its command interface,
+// made afresh for every case of a fault table. The channel runs on the real clock (stopping its
 // reader is real work); the protocol object and the module on the fault clock.
 class FaultRig {
  public:
   using Fault = ModuleEmulator::Fault;
 
-  explicit FaultRig(ModuleEmulator::Mode mode) : module(clock, mode), backend(module), devices(backend) {
+  explicit FaultRig(ModuleEmulator::Mode mode)
+      : module(clock, mode, ModuleProfile::Strict()), backend(module), devices(backend) {
     channel = devices.CreateChannel(
         devices.FindDevice(MODULE_MANUFACTURER, MODULE_PRODUCT, MODULE_FLASHER_PRODUCT, MODULE_VENDOR_ID, 0));
     if (!channel) return;

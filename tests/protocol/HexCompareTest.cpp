@@ -189,13 +189,14 @@ TEST(HexCompareTest, FailuresNameTheirCause) {
     std::string text;
   };
   const Case cases[] = {
+      // The notice, and below it where and why.
       {"missing.hex", "good.hex", HexCompareResult::CannotLoadFile1,
        "Cannot load file 1\ncannot open missing.hex: No such file or directory"},
       {"good.hex", "missing.hex", HexCompareResult::CannotLoadFile2,
        "Cannot load file 2\ncannot open missing.hex: No such file or directory"},
       {"folder", "good.hex", HexCompareResult::CannotLoadFile1, "Cannot load file 1\ncannot open folder: Is a directory"},
-      {"bad.hex", "good.hex", HexCompareResult::CannotLoadFile1, "Cannot load file 1"},
-      {"good.hex", "bad.hex", HexCompareResult::CannotLoadFile2, "Cannot load file 2"},
+      {"bad.hex", "good.hex", HexCompareResult::CannotLoadFile1, "Cannot load file 1\nline 1: checksum is FF, expected FE"},
+      {"good.hex", "bad.hex", HexCompareResult::CannotLoadFile2, "Cannot load file 2\nline 1: checksum is FF, expected FE"},
       // Once two whole buffers of 4 GiB; now the size of the files.
       {"good.hex", "good.hex", HexCompareResult::Compared, "The two files are identical!"},
   };

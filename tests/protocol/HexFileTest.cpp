@@ -239,35 +239,62 @@ TEST(LoadHexImageTest, Outcomes) {
   EXPECT_FALSE(LoadHexImage(&one, 1, "missing.hex"));
 }
 
-TEST(ValidateHexFileTest, WholeFileIsChecked) {
+TEST(ValidateHexFileTest, WholeFileIsCheckedAndTheFaultExplained) {
   const std::string good = ":020000040000FA\r\n" + Record(0, 0x2000, {1, 2}) + "\r\n";
   struct Case {
     const char* name;
     std::string content;
     int result;
     int32_t line;
+    const char* problem;
   };
   const Case cases[] = {
-      {"valid", good + ":00000001FF", 0, 0},
-      {"valid without end record", good, 0, 0},
-      {"no data record", ":020000040000FA\r\n:00000001FF", kHexNoData, 0},
-      {"data only after the end record", ":00000001FF\r\n" + Record(0, 0, {1}), kHexNoData, 0},
-      {"bad checksum in line 3", good + ":02000000AABBCC\r\n:00000001FF", HEXFile::kChecksum, 3},
-      {"bad checksum after the end record", good + ":00000001FF\r\n:02000000AABBCC", HEXFile::kChecksum, 4},
-      {"unsupported type", good + Record(3, 0, {0, 0, 0, 0}) + "\r\n:00000001FF", HEXFile::kUnsupportedType, 3},
-      {"bad digit", good + ":0200000QAABBCC\r\n:00000001FF", HEXFile::kBadLine, 3},
-      {"trailing empty line", good + ":00000001FF\r\n\r\n", HEXFile::kNotHex, 0},
-      {"text file", "Hello\n", HEXFile::kNotHex, 0},
+      {"valid", good + ":00000001FF", 0, 0, ""},
+      {"valid without end record", good, 0, 0, ""},
+      {"no data record", ":020000040000FA\r\n:00000001FF", kHexNoData, 0, "the file holds no data record"},
+      {"data only after the end record", ":00000001FF\r\n" + Record(0, 0, {1}), kHexNoData, 0,
+       "the file holds no data record"},
+      {"bad checksum in line 3", good + ":02000000AABBCC\r\n:00000001FF", HEXFile::kChecksum, 3,
+       "line 3: checksum is CC, expected 99"},
+      {"bad checksum after the end record", good + ":00000001FF\r\n:02000000AABBCC", HEXFile::kChecksum, 4,
+       "line 4: checksum is CC, expected 99"},
+      {"record cut short", good + ":10000000AABB\r\n", HEXFile::kChecksum, 3,
+       "line 3: byte count 10 needs 43 characters, the line has 13"},
+      {"unsupported type", good + Record(3, 0, {0, 0, 0, 0}) + "\r\n:00000001FF", HEXFile::kUnsupportedType, 3,
+       "line 3: record type 03 is not supported"},
+      {"address record of the wrong size", good + Record(4, 0, {0}) + "\r\n", HEXFile::kBadLine, 3,
+       "line 3: record type 04 must hold 2 data bytes"},
+      {"bad digit", good + ":0200000QAABBCC\r\n:00000001FF", HEXFile::kBadLine, 3,
+       "line 3: character 9 is not a hexadecimal digit"},
+      {"trailing empty line", good + ":00000001FF\r\n\r\n", HEXFile::kNotHex, 4, "line 4: empty line"},
+      {"text file", "Hello\n", HEXFile::kNotHex, 1, "line 1: not a record"},
+      {"colon and little else", good + ":0000\n", HEXFile::kNotHex, 3, "line 3: record too short"},
+      {"overlong line", good + ":" + std::string(800, '0') + "\n", HEXFile::kNotHex, 3,
+       "line 3: line longer than 766 characters"},
   };
   for (const Case& c : cases) {
     TempDir dir;
     dir.Write("f.hex", c.content);
     int32_t line = -1;
-    EXPECT_EQ(ValidateHexFile("f.hex", &line), c.result) << c.name;
+    std::string problem = "unchanged";
+    EXPECT_EQ(ValidateHexFile("f.hex", &line, &problem), c.result) << c.name;
     EXPECT_EQ(line, c.line) << c.name;
+    EXPECT_EQ(problem, c.problem) << c.name;
   }
   TempDir dir;
-  EXPECT_EQ(ValidateHexFile("missing.hex"), HEXFile::kCannotOpen);
+  std::string problem;
+  EXPECT_EQ(ValidateHexFile("missing.hex", nullptr, &problem), HEXFile::kCannotOpen);
+  EXPECT_EQ(problem, "cannot open missing.hex: No such file or directory");
+}
+
+// The loader, which the compare and the splash download use, gives the same reasons.
+TEST(LoadHexImageTest, FailureSaysWhereAndWhy) {
+  TempDir dir;
+  dir.Write("f.hex", Record(0, 0, {1, 2}) + "\r\n" + Record(5, 0, {0, 0, 0, 0}) + "\r\n");
+  uint8_t buffer[4];
+  std::string problem;
+  EXPECT_FALSE(LoadHexImage(buffer, sizeof buffer, "f.hex", &problem));
+  EXPECT_EQ(problem, "line 2: record type 05 is not supported");
 }
 
 // Damaged copies of a valid file: whatever the damage, the reader neither crashes nor

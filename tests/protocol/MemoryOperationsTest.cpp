@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "protocol/HexImage.h"
+#include "tests/protocol/FaultRig.h"
 #include "tests/protocol/ModuleFixture.h"
 
 namespace {
@@ -50,9 +52,19 @@ TEST_F(FlasherModuleTest, FirmwareWriteReportsProgressPerRecord) {
   for (size_t i = 0; i < progress.size(); ++i) {
     EXPECT_EQ(progress[i], (Event{true, EVENT_WRITE_PROGRESS, 10, static_cast<uint32_t>(i + 3)}));
   }
-  // One pack from 0x2000 to 0x2100 (last address + the first record's length).
-  EXPECT_EQ(Addresses(0xF2, 3), (std::vector<uint32_t>{0x2000, 0x2040, 0x2080, 0x20C0, 0x2100, 0x2100}));
-  EXPECT_EQ(sink.OfCode(EVENT_ERASE_PROGRESS).size(), 5u);
+  // The four blocks the records fill, nothing past them.
+  EXPECT_EQ(Addresses(0xF2, 3), (std::vector<uint32_t>{0x2000, 0x2040, 0x2080, 0x20C0}));
+  std::vector<Event> erase = sink.OfCode(EVENT_ERASE_PROGRESS);
+  ASSERT_EQ(erase.size(), 4u);
+  for (size_t i = 0; i < erase.size(); ++i) {
+    EXPECT_EQ(erase[i], (Event{true, EVENT_ERASE_PROGRESS, 4, static_cast<uint32_t>(i + 1)}));
+  }
+  // The read-back shows as a read: 256 bytes in eight blocks of 32.
+  std::vector<Event> verify = sink.OfCode(EVENT_READ_PROGRESS);
+  ASSERT_EQ(verify.size(), 8u);
+  for (size_t i = 0; i < verify.size(); ++i) {
+    EXPECT_EQ(verify[i], (Event{true, EVENT_READ_PROGRESS, 8, static_cast<uint32_t>(i + 1)}));
+  }
   EXPECT_EQ(sink.Events().back(), (Event{true, EVENT_OPERATION_DONE, OP_WRITE, 0}));
 }
 
@@ -62,7 +74,7 @@ TEST_F(FlasherModuleTest, TwoDistantRunsOfRecordsFormTwoPacks) {
   records.push_back({0x4000, Pattern(16, 4)});
   WriteHex("fw.hex", records);
   ASSERT_TRUE(protocol->WriteHexFile(false, MEMORY_FLASH, "fw.hex", kNoLimit));
-  EXPECT_EQ(Addresses(0xF2, 3), (std::vector<uint32_t>{0x2000, 0x2040, 0x2040, 0x4000, 0x4020}));
+  EXPECT_EQ(Addresses(0xF2, 3), (std::vector<uint32_t>{0x2000, 0x4000}));
   EXPECT_EQ(Addresses(0xF4, 3), (std::vector<uint32_t>{0x2000, 0x2020, 0x4000}));
   EXPECT_EQ(module.ReadMemory(Memory::Flash, 0x4000, 16), records[2].second);
 }
@@ -156,11 +168,11 @@ TEST_F(NormalModuleTest, EepromWriteAndReadBack) {
   EXPECT_EQ(module.ReadMemory(Memory::Eeprom, 0, 256), Joined(records));
 }
 
-TEST_F(NormalModuleTest, SplashWriteErasesItsPackThenWrites) {
+TEST_F(NormalModuleTest, SplashWriteErasesItsBlocksThenWrites) {
   auto records = Records(0, 0x80, 32, 9);
   WriteHex("splash_write.hex", records);
   ASSERT_TRUE(protocol->WriteHexFile(false, MEMORY_SPLASH, "splash_write.hex", kNoLimit));
-  EXPECT_EQ(Addresses(0xB2, 2), (std::vector<uint32_t>{0, 0x40, 0x80, 0x80}));
+  EXPECT_EQ(Addresses(0xB2, 2), (std::vector<uint32_t>{0, 0x40}));
   EXPECT_EQ(Addresses(0xB4, 2), (std::vector<uint32_t>{0, 0x20, 0x40, 0x60}));
   EXPECT_EQ(module.ReadMemory(Memory::Splash, 0, 0x80), Joined(records));
 }
@@ -178,12 +190,13 @@ TEST_F(NormalModuleTest, LimitCutsTheRecordThatReachesIt) {
 }
 
 TEST_F(NormalModuleTest, LimitEndsEraseAndWritePlanning) {
+  module.WriteMemory(Memory::Splash, 0x80, Pattern(0x80, 21));
   Bytes before = module.ReadMemory(Memory::Splash, 0x80, 0x80);
   auto records = Records(0, 0x100, 32, 19);
   WriteHex("splash_write.hex", records);
   ASSERT_TRUE(protocol->WriteHexFile(false, MEMORY_SPLASH, "splash_write.hex", 0x80));
-  // Planning stops at 0x40, the first record less than 64 bytes below the limit.
-  EXPECT_EQ(Addresses(0xB2, 2), (std::vector<uint32_t>{0, 0x40, 0x60}));
+  // Only the blocks below the limit receive data.
+  EXPECT_EQ(Addresses(0xB2, 2), (std::vector<uint32_t>{0, 0x40}));
   EXPECT_EQ(Addresses(0xB4, 2), (std::vector<uint32_t>{0, 0x20, 0x40, 0x60}));
   EXPECT_EQ(module.ReadMemory(Memory::Splash, 0, 0x80), Joined({records.begin(), records.begin() + 4}));
   EXPECT_EQ(module.ReadMemory(Memory::Splash, 0x80, 0x80), before);
@@ -191,8 +204,8 @@ TEST_F(NormalModuleTest, LimitEndsEraseAndWritePlanning) {
 
 TEST_F(NormalModuleTest, FailedSplashWriteErasesTheImageStart) {
   WriteHex("splash_write.hex", Records(0, 0x80, 32, 20));
-  // Requests: erases 0, 0x40, 0x80 and the pack end 0x80, then the writes.
-  module.PlanFault(Fault::SwallowReply, module.ReportsReceived() + 6);
+  // Requests: erases 0 and 0x40, then the writes.
+  module.PlanFault(Fault::SwallowReply, module.ReportsReceived() + 4);
   EXPECT_FALSE(protocol->WriteHexFile(false, MEMORY_SPLASH, "splash_write.hex", kNoLimit));
   EXPECT_EQ(sink.Events().back(), (Event{false, EVENT_OPERATION_FAILED, OP_WRITE, static_cast<uint32_t>(-14)}));
   auto received = module.ReceivedReports();
@@ -205,7 +218,7 @@ TEST_F(NormalModuleTest, FailedSplashWriteErasesTheImageStart) {
 TEST_F(FlasherModuleTest, FailuresAfterProgrammingBeganEndWithTheRecoveryErase) {
   auto records = Records(0x2000, 0x2080, 32, 13);
   WriteHex("fw.hex", records);
-  // Requests: 3 erases in the loop + 1 pack end, then the writes from report 5 on.
+  // Requests: erases 0x2000 and 0x2040, the writes from report 3 on, then the reads.
   struct Case {
     const char* name;
     Fault fault;
@@ -214,9 +227,11 @@ TEST_F(FlasherModuleTest, FailuresAfterProgrammingBeganEndWithTheRecoveryErase) 
   };
   const Case cases[] = {
       {"no erase reply", Fault::SwallowReply, 2, static_cast<uint32_t>(-1)},
-      {"no write reply", Fault::SwallowReply, 6, static_cast<uint32_t>(-14)},
-      {"echo differs", Fault::CorruptReply, 6, static_cast<uint32_t>(-3)},
-      {"unexpected report", Fault::UnexpectedReply, 5, 1},
+      {"no write reply", Fault::SwallowReply, 4, static_cast<uint32_t>(-14)},
+      {"echo differs", Fault::CorruptReply, 4, static_cast<uint32_t>(-3)},
+      {"unexpected report instead of the reply", Fault::UnexpectedReply, 3, static_cast<uint32_t>(-14)},
+      {"no reply to a read-back", Fault::SwallowReply, 8, static_cast<uint32_t>(-2)},
+      {"written bytes not kept", Fault::DropWrite, 5, static_cast<uint32_t>(RESULT_VERIFY_FAILED)},
   };
   for (const Case& c : cases) {
     // A fresh connection each time: the unawaited reply to the previous case's recovery
@@ -235,9 +250,9 @@ TEST_F(FlasherModuleTest, FailuresAfterProgrammingBeganEndWithTheRecoveryErase) 
 }
 
 TEST_F(FlasherModuleTest, RefusedRequestReportsTheModuleError) {
-  WriteHex("boot.hex", {{0x1000, Pattern(32, 14)}});
-  EXPECT_FALSE(protocol->WriteHexFile(false, MEMORY_FLASH, "boot.hex", kNoLimit));
-  EXPECT_EQ(sink.Events().back(), (Event{false, EVENT_OPERATION_FAILED, OP_WRITE, 0xFFFF0004}));
+  WriteHex("beyond.hex", {{0x9000, Pattern(32, 14)}});  // past the end of the flash
+  EXPECT_FALSE(protocol->WriteHexFile(false, MEMORY_FLASH, "beyond.hex", kNoLimit));
+  EXPECT_EQ(sink.Events().back(), (Event{false, EVENT_OPERATION_FAILED, OP_WRITE, 0xFFFF0006}));
 }
 
 TEST_F(NormalModuleTest, ReadFailuresLeaveAnErrorLineAndNoEndRecord) {
@@ -307,14 +322,22 @@ TEST_F(FlasherModuleTest, InvalidFileIsRejectedBeforeAnythingIsSent) {
   struct Case {
     const char* name;
     std::string content;
+    const char* detail;
   };
   const Case cases[] = {
-      {"bad checksum in the last record", good + ":10201000000102030405060708090A0B0C0D0E0F59\r\n:00000001FF"},
-      {"unsupported type", good + ":0400000300002000D9\r\n:00000001FF"},
-      {"empty line", good + "\r\n:00000001FF"},
-      {"text file", "firmware v2\r\n"},
-      {"no data", ":020000040000FA\r\n:00000001FF"},
-      {"beyond the 24-bit address", ":020000040100F9\r\n:10200000000102030405060708090A0B0C0D0E0F58\r\n:00000001FF"},
+      {"bad checksum in the last record", good + ":10201000000102030405060708090A0B0C0D0E0F59\r\n:00000001FF",
+       "line 3: checksum is 59, expected 48"},
+      {"unsupported type", good + ":0400000300002000D9\r\n:00000001FF", "line 3: record type 03 is not supported"},
+      // As GNU objcopy writes a binary placed at 0x2000: it ends with a start address.
+      {"objcopy's start address record",
+       ":10200000180C27853AACA226A8DC72D114A6B339E5\n:102010005B1F2B31BE1C7630B09571DFA594415A01\n"
+       ":0820200052D44D269CD8CF1EBE\n:0400000300002000D9\n:00000001FF\n",
+       "line 4: record type 03 is not supported"},
+      {"empty line", good + "\r\n:00000001FF", "line 3: empty line"},
+      {"text file", "firmware v2\r\n", "line 1: not a record"},
+      {"no data", ":020000040000FA\r\n:00000001FF", "the file holds no data record"},
+      {"beyond the 24-bit address", ":020000040100F9\r\n:10200000000102030405060708090A0B0C0D0E0F58\r\n:00000001FF",
+       "line 2: data at 0x1002000 lies beyond the memory's last address 0xFFFFFF"},
   };
   for (const Case& c : cases) {
     dir.Write("bad.hex", c.content);
@@ -323,6 +346,7 @@ TEST_F(FlasherModuleTest, InvalidFileIsRejectedBeforeAnythingIsSent) {
     EXPECT_FALSE(protocol->WriteHexFile(false, MEMORY_FLASH, "bad.hex", kNoLimit)) << c.name;
     EXPECT_EQ(sink.Events(), (std::vector<Event>{{false, EVENT_OPERATION_FAILED, OP_WRITE, static_cast<uint32_t>(-100)}}))
         << c.name;
+    EXPECT_EQ(protocol->FailureDetail(), c.detail) << c.name;
     EXPECT_TRUE(module.ReceivedReports().empty()) << c.name;
   }
   sink.Clear();
@@ -358,10 +382,190 @@ TEST_F(NormalModuleTest, LongEepromRecordsAreSplitIntoRequests) {
 
 TEST_F(FlasherModuleTest, EchoOfASplitPieceIsCheckedToo) {
   WriteHex("long.hex", {{0x2000, Pattern(64, 18)}});
-  // Reports: erase 0x2000, 0x2040, pack end 0x2040; then the two pieces.
-  module.PlanFault(Fault::CorruptReply, module.ReportsReceived() + 5);
+  // Reports: erase 0x2000 (the record fills one block); then the two pieces.
+  module.PlanFault(Fault::CorruptReply, module.ReportsReceived() + 3);
   EXPECT_FALSE(protocol->WriteHexFile(false, MEMORY_FLASH, "long.hex", kNoLimit));
   EXPECT_EQ(sink.Events().back(), (Event{false, EVENT_OPERATION_FAILED, OP_WRITE, static_cast<uint32_t>(-3)}));
+}
+
+// --- erasing exactly the blocks that are written ---
+
+// A short first record, then records that run across a block boundary (as a linker's
+// output does when code does not start on a record boundary): every block that receives
+// data is erased, once, so the flash holds the file and nothing of the old firmware.
+TEST_F(FlasherModuleTest, RecordsCrossingIntoABlockHaveItErased) {
+  std::vector<std::pair<uint32_t, Bytes>> records = {{0x2000, Pattern(4, 30)}};
+  for (uint32_t a = 0x2004; a < 0x2084; a += 32) records.push_back({a, Pattern(32, a)});
+  WriteHex("fw.hex", records);
+  ASSERT_NE(module.ReadMemory(Memory::Flash, 0x2080, 4), Bytes(4, 0xFF)) << "the old firmware is there";
+
+  ASSERT_TRUE(protocol->WriteHexFile(false, MEMORY_FLASH, "fw.hex", kNoLimit));
+  EXPECT_EQ(Addresses(0xF2, 3), (std::vector<uint32_t>{0x2000, 0x2040, 0x2080}));
+  ASSERT_TRUE(protocol->ReadToHexFile(false, MEMORY_FLASH, "back.hex", 0x2000, 0x2084));
+  Bytes back(0x2084);
+  ASSERT_TRUE(LoadHexImage(back.data(), 0x2084, "back.hex"));
+  EXPECT_EQ(Bytes(back.begin() + 0x2000, back.end()), Joined(records));
+}
+
+TEST_F(FlasherModuleTest, FullFirmwareLeavesTheBlockAfterItAlone) {
+  const Bytes after = Pattern(64, 31);
+  module.WriteMemory(Memory::Flash, 0x6000, after);
+  auto records = Records(0x2000, 0x6000, 32, 32);
+  WriteHex("fw.hex", records);
+  ASSERT_TRUE(protocol->WriteHexFile(false, MEMORY_FLASH, "fw.hex", kNoLimit));
+  std::vector<uint32_t> erased = Addresses(0xF2, 3);
+  ASSERT_EQ(erased.size(), 256u) << "each block once";
+  EXPECT_EQ(erased.back(), 0x5FC0u);
+  EXPECT_EQ(module.ReadMemory(Memory::Flash, 0x6000, 64), after);
+  EXPECT_EQ(module.ReadMemory(Memory::Flash, 0x2000, 0x4000), Joined(records));
+}
+
+// --- the boot loader's area ---
+
+// A file that also holds the boot loader would be refused by the module at its first
+// record, and the recovery erase would then wipe the working firmware: it is refused
+// before anything is sent.
+TEST_F(FlasherModuleTest, FirmwareFileWithDataBelow0x2000SendsNothing) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<uint32_t, Bytes>> records;
+    const char* address;
+  };
+  const Case cases[] = {
+      {"boot loader and firmware", {{0x0000, Pattern(32, 33)}, {0x2000, Pattern(32, 34)}}, "0x0000"},
+      {"a record running into the firmware", {{0x2000, Pattern(32, 35)}, {0x1FF0, Pattern(32, 36)}}, "0x1FF0"},
+  };
+  const Bytes firmware = module.ReadMemory(Memory::Flash, 0x2000, 0x4000);
+  for (const Case& c : cases) {
+    WriteHex("combined.hex", c.records);
+    sink.Clear();
+    module.ClearReceivedReports();
+    EXPECT_FALSE(protocol->WriteHexFile(false, MEMORY_FLASH, "combined.hex", kNoLimit)) << c.name;
+    EXPECT_EQ(sink.Events(), (std::vector<Event>{{false, EVENT_OPERATION_FAILED, OP_WRITE,
+                                                  static_cast<uint32_t>(RESULT_BOOT_LOADER_AREA)}}))
+        << c.name;
+    EXPECT_EQ(protocol->FailureDetail(), std::string("The file holds data at ") + c.address +
+                                             ", inside the boot loader's area; a firmware file starts at 0x2000. "
+                                             "Nothing was sent to the module.")
+        << c.name;
+    EXPECT_TRUE(module.ReceivedReports().empty()) << c.name;
+    EXPECT_EQ(module.ReadMemory(Memory::Flash, 0x2000, 0x4000), firmware) << c.name;
+  }
+}
+
+// --- reading back what was written ---
+
+// A memory that echoes a write but does not keep it: the echo check passes, the read-back
+// does not, and the write fails with the first address that differs.
+TEST(VerifyTest, WriteThatDidNotStickFailsWithTheFirstDifferingAddress) {
+  struct Case {
+    const char* name;
+    ModuleEmulator::Mode mode;
+    int32_t memoryType;
+    Memory memory;
+    uint32_t start;
+    uint8_t eraseId;  // 0: no recovery erase
+  };
+  const Case cases[] = {
+      {"flash", ModuleEmulator::Mode::Flasher, MEMORY_FLASH, Memory::Flash, 0x2000, 0xF2},
+      {"EEPROM", ModuleEmulator::Mode::Normal, MEMORY_INTERNAL_EEPROM, Memory::Eeprom, 0x40, 0},
+      {"splash memory", ModuleEmulator::Mode::Normal, MEMORY_SPLASH, Memory::Splash, 0x00, 0xB2},
+  };
+  for (const Case& c : cases) {
+    for (bool verify : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (verify ? "" : " without verification"));
+      TempDir dir;
+      FaultRig rig(c.mode);
+      ASSERT_NE(rig.protocol, nullptr);
+      rig.protocol->SetVerifyWrites(verify);
+      auto records = Records(c.start, c.start + 0x60, 32, 37);
+      ModuleFixture::WriteHex("image.hex", records);
+      // What the memory holds where the lost write goes: erased first where it is erasable.
+      const Bytes held = c.eraseId ? Bytes(32, 0xFF) : rig.module.ReadMemory(c.memory, c.start + 0x20, 32);
+      // Requests: for flash and splash two erases first; the second record's write is lost.
+      const int lostWrite = c.eraseId ? 4 : 2;
+      rig.module.PlanFault(Fault::DropWrite, rig.module.ReportsReceived() + lostWrite);
+
+      const bool written = rig.protocol->WriteHexFile(false, c.memoryType, "image.hex", kNoLimit);
+      if (!verify) {
+        EXPECT_TRUE(written);
+        EXPECT_TRUE(rig.sink.OfCode(EVENT_READ_PROGRESS).empty());
+        continue;
+      }
+      EXPECT_FALSE(written);
+      EXPECT_EQ(rig.sink.Events().back(),
+                (Event{false, EVENT_OPERATION_FAILED, OP_WRITE, static_cast<uint32_t>(RESULT_VERIFY_FAILED)}));
+      size_t i = 0;
+      while (i < 32 && held[i] == records[1].second[i]) ++i;
+      ASSERT_LT(i, 32u);
+      char detail[96];
+      std::snprintf(detail, sizeof detail, "The memory holds %02X at 0x%04X where the file has %02X.", held[i],
+                    c.start + 0x20 + static_cast<unsigned>(i), records[1].second[i]);
+      EXPECT_EQ(rig.protocol->FailureDetail(), detail);
+      const auto received = rig.module.ReceivedReports();
+      if (c.eraseId) {
+        EXPECT_EQ(received.back().second[0], c.eraseId) << "the recovery erase follows";
+      }
+    }
+  }
+}
+
+// --- replies that belong to other requests ---
+
+// A reply that arrives after its wait gave up must not answer the next request: the read
+// would file another address's data under this one, with success.
+TEST_F(FlasherModuleTest, LateReplyNeverAnswersAnotherRequest) {
+  const Bytes content = Pattern(64, 38);
+  module.WriteMemory(Memory::Flash, 0x3000, content);
+  module.PlanFault(Fault::LateReply, module.ReportsReceived() + 1);
+  EXPECT_FALSE(protocol->ReadToHexFile(false, MEMORY_FLASH, "a.hex", 0x2000, 0x2020));
+  EXPECT_EQ(sink.Events().back(), (Event{false, EVENT_OPERATION_FAILED, OP_READ, static_cast<uint32_t>(-2)}));
+
+  ASSERT_TRUE(protocol->ReadToHexFile(false, MEMORY_FLASH, "b.hex", 0x3000, 0x3040));
+  Bytes back(0x3040);
+  ASSERT_TRUE(LoadHexImage(back.data(), 0x3040, "b.hex"));
+  EXPECT_EQ(Bytes(back.begin() + 0x3000, back.end()), content);
+}
+
+// The echo of a write given up arrives with the next attempt's first request, followed by
+// the reply to the recovery erase: the retry still succeeds, every request answered by
+// its own reply.
+TEST_F(FlasherModuleTest, RetryAfterAGivenUpWriteIsNotConfusedByItsLateEcho) {
+  auto records = Records(0x2000, 0x2080, 32, 39);
+  WriteHex("fw.hex", records);
+  module.PlanFault(Fault::LateReply, module.ReportsReceived() + 4);  // the second write
+  EXPECT_FALSE(protocol->WriteHexFile(false, MEMORY_FLASH, "fw.hex", kNoLimit));
+  EXPECT_EQ(sink.Events().back(), (Event{false, EVENT_OPERATION_FAILED, OP_WRITE, static_cast<uint32_t>(-14)}));
+  sink.Clear();
+  ASSERT_TRUE(protocol->WriteHexFile(false, MEMORY_FLASH, "fw.hex", kNoLimit));
+  EXPECT_EQ(module.ReadMemory(Memory::Flash, 0x2000, 0x80), Joined(records));
+}
+
+// A module that repeats its previous answer before the real one: the stale copy is passed
+// over, the request waits for its own reply.
+TEST_F(NormalModuleTest, StaleEchoBeforeTheRealReplyIsPassedOver) {
+  struct Case {
+    const char* name;
+    int report;  // of the write (two records) and the read-back that follows it
+  };
+  const Case cases[] = {{"second write", 2}, {"second read", 4}};
+  for (const Case& c : cases) {
+    auto records = Records(0, 0x78, 60, 40 + static_cast<uint32_t>(c.report));
+    WriteHex("ee.hex", records);
+    sink.Clear();
+    module.ClearFaults();
+    module.PlanFault(Fault::StaleEcho, module.ReportsReceived() + c.report);
+    EXPECT_TRUE(protocol->WriteHexFile(false, MEMORY_INTERNAL_EEPROM, "ee.hex", kNoLimit)) << c.name;
+    EXPECT_EQ(module.ReadMemory(Memory::Eeprom, 0, 0x78), Joined(records)) << c.name;
+    ASSERT_TRUE(protocol->ReadToHexFile(false, MEMORY_INTERNAL_EEPROM, "back.hex", 0, 0x78)) << c.name;
+  }
+  // And a read that meets a stale reply files the right bytes.
+  const Bytes content = module.ReadMemory(Memory::Eeprom, 0, 0x78);
+  module.PlanFault(Fault::StaleEcho, module.ReportsReceived() + 2);
+  ASSERT_TRUE(protocol->ReadToHexFile(false, MEMORY_INTERNAL_EEPROM, "back.hex", 0, 0x78));
+  Bytes back(0x78);
+  ASSERT_TRUE(LoadHexImage(back.data(), 0x78, "back.hex"));
+  EXPECT_EQ(back, content);
 }
 
 // --- the operation lock ---

@@ -46,8 +46,9 @@ class ModuleFixture : public ::testing::Test {
 
  protected:
 
-  explicit ModuleFixture(ModuleEmulator::Mode mode = ModuleEmulator::Mode::Normal)
-      : module(clock, mode), backend(module), devices(backend) {
+  explicit ModuleFixture(ModuleEmulator::Mode mode = ModuleEmulator::Mode::Normal,
+                         ModuleProfile profile = ModuleProfile::Friendly())
+      : module(clock, mode, std::move(profile)), backend(module), devices(backend) {
     clock.SetRealGrace(std::chrono::milliseconds(100));
     // Construction's version requests are answered whenever the reader gets to them.
     sink.Ignore(EVENT_VERSION);
@@ -101,13 +102,15 @@ class ModuleFixture : public ::testing::Test {
   std::unique_ptr<HIDVorlix4x20> protocol;
 };
 
+// The memory operations meet a module as hard to please as a real one.
 class FlasherModuleTest : public ModuleFixture {
  protected:
-  FlasherModuleTest() : ModuleFixture(ModuleEmulator::Mode::Flasher) {}
+  FlasherModuleTest() : ModuleFixture(ModuleEmulator::Mode::Flasher, ModuleProfile::Strict()) {}
   void SetUp() override { Connect(); }
 };
 
 class NormalModuleTest : public ModuleFixture {
  protected:
+  NormalModuleTest() : ModuleFixture(ModuleEmulator::Mode::Normal, ModuleProfile::Strict()) {}
   void SetUp() override { Connect(); }
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -301,28 +302,42 @@ TEST_F(ScriptedProtocolTest, DeviceLossDuringAWaitRaisesItsEventAndTheWaitTimesO
 }
 
 // The echo check compares the written record except its final data byte, and on the
-// normal-mode memories except the id (the EEPROM answers with 0x32).
+// normal-mode memories except the id (the EEPROM answers with 0x32). An echo whose address
+// or count differs is not the reply to the write at all: the wait runs out.
 TEST_F(ScriptedProtocolTest, EchoCheckComparesAllButTheFinalDataByte) {
   struct Case {
     const char* name;
     bool flasher;
     size_t altered;  // index of the echoed byte that differs
-    bool accepted;
+    uint32_t result;
   };
+  const uint32_t kMismatch = static_cast<uint32_t>(-3);
+  const uint32_t kNoReply = static_cast<uint32_t>(-14);
   const Case cases[] = {
-      {"flash: final data byte", true, 8, true},
-      {"flash: another data byte", true, 7, false},
-      {"flash: count", true, 4, false},
-      {"flash: address", true, 1, false},
-      {"eeprom: final data byte", false, 7, true},
-      {"eeprom: another data byte", false, 6, false},
-      {"eeprom: address", false, 1, false},
+      {"flash: final data byte", true, 8, 0},      {"flash: another data byte", true, 7, kMismatch},
+      {"flash: count", true, 4, kNoReply},         {"flash: address", true, 1, kNoReply},
+      {"eeprom: final data byte", false, 7, 0},    {"eeprom: another data byte", false, 6, kMismatch},
+      {"eeprom: address", false, 1, kNoReply},
   };
   for (const Case& c : cases) {
     dir.Write("r.hex", c.flasher ? ":020000040000FA\n:0420000001020304D2\n:00000001FF"
                                  : ":020000040000FA\n:0400100001020304E2\n:00000001FF");
-    responder = [&c](const Bytes& written) -> std::vector<Bytes> {
-      if (written[0] != 0xF4 && written[0] != 0xA4) return {{written[0]}};
+    // A memory that keeps what was written and answers erases and reads as the module does.
+    auto memory = std::make_shared<std::map<uint32_t, uint8_t>>();
+    responder = [&c, memory](const Bytes& written) -> std::vector<Bytes> {
+      const bool flash = written[0] >= 0xF2 && written[0] <= 0xF4;
+      const size_t header = flash ? 4 : 3;  // id and address
+      uint32_t address = written[1] | written[2] << 8;
+      if (flash) address |= static_cast<uint32_t>(written[3]) << 16;
+      if (written[0] == 0xF2) return {Bytes(written.begin(), written.begin() + 4)};
+      const uint8_t count = written[header];
+      if (written[0] == 0xF3 || written[0] == 0xA3) {
+        Bytes reply(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(header) + 1);
+        if (reply[0] == 0xA3) reply[0] = 0x32;
+        for (uint32_t i = 0; i < count; ++i) reply.push_back((*memory)[address + i]);
+        return {reply};
+      }
+      for (uint32_t i = 0; i < count; ++i) (*memory)[address + i] = written[header + 1 + i];
       Bytes echo = written;
       if (echo[0] == 0xA4) echo[0] = 0x32;
       echo[c.altered] ^= 0x5A;
@@ -333,30 +348,27 @@ TEST_F(ScriptedProtocolTest, EchoCheckComparesAllButTheFinalDataByte) {
     protocol->SetEventSink(&sink);
     EXPECT_EQ(protocol->WriteHexFile(false, c.flasher ? MEMORY_FLASH : MEMORY_INTERNAL_EEPROM, "r.hex",
                                      HIDVorlix4x20::kNoLimit),
-              c.accepted)
+              c.result == 0)
         << c.name;
-    EXPECT_EQ(sink.Events().back().param2, c.accepted ? 0u : static_cast<uint32_t>(-3)) << c.name;
+    EXPECT_EQ(sink.Events().back().param2, c.result) << c.name;
   }
 }
 
-// A read reply may announce more bytes than it holds: the rest reads as 0xFF, and nothing
-// is read past the report.
-TEST_F(ScriptedProtocolTest, ReadReplyCountBeyondTheReport) {
+// A read reply that announces another count than the request's answers another request:
+// it is passed over, and the read runs into its timeout.
+TEST_F(ScriptedProtocolTest, ReadReplyWithAnotherCountIsNotTheReply) {
   responder = [](const Bytes& written) -> std::vector<Bytes> {
     if (written[0] != 0xF3) return {};
     Bytes reply = {0xF3, written[1], written[2], written[3], 40};
     for (uint8_t i = 0; i < 32; ++i) reply.push_back(i);
-    return {reply};  // 37 bytes: 32 data bytes of the 40 announced
+    return {reply};  // 40 bytes announced to a request of 32
   };
   auto protocol = Connect(ScriptedBackend::FlasherInterface());
-  ASSERT_TRUE(protocol->ReadToHexFile(false, MEMORY_FLASH, "r.hex", 0, 32));
-  std::string text = dir.Read("r.hex");
-  EXPECT_NE(text.find("\r\n:28000000000102"), std::string::npos) << "one record of the 40 bytes announced";
-  Bytes expected(48, 0xFF);
-  for (uint8_t i = 0; i < 32; ++i) expected[i] = i;
-  Bytes loaded(48);
-  ASSERT_TRUE(LoadHexImage(loaded.data(), 48, "r.hex"));
-  EXPECT_EQ(loaded, expected);
+  RecordingSink sink;
+  protocol->SetEventSink(&sink);
+  EXPECT_FALSE(protocol->ReadToHexFile(false, MEMORY_FLASH, "r.hex", 0, 32));
+  EXPECT_EQ(sink.Events().back(), (Event{false, EVENT_OPERATION_FAILED, OP_READ, static_cast<uint32_t>(-2)}));
+  EXPECT_EQ(dir.Read("r.hex"), ":020000040000FA\r\nERROR: timeout\r\n");
 }
 
 }  // namespace

@@ -47,8 +47,8 @@ constexpr uint32_t kTimeout = static_cast<uint32_t>(-1);
 
 TEST(FaultSplashTransfer, UploadLetDownAtEveryRequest) {
   TempDir dir;
-  // 39 bytes in two HEX records: erases 0, 0x40 and the pack end 0x40, two writes, then
-  // the size query that follows every upload.
+  // 39 bytes in two HEX records: the erase of block 0, two writes, one read-back, then the
+  // size query that follows every upload.
   const std::vector<SplashItem> items = {Simple(Led, 0x81)};
   int requests = 0;
   {
@@ -60,7 +60,7 @@ TEST(FaultSplashTransfer, UploadLetDownAtEveryRequest) {
     ASSERT_EQ(editor.status.text, "Splash uploaded successfully!");
     requests = clean.module.ReportsReceived() - before;
   }
-  ASSERT_EQ(requests, 6);
+  ASSERT_EQ(requests, 5);
   const int sizeQuery = requests;
 
   for (const FaultKind& kind : kRequestFaults) {
@@ -73,13 +73,18 @@ TEST(FaultSplashTransfer, UploadLetDownAtEveryRequest) {
       editor.transfer.UploadSplash();
 
       const bool unplugged = kind.fault == Fault::UnplugAfter;
-      if (n == sizeQuery) {
+      // A reply cut to its id reaches the protocol zero-padded, as hidraw hands over a short
+      // report: to the erase of block 0 it reads as that erase's own answer, and the module
+      // did erase, so the upload goes on and its read-back shows it complete.
+      const bool erasedAnyway = kind.fault == Fault::MalformedReply && n == 1;
+      if (n == sizeQuery || erasedAnyway) {
         // The image is in; only the sizes it asks for afterwards may be missing.
         EXPECT_EQ(editor.status.text, "Splash uploaded successfully!");
         EXPECT_EQ(rig.Outcome(), (Event{false, EVENT_OPERATION_DONE, OP_WRITE, 0}));
       } else {
         EXPECT_EQ(editor.status.text, "ERROR: Could not upload splash to LCD!");
-        const uint32_t code = kind.fault == Fault::UnexpectedReply ? 1 : n <= 3 ? kTimeout : static_cast<uint32_t>(-14);
+        // A report that is not the awaited reply is passed over: every fault ends in a timeout.
+        const uint32_t code = n == 1 ? kTimeout : n <= 3 ? static_cast<uint32_t>(-14) : static_cast<uint32_t>(-2);
         EXPECT_EQ(rig.Outcome(), (Event{false, EVENT_OPERATION_FAILED, OP_WRITE, code}));
         // A half-written splash cannot play: its first block is blank again.
         if (!unplugged) {
@@ -127,7 +132,7 @@ TEST(FaultSplashTransfer, DownloadLetDownAtEveryRequest) {
       const bool unplugged = kind.fault == Fault::UnplugAfter;
       EXPECT_EQ(editor.status.text, "Download failed");
       EXPECT_EQ(editor.list.Items(), edited) << "the edited list stays";
-      const uint32_t code = kind.fault == Fault::UnexpectedReply ? 1 : static_cast<uint32_t>(-2);
+      const uint32_t code = static_cast<uint32_t>(-2);
       EXPECT_EQ(rig.Outcome(), (Event{false, EVENT_OPERATION_FAILED, OP_READ, code}));
       EXPECT_EQ(rig.Outcomes(), 1);
       EXPECT_EQ(editor.prompter.waitDepth, 0);
@@ -135,6 +140,7 @@ TEST(FaultSplashTransfer, DownloadLetDownAtEveryRequest) {
       if (!unplugged) {
         // The link is still in step: the next download gets the stored splash.
         rig.module.ClearFaults();
+        rig.clock.BePatient();
         editor.transfer.DownloadSplash();
         EXPECT_EQ(editor.status.text, "Splash downloaded!");
         EXPECT_EQ(editor.list.Items(), stored);

@@ -377,17 +377,20 @@ TEST_F(SplashImportTest, ImportedFiles) {
   }
 }
 
-TEST_F(SplashImportTest, FilesThatAreNotTakenChangeNothing) {
+// A file that is not taken leaves the list alone and says why below the usual message.
+TEST_F(SplashImportTest, FilesThatAreNotTakenChangeNothingAndSayWhy) {
   const struct {
     const char* what;
     std::string file;
+    const char* reason;
   } cases[] = {
-      {"missing", ""},
-      {"not HEX", "hello\n"},
-      {"bad checksum", ":0300000002810577\r\n:00000001FF"},
-      {"no data", ":00000001FF"},
-      {"image size 0", ":00000000" "00\r\n:00000001FF"},
-      {"image size 500000", ":020000040007F3\r\n" + DataLine(0xA11F, "00") + ":00000001FF"},
+      {"missing", "", "cannot open in.hex: No such file or directory"},
+      {"not HEX", "hello\n", "line 1: not a record"},
+      {"bad checksum", ":0300000002810577\r\n:00000001FF", "line 1: checksum is 77, expected 75"},
+      {"no data", ":00000001FF", "the file holds no data"},
+      {"image size 0", ":00000000" "00\r\n:00000001FF", "the file holds no data"},
+      {"image size 500000", ":020000040007F3\r\n" + DataLine(0xA11F, "00") + ":00000001FF",
+       "the image is larger than a splash image can be"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -395,9 +398,10 @@ TEST_F(SplashImportTest, FilesThatAreNotTakenChangeNothing) {
     if (!c.file.empty()) dir.Write("in.hex", c.file);
     SetList({Simple(Led, 9)});
     prompter.answers = {true};
+    prompter.messages.clear();
     Import("in.hex");
     EXPECT_EQ(list.Items(), std::vector<SplashItem>{Simple(Led, 9)});
-    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_EQ(prompter.messages, std::vector<std::string>{std::string("Hex file seems to be invalid!\n") + c.reason});
   }
 }
 

@@ -1,0 +1,24 @@
+#include "emulator/ModuleProfile.h"
+
+ModuleProfile ModuleProfile::Friendly() { return ModuleProfile{}; }
+
+ModuleProfile ModuleProfile::Strict() {
+  ModuleProfile p;
+  p.name = "strict";
+  p.shortReports = true;
+  p.minLatency = Clock::Duration(1);
+  p.maxLatency = Clock::Duration(3);
+  p.lateQueryEvery = 4;
+  p.ignoreUnknown = true;
+  p.unansweredExitEvery = 2;
+  p.echoFromMemory = true;
+  p.flashEnd = 0x6000;
+  p.blankFirmwareKeepsFlasher = true;
+  return p;
+}
+
+std::optional<ModuleProfile> ModuleProfile::Named(const std::string& name) {
+  if (name == "friendly") return Friendly();
+  if (name == "strict") return Strict();
+  return std::nullopt;
+}
