@@ -337,6 +337,7 @@ TEST_F(CliEndToEnd, EveryCommandsExitStatusForSuccessFailureAndUsage) {
        with(sim, {"lcd", "char", "8", "1", "2", "3", "4", "5", "6", "7", "8"})},
       {"compare", {"compare", "ee.hex", "ee.hex"}, {"compare", "ee.hex", "other.hex"}, 1, {"compare", "ee.hex"}},
       {"sim show", with(sim, {"sim", "show"}), with(broken, {"sim", "show"}), 1, {"sim", "show"}},
+      {"selftest", with(sim, {"selftest"}), with(broken, {"selftest"}), 1, with(sim, {"selftest", "now"})},
       {"provision", with(sim, {"provision", "plan.ini"}), with(sim, {"provision", "missing.ini"}), 1,
        with(sim, {"provision"})},
       // Serving runs until a signal: its success is the status after SIGTERM, below.
