@@ -201,7 +201,7 @@ void CCardFlash::CompareAction(int32_t memoryType, const char* from, const char*
         protocol->ReadToHexFile(false, memoryType, dialog.file1Name, start, end);
       }
     }
-    result = CompareHexFiles(dialog.file1Name, dialog.file2Name, end, dialog.writeDumps != 0, "", memoryBudget);
+    result = CompareHexFiles(dialog.file1Name, dialog.file2Name, end, dialog.writeDumps != 0);
   }
   if (result.outcome != HexCompareResult::Compared) {
     host.Prompts().Message(result.text);
@@ -209,6 +209,8 @@ void CCardFlash::CompareAction(int32_t memoryType, const char* from, const char*
   }
   CCompareResult resultDialog(this);
   resultDialog.resultText = result.text;
+  // The compare stands; the dumps the user asked for but did not get are said below it.
+  for (const std::string& problem : result.dumpProblems) resultDialog.resultText += "\r\n" + problem;
   resultDialog.ShowFields();
   host.Dialogs().Run(resultDialog);
 }

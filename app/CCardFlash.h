@@ -23,8 +23,6 @@ class CCardFlash : public QWidget {
   bool FlasherMode() const { return flasherMode; }
   // Runs the selected action to its end; nothing when none is selected.
   void RunSelectedAction();
-  // What the two buffers of a compare may take together; 0 is the machine's memory.
-  void SetMemoryBudget(uint64_t bytes) { memoryBudget = bytes; }
 
   QLabel* StatusLine() const { return statusLine; }
   QProgressBar* ProgressBar() const { return progressBar; }
@@ -45,7 +43,6 @@ class CCardFlash : public QWidget {
 
   CardHost& host;
   bool flasherMode = true;
-  uint64_t memoryBudget = 0;
   QListWidget* actionList = nullptr;
   QProgressBar* progressBar = nullptr;
   QLabel* statusLine = nullptr;

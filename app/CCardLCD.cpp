@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "protocol/LcdCharset.h"
 #include "protocol/HIDVorlix4x20.h"
 #include "protocol/Reports.h"
 #include "splash/SplashItem.h"
@@ -172,6 +173,10 @@ CCardLCD::CCardLCD(CardHost& host, QWidget* parent, int timerMs) : QWidget(paren
   grid->addLayout(ledColumn, 0, 1);
   grid->addLayout(ledRow, 1, 0);
   grid->addWidget(irIndicator, 1, 1, Qt::AlignCenter);
+  textNote = new QLabel(this);
+  textNote->setWordWrap(true);
+  textNote->hide();
+  grid->addWidget(textNote, 2, 0, Qt::AlignTop);
   grid->addLayout(sliders, 0, 2, 2, 1);
   grid->addWidget(liveCaption, 2, 0, 1, 3, Qt::AlignBottom);
   grid->addWidget(liveView, 3, 0, 1, 3, Qt::AlignLeft | Qt::AlignTop);
@@ -229,9 +234,17 @@ void CCardLCD::OnSliderValue(QSlider* slider) {
 }
 
 void CCardLCD::SendText() {
-  const QString text = textBox->toPlainText();
-  // One byte per character, so display codes 0x80..0xFF typed into the box reach it.
-  lastSentText = text.toLatin1().toStdString();
+  const LcdCharset::Mapped mapped = LcdCharset::FromUtf8(textBox->toPlainText().toStdString());
+  lastSentText = mapped.codes;
+  // Said beside the box while it holds such text, not once per keystroke in a message box.
+  QString note;
+  if (!mapped.replaced.empty()) note = QString::fromStdString(LcdCharset::Notice(mapped.replaced));
+  if (ScreenTextCut(mapped.codes)) {
+    if (!note.isEmpty()) note += '\n';
+    note += QString::fromLatin1(kScreenTextCutNotice);
+  }
+  textNote->setText(note);
+  textNote->setVisible(!note.isEmpty());
   HIDVorlix4x20* protocol = host.CommandProtocol();
   if (!protocol) return;
   const std::string screen = ComposeScreenText(lastSentText);
@@ -271,7 +284,7 @@ void CCardLCD::OnTimer() {
   if (!isVisible()) return;
   if (irIndicator->value() != 0) irIndicator->setValue(0);
   HIDVorlix4x20* protocol = host.CommandProtocol();
-  if (textBox->toPlainText().toLatin1().toStdString() != lastSentText && protocol &&
+  if (LcdCharset::FromUtf8(textBox->toPlainText().toStdString()).codes != lastSentText && protocol &&
       !protocol->IsFlasherMode()) {
     SendText();
   }

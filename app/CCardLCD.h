@@ -58,6 +58,8 @@ class CCardLCD : public QWidget {
   CLcdView* LiveView() const { return liveView; }
   QPushButton* CommandsButton() const { return commandsButton; }
   QTimer* Timer() const { return timer; }
+  // Says when the text holds characters the display lacks or does not fit; hidden otherwise.
+  QLabel* TextNote() const { return textNote; }
 
   static const char* StartText();
 
@@ -88,5 +90,6 @@ class CCardLCD : public QWidget {
   QProgressBar* irIndicator = nullptr;
   QPushButton* commandsButton = nullptr;
   QTimer* timer = nullptr;
+  QLabel* textNote = nullptr;
   CLcdView* liveView = nullptr;
 };

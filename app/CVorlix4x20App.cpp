@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 #include <memory>
 
 #include "app/CAboutDlg.h"
@@ -17,14 +19,13 @@
 #include "splash_editor/ModalDialogRunner.h"
 #include "splash_editor/QtPrompter.h"
 #include "support/Clock.h"
+#include "support/FileAccess.h"
 #include "support/Trace.h"
 
 namespace {
 
 constexpr int kScreenshotDelayMs = 1500;
 
-// Everything the trace knows goes to standard error; the windows never show it.
-constexpr int kTraceLevel = 5;
 
 QString WithSuffix(const QString& file, const char* suffix) {
   QString name = file;
@@ -57,50 +58,145 @@ void PlaceBeside(QWidget& mainWindow, QWidget& other) {
   }
 }
 
+int UsageError(const QString& error) {
+  std::fprintf(stderr, "vorlix4x20: %s\nTry 'vorlix4x20 --help'.\n", error.toUtf8().constData());
+  return 2;
+}
+
+bool LoadModuleState(ModuleEmulator& module, const QString& path) {
+  const std::string file = path.toStdString();
+  if (file.empty() || !std::filesystem::exists(file) || module.LoadState(file)) return true;
+  const std::string problem = FileAccess::ReadProblem(file);
+  std::fprintf(stderr, "Cannot read the virtual module's state from %s\n%s", file.c_str(),
+               problem.empty() ? "" : (problem + "\n").c_str());
+  return false;
+}
+
+bool SaveModuleState(const ModuleEmulator& module, const QString& path) {
+  const std::string file = path.toStdString();
+  if (file.empty() || module.SaveState(file)) return true;
+  const std::string problem = FileAccess::WriteProblem(file);
+  std::fprintf(stderr, "Cannot save the virtual module's state to %s\n%s", file.c_str(),
+               problem.empty() ? "" : (problem + "\n").c_str());
+  return false;
+}
+
 }  // namespace
 
+CVorlix4x20App::Options::Options() : traceLevel(kTraceFaults) {}
+
 std::string CVorlix4x20App::Usage() {
-  return "usage: vorlix4x20 [--simulate[=flasher]]\n" + OptionSpec::HelpLines(GuiOptions::All());
+  return "Usage: vorlix4x20 [OPTIONS]\n"
+         "\n"
+         "Sets up, tests and updates the 4x20 USB display module in a window.\n"
+         "\n"
+         "Options:\n" +
+         OptionSpec::HelpLines(GuiOptions::All()) +
+         "\n"
+         "Exit status: 0 closed normally; 1 the virtual module's state file could not be\n"
+         "read or saved; 2 usage error.\n";
+}
+
+const char* CVorlix4x20App::Version() { return "vorlix4x20 1.0\n"; }
+
+CVorlix4x20App::Request CVorlix4x20App::EarlyRequest(int argc, char** argv, QString* error) {
+  QStringList own{QStringLiteral("vorlix4x20")};
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    // The value of an option is not an option of its own.
+    if (argument == "--sim-state" || argument == "--sim-profile" || argument == "--trace") {
+      own << QString::fromLocal8Bit(argv[i]);
+      if (i + 1 < argc) own << QString::fromLocal8Bit(argv[++i]);
+      continue;
+    }
+    if (argument == "-h" || argument == "--help") return Request::Help;
+    if (argument == "--version") return Request::Version;
+    if (argument.size() > 1 && argument[0] == '-' && argument[1] != '-') {
+      // Qt's, with its value unless another option follows.
+      if (i + 1 < argc && argv[i + 1][0] != '-') ++i;
+      continue;
+    }
+    own << QString::fromLocal8Bit(argv[i]);
+  }
+  *error = ParseArguments(own).error;
+  return error->isEmpty() ? Request::Run : Request::Error;
 }
 
 CVorlix4x20App::Options CVorlix4x20App::ParseArguments(const QStringList& arguments) {
   Options options;
+  bool profileGiven = false;
+  const auto fail = [&options](const QString& text) {
+    options.error = text;
+    return options;
+  };
   for (int i = 1; i < arguments.size(); ++i) {
-    const QString& argument = arguments[i];
-    if (argument == QLatin1String("--simulate") || argument == QLatin1String("--simulate=normal")) {
-      options.simulate = true;
-      options.flasher = false;
-    } else if (argument == QLatin1String("--simulate=flasher")) {
-      options.simulate = true;
-      options.flasher = true;
-    } else if (argument == QLatin1String("--sim-profile") || argument.startsWith(QLatin1String("--sim-profile="))) {
-      QString name = argument.section(QLatin1Char('='), 1);
-      if (!argument.contains(QLatin1Char('=')) && i + 1 < arguments.size()) name = arguments[++i];
-      if (!ModuleProfile::Named(name.toStdString())) {
-        options.error = QStringLiteral("--sim-profile takes strict or friendly, not '") + name + QLatin1Char('\'');
-        return options;
+    QString argument = arguments[i];
+    QString value;
+    bool hasValue = false;
+    if (const qsizetype equals = argument.indexOf('='); argument.startsWith(QLatin1String("--")) && equals > 0) {
+      value = argument.mid(equals + 1);
+      argument = argument.left(equals);
+      hasValue = true;
+    }
+    const bool takesValue = argument == QLatin1String("--sim-state") || argument == QLatin1String("--sim-profile") ||
+                            argument == QLatin1String("--trace");
+    if (takesValue && !hasValue) {
+      if (i + 1 >= arguments.size()) return fail(QStringLiteral("option ") + argument + QStringLiteral(" needs a value"));
+      value = arguments[++i];
+    }
+    if (argument == QLatin1String("--simulate")) {
+      if (hasValue && value != QLatin1String("normal") && value != QLatin1String("flasher")) {
+        return fail(QStringLiteral("--simulate takes normal or flasher, not '") + value + QStringLiteral("'"));
       }
-      options.simProfile = name;
-    } else if (argument.startsWith(QLatin1String("--screenshot="))) {
-      options.screenshot = argument.mid(static_cast<int>(qstrlen("--screenshot=")));
+      options.simulate = true;
+      options.flasher = value == QLatin1String("flasher");
+    } else if (argument == QLatin1String("--sim-state")) {
+      if (value.isEmpty()) return fail(QStringLiteral("--sim-state needs a file name"));
+      options.simState = value;
+    } else if (argument == QLatin1String("--sim-profile")) {
+      if (!ModuleProfile::Named(value.toStdString())) {
+        return fail(QStringLiteral("--sim-profile takes strict or friendly, not '") + value + QStringLiteral("'"));
+      }
+      options.simProfile = value;
+      profileGiven = true;
+    } else if (argument == QLatin1String("--trace")) {
+      bool ok = false;
+      const int level = value.toInt(&ok);
+      if (!ok || level < 0 || level > 3) {
+        return fail(QStringLiteral("--trace must be 0..3, not '") + value + QStringLiteral("'"));
+      }
+      options.traceLevel = level;
+    } else if (!hasValue && (argument == QLatin1String("-h") || argument == QLatin1String("--help") ||
+                             argument == QLatin1String("--version"))) {
+      // Answered before the window starts (EarlyRequest); nothing more to do here.
+    } else if (argument == QLatin1String("--screenshot") && hasValue) {
+      options.screenshot = value;
+    } else if (hasValue && !takesValue) {
+      return fail(QStringLiteral("option ") + argument + QStringLiteral(" takes no value"));
     } else {
-      options.error = QStringLiteral("unknown argument: ") + argument;
-      return options;
+      return fail(QStringLiteral("unknown argument '") + arguments[i] + QStringLiteral("'"));
     }
   }
+  // Options of the virtual module ask for it.
+  if (!options.simState.isEmpty() || profileGiven) options.simulate = true;
   return options;
 }
 
 int CVorlix4x20App::Run(int& argc, char** argv) {
+  // Help, version and usage errors are for a terminal, which may have no display.
+  QString error;
+  switch (EarlyRequest(argc, argv, &error)) {
+    case Request::Help: std::fputs(Usage().c_str(), stdout); return 0;
+    case Request::Version: std::fputs(Version(), stdout); return 0;
+    case Request::Error: return UsageError(error);
+    case Request::Run: break;
+  }
   QApplication application(argc, argv);
   // Message boxes carry the program's name; window titles stay exactly as set.
   QApplication::setApplicationName(QStringLiteral("Vorlix4x20"));
   Options options = ParseArguments(QApplication::arguments());
-  if (!options.error.isEmpty()) {
-    std::fprintf(stderr, "%s\n%s", options.error.toUtf8().constData(), Usage().c_str());
-    return 2;
-  }
-  SetTraceLevel(kTraceLevel);
+  if (!options.error.isEmpty()) return UsageError(options.error);
+  SetTraceLevel(options.traceLevel);
 
   Clock& clock = Clock::Real();
   std::unique_ptr<ModuleEmulator> module;
@@ -109,10 +205,18 @@ int CVorlix4x20App::Run(int& argc, char** argv) {
     module = std::make_unique<ModuleEmulator>(
         clock, options.flasher ? ModuleEmulator::Mode::Flasher : ModuleEmulator::Mode::Normal,
         ModuleProfile::Named(options.simProfile.toStdString()).value_or(ModuleProfile::Friendly()));
+    if (!LoadModuleState(*module, options.simState)) return 1;
     backend = std::make_unique<EmulatorBackend>(*module);
   } else {
     backend = std::make_unique<HidapiBackend>();
   }
+  const int status = RunWindows(options, *backend, clock, module.get());
+  // The window and its channels are gone before the module they talked to is saved.
+  if (module && !SaveModuleState(*module, options.simState)) return status == 0 ? 1 : status;
+  return status;
+}
+
+int CVorlix4x20App::RunWindows(const Options& options, HidBackend& backend, Clock& clock, ModuleEmulator* module) {
   std::unique_ptr<CVirtualModuleWindow> moduleWindow;
   if (module) {
     moduleWindow = std::make_unique<CVirtualModuleWindow>(*module);
@@ -121,7 +225,7 @@ int CVorlix4x20App::Run(int& argc, char** argv) {
   }
   QtPrompter prompter;
   ModalDialogRunner dialogs;
-  CVorlix4x20Dlg mainWindow(*backend, clock, prompter, dialogs);
+  CVorlix4x20Dlg mainWindow(backend, clock, prompter, dialogs);
   prompter.SetParent(&mainWindow);
 
   mainWindow.show();

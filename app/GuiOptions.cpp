@@ -5,8 +5,15 @@ namespace {
 const std::vector<OptionSpec> kOptions = {
     {"--simulate", "", "run against the built-in virtual module instead of USB", ""},
     {"--simulate=flasher", "", "the same, with the virtual module in flasher mode", ""},
+    {"--sim-state", "FILE",
+     "load the virtual module from FILE when it exists and save\nit back on exit (the file vorlix4x20-cli --sim-state uses)", ""},
     {"--sim-profile", "NAME", "the virtual module is friendly (default), or strict: as\nhard to please as a real module may be",
      "friendly strict"},
+    {"--trace", "LEVEL",
+     "diagnostic trace on standard error: 0 outcomes, 1 transfer\nsteps, 2 report names, 3 keys and infrared; without it\nonly real faults",
+     "0 1 2 3"},
+    {"-h, --help", "", "this help, without needing a display", ""},
+    {"--version", "", "the program's version, without needing a display", ""},
 };
 
 }  // namespace

@@ -55,7 +55,8 @@ class Parser {
 bool Parser::TakesValue(const std::string& name, bool serving) {
   return name == "--sim-mode" || name == "--sim-state" || name == "--path" || name == "--trace" || name == "--to" ||
          name == "--sim-profile" || name == "--trace-file" || name == "--listen" || name == "--port" ||
-         name == "--log" || name == "--sim-modules" || name == "--sim-fault" || (name == "--keys" && serving);
+         name == "--log" || name == "--sim-modules" || name == "--sim-fault" || name == "-o" || name == "--output" ||
+         (name == "--keys" && serving);
 }
 
 bool Parser::Serving() const {
@@ -166,6 +167,9 @@ bool Parser::ReadOptions() {
     } else if (name == "--to") {
       toGiven = true;
       toText = value;
+    } else if (name == "-o" || name == "--output") {
+      if (value.empty()) return Fail(name + " needs a file name");
+      request.output = value;
     } else if (name == "--watch") {
       request.watch = true;
     } else if (name == "--log") {
@@ -307,6 +311,10 @@ ArgumentParser::Result Parser::Run() {
   }
   if ((toGiven || request.dump) && request.command->id != CommandId::Compare) {
     Fail("--to and --dump belong to compare");
+    return result;
+  }
+  if (!request.output.empty() && request.command->id != CommandId::SplashHeader) {
+    Fail("-o belongs to splash header");
     return result;
   }
   if (selftestGiven && request.command->id != CommandId::SelfTest) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/CommandSpec.h"
+#include "support/Trace.h"
 
 // One parsed command line: the global options and the command with its checked arguments.
 struct CliRequest {
@@ -15,9 +16,9 @@ struct CliRequest {
   std::string simProfile = "friendly";  // --sim-profile strict|friendly
   std::string path;         // --path DEVICE
   bool quiet = false;       // -q: no progress bar
-  int32_t traceLevel = -1;  // --trace LEVEL; -1 keeps the trace silent
-  bool verify = true;       // --no-verify: writes are not read back and compared
-  int simModules = 1;       // --sim-modules N: virtual modules on the bus
+  int32_t traceLevel = kTraceFaults;  // --trace LEVEL; without it real faults only
+  bool verify = true;                 // --no-verify: writes are not read back and compared
+  int simModules = 1;                 // --sim-modules N: virtual modules on the bus
   std::vector<std::string> simFaults;  // --sim-fault M:KIND, checked
 
   // --- the command ---
@@ -27,6 +28,8 @@ struct CliRequest {
   // Numeric arguments after checking: [FROM, TO] of a range (defaults filled in), the
   // value of lcd leds/backlight/contrast, or INDEX and the eight rows of lcd char.
   std::vector<uint32_t> numbers;
+  // splash header: -o OUT; empty for SplashContent.h in the working directory.
+  std::string output;
   // compare: END and --dump.
   uint32_t compareEnd = 0x8000;
   bool dump = false;

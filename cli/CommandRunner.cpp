@@ -19,6 +19,7 @@
 #include "cli/SimulatedModule.h"
 #include "hid/HidapiBackend.h"
 #include "support/Clock.h"
+#include "support/FileAccess.h"
 #include "support/Trace.h"
 
 CommandRunner::CommandRunner(FILE* out, FILE* err, bool progressOnTerminal)
@@ -90,7 +91,9 @@ int CommandRunner::RunSimulated(const CliRequest& request) {
   SimulatedModule simulated(request.simFlasher, request.simState, request.simModules, request.simFaults,
                             ModuleProfile::Named(request.simProfile).value_or(ModuleProfile::Friendly()));
   if (!simulated.Load()) {
-    console.Err("Cannot read the virtual module's state from " + request.simState);
+    const std::string problem = FileAccess::ReadProblem(request.simState);
+    console.Err("Cannot read the virtual module's state from " + request.simState +
+                (problem.empty() ? "" : "\n" + problem));
     return kExitFailed;
   }
   int status = 0;
@@ -102,7 +105,9 @@ int CommandRunner::RunSimulated(const CliRequest& request) {
     status = RunOnModule(request, simulated.Backend(), simulated.ModuleClock(), &simulated.Module());
   }
   if (!simulated.Save()) {
-    console.Err("Cannot save the virtual module's state to " + request.simState);
+    const std::string problem = FileAccess::WriteProblem(request.simState);
+    console.Err("Cannot save the virtual module's state to " + request.simState +
+                (problem.empty() ? "" : "\n" + problem));
     if (status == kExitDone) status = kExitFailed;
   }
   return status;

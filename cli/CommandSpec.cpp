@@ -17,18 +17,22 @@ const std::vector<CommandSpec> kCommands = {
      "Lists every module found, one tab-separated line each: mode (normal or flasher),\n"
      "product string, firmware version, device path. Give the path to --path when\n"
      "several modules are attached. Connecting to a module in normal mode initialises\n"
-     "its display, as the GUI does.\n"},
+     "its display (start banner, LEDs off, full backlight).\n",
+     "a module was found that this user may not open (the list is incomplete)"},
     {CommandId::Info, "info", "info", 0, 0, DeviceNeed::AnyMode,
      "product, mode, firmware version, splash sizes",
      "Prints the module's product string, mode, firmware version and device path;\n"
-     "in normal mode also the largest splash image it holds and the size of the\n"
-     "stored one.\n"},
+     "in normal mode also its splash budget and the size of the stored splash, in the\n"
+     "splash editor's terms: the budget is the splash memory the module reports less\n"
+     "the 64 bytes it keeps for itself, and an image is its records plus 3 bytes of\n"
+     "header and end marker: 'Splash uses 69 from 960 bytes' is 66 bytes of records.\n"},
     {CommandId::Mode, "mode", "mode normal|flasher", 1, 1, DeviceNeed::AnyMode,
      "switch to display firmware or boot loader",
      "Switches the module to MODE unless it is there already, waits for it to come\n"
      "back under its other identity (6 s, then up to five tries 2 s apart and a final\n"
      "one) and prints the mode it is in. Flash programming needs flasher mode;\n"
-     "everything else needs normal mode.\n"},
+     "everything else needs normal mode.\n",
+     "the module did not come back after the switch, or came back in the other mode"},
     {CommandId::FirmwareWrite, "firmware write", "firmware write FILE [--no-verify]", 1, 1, DeviceNeed::FlasherMode,
      "program the firmware from a HEX file",
      "Programs the flash from the Intel HEX file FILE: erases exactly the 64-byte\n"
@@ -37,73 +41,98 @@ const std::vector<CommandSpec> kCommands = {
      "A file that is not a valid HEX file, or that holds data below x2000 (the boot\n"
      "loader's area), is refused before anything is sent, with the line and reason or\n"
      "the address on the next line. If programming or the compare fails, the\n"
-     "firmware's first block is erased so that a half-written firmware cannot start.\n"},
+     "firmware's first block is erased so that a half-written firmware cannot start.\n",
+     "FILE cannot be read or is not a valid firmware HEX file, or programming or the\ncompare failed"},
     {CommandId::FlashErase, "flash erase", "flash erase [FROM TO]", 0, 2, DeviceNeed::FlasherMode,
      "erase flash (default x2000 x6000)",
      "Erases the flash in 64-byte blocks from FROM up to, not including, TO.\n"
-     "Defaults: FROM x2000, TO x6000 (the whole firmware). Needs flasher mode.\n"},
+     "Defaults: FROM x2000, TO x6000 (the whole firmware). Needs flasher mode.\n",
+     "erasing failed"},
     {CommandId::FlashRead, "flash read", "flash read FILE [FROM TO]", 1, 3, DeviceNeed::FlasherMode,
      "read flash into a HEX file (x2000 x6000)",
      "Reads the flash from FROM up to, not including, TO into the Intel HEX file FILE.\n"
-     "Defaults: FROM x2000, TO x6000 (the whole firmware). Needs flasher mode.\n"},
+     "Defaults: FROM x2000, TO x6000 (the whole firmware). Needs flasher mode.\n",
+     "FILE cannot be created, or reading failed"},
     {CommandId::EepromWrite, "eeprom write", "eeprom write FILE [--no-verify]", 1, 1, DeviceNeed::NormalMode,
      "program the internal EEPROM from a HEX file",
      "Writes the records of the Intel HEX file FILE into the internal EEPROM, then\n"
      "reads them back and compares them with the file (--no-verify skips that).\n"
-     "Needs normal mode.\n"},
+     "Needs normal mode.\n",
+     "FILE cannot be read or is not a valid HEX file, or writing or the compare failed"},
     {CommandId::EepromRead, "eeprom read", "eeprom read FILE [FROM TO]", 1, 3, DeviceNeed::NormalMode,
      "read the EEPROM into a HEX file (x0000 x0100)",
      "Reads the internal EEPROM from FROM up to, not including, TO into the Intel HEX\n"
-     "file FILE. Defaults: FROM x0000, TO x0100 (all 256 bytes). Needs normal mode.\n"},
+     "file FILE. Defaults: FROM x0000, TO x0100 (all 256 bytes). Needs normal mode.\n",
+     "FILE cannot be created, or reading failed"},
     {CommandId::SplashUpload, "splash upload", "splash upload FILE [--no-verify]", 1, 1, DeviceNeed::NormalMode,
      "program the splash memory from an image file",
      "Programs the splash memory from FILE, a splash image as an Intel HEX file (the\n"
      "form of splash_write.hex, or a file made by 'splash download'). The image is\n"
      "checked first: it must decode and be smaller than the module's splash budget.\n"
      "After writing, the image is read back and compared (--no-verify skips that).\n"
-     "Needs normal mode.\n"},
+     "Needs normal mode.\n",
+     "FILE cannot be read, is not a splash image or is too large, or programming or the\ncompare failed"},
     {CommandId::SplashDownload, "splash download", "splash download FILE", 1, 1, DeviceNeed::NormalMode,
      "read the stored splash image into a HEX file",
      "Reads the stored splash image (its stored size + 3 bytes) into the Intel HEX\n"
-     "file FILE and says whether it decodes. Needs normal mode.\n"},
+     "file FILE and says whether it decodes; FILE holds what the module holds either\n"
+     "way. Needs normal mode.\n",
+     "FILE cannot be created, reading failed, or the stored splash does not decode"},
     {CommandId::SplashStart, "splash start", "splash start", 0, 0, DeviceNeed::NormalMode,
-     "play the stored splash", "Makes the module play its stored splash. Needs normal mode.\n"},
+     "play the stored splash", "Makes the module play its stored splash. Needs normal mode.\n",
+     "the module did not take the request"},
     {CommandId::SplashShow, "splash show", "splash show FILE", 1, 1, DeviceNeed::None,
      "list the items of a splash image (no module)",
      "Decodes the splash image in the Intel HEX file FILE and prints one line per\n"
-     "item, as the splash editor describes it. No module needed.\n"},
-    {CommandId::SplashHeader, "splash header", "splash header FILE", 1, 1, DeviceNeed::None,
+     "item, as the splash editor describes it. No module needed.\n",
+     "FILE cannot be read or does not decode"},
+    {CommandId::SplashHeader, "splash header", "splash header FILE [-o OUT]", 1, 1, DeviceNeed::None,
      "write SplashContent.h for an image (no module)",
-     "Decodes the splash image in FILE and writes SplashContent.h for its items into\n"
-     "the working directory, as an upload from the splash editor does (initialisation\n"
-     "records from lcd.ini in the working directory, or the built-in ones). No module\n"
-     "needed.\n"},
+     "Decodes the splash image in FILE and writes the C header for its items, as an\n"
+     "upload from the splash editor does (initialisation records from lcd.ini in the\n"
+     "working directory, or the built-in ones), and says what it wrote.\n"
+     "-o OUT writes the header to OUT instead of SplashContent.h in the working\n"
+     "directory. No module needed.\n",
+     "FILE cannot be read or does not decode, or the header cannot be written"},
     {CommandId::LcdText, "lcd text", "lcd text TEXT", 1, 1, DeviceNeed::NormalMode,
      "show TEXT; \\0..\\7 are the custom characters",
      "Shows TEXT on the four rows of the display, as the LCD page sends its text box:\n"
      "line breaks in TEXT start a new row, longer lines continue on the next row,\n"
-     "\\0..\\7 are the custom characters and \\\\ is a backslash. Needs normal mode.\n"
-     "Example: vorlix4x20-cli lcd text \"$(printf 'Hello\\nworld \\\\0')\"\n"},
+     "\\0..\\7 are the custom characters and \\\\ is code 5C (the display draws a yen\n"
+     "sign there). TEXT is UTF-8: characters the display has (ASCII but ~, yen sign,\n"
+     "arrows, half-width katakana, some Greek letters and symbols such as a umlaut,\n"
+     "o umlaut, u umlaut, degree) are shown as themselves, others as a full block;\n"
+     "what is beyond the four rows is cut. Either is said on standard error.\n"
+     "Needs normal mode.\n"
+     "Example: vorlix4x20-cli lcd text \"$(printf 'Hello\\nworld \\\\0')\"\n",
+     "the text was cut or holds characters the display lacks (it is shown all the same), or the module did not take it"},
     {CommandId::LcdLeds, "lcd leds", "lcd leds MASK", 1, 1, DeviceNeed::NormalMode,
      "light the LEDs in MASK (bit 0 is LED1)",
      "Lights the LEDs whose bits are set in MASK (0..255; bit 0 is LED1, bit 7 LED8).\n"
-     "Needs normal mode.\n"},
+     "Needs normal mode.\n",
+     "the module did not take the request"},
     {CommandId::LcdBacklight, "lcd backlight", "lcd backlight LEVEL", 1, 1, DeviceNeed::NormalMode,
-     "backlight level 0..20", "Sets the backlight to LEVEL (0 off .. 20 full). Needs normal mode.\n"},
+     "backlight level 0..20", "Sets the backlight to LEVEL (0 off .. 20 full). Needs normal mode.\n",
+     "the module did not take the request"},
     {CommandId::LcdContrast, "lcd contrast", "lcd contrast VALUE", 1, 1, DeviceNeed::NormalMode,
-     "contrast 0..255", "Sends the contrast VALUE (0..255). Needs normal mode.\n"},
+     "contrast 0..255", "Sends the contrast VALUE (0..255). Needs normal mode.\n",
+     "the module did not take the request"},
     {CommandId::LcdChar, "lcd char", "lcd char INDEX B0 B1 B2 B3 B4 B5 B6 B7", 9, 9, DeviceNeed::NormalMode,
      "define custom character INDEX (0..7)",
      "Defines custom character INDEX (0..7) from eight pixel rows B0 (top) .. B7, each\n"
-     "0..31 with bit 4 the leftmost pixel. Needs normal mode.\n"},
+     "0..31 with bit 4 the leftmost pixel. Needs normal mode.\n",
+     "the module did not take the request"},
     {CommandId::Compare, "compare", "compare FILE1 FILE2 [--to END] [--dump]", 2, 2, DeviceNeed::None,
      "compare two HEX files (no module)",
      "Compares the images of two Intel HEX files over addresses 0 up to, not\n"
      "including, END (default x8000); addresses a file leaves out count as FF. Prints\n"
      "the first 15 differences, or that the files are identical; exit status 1 when\n"
-     "they differ.\n"
-     "--dump also writes their hexadecimal dumps f1.txt and f2.txt into the working\n"
-     "directory. No module needed.\n"},
+     "they differ. Only the addresses the files hold are compared one by one, so END\n"
+     "may be as large as xFFFFFFFF.\n"
+     "--dump also writes their hexadecimal dumps f1.txt and f2.txt (one line per 32\n"
+     "addresses up to END) into the working directory, each completely or not at all.\n"
+     "No module needed.\n",
+     "the files differ, a file cannot be read or is not a HEX file, or a dump cannot be written"},
     {CommandId::SelfTest, "selftest", "selftest [--keys] [--write] [--trace-file FILE]", 0, 0,
      DeviceNeed::AnyMode, "check a module end to end, one line per check",
      "Checks the module without changing what it stores, in under a minute, and prints\n"
@@ -118,12 +147,15 @@ const std::vector<CommandSpec> kCommands = {
      "                   content, reads it back, and restores and verifies what they\n"
      "                   held; asks first unless --yes is given.\n"
      "--trace-file FILE  writes the whole report trace into FILE: send it with a bug\n"
-     "                   report.\n"},
+     "                   report.\n",
+     "a check failed"},
     {CommandId::SimShow, "sim show", "sim show", 0, 0, DeviceNeed::Simulator,
      "show the virtual module (with --simulate)",
-     "Prints the virtual module's mode, its four display rows (custom characters as\n"
-     "\\0..\\7), LEDs, backlight and contrast, without connecting to it. Needs\n"
-     "--simulate, usually with --sim-state FILE.\n"},
+     "Prints the virtual module's mode, its four display rows (each code as the\n"
+     "character the display draws, in UTF-8; custom characters as \\0..\\7), LEDs,\n"
+     "backlight and contrast, without connecting to it. Needs --simulate, usually\n"
+     "with --sim-state FILE.\n",
+     "the state file cannot be read"},
     {CommandId::Provision, "provision", "provision PLAN [--watch] [--log FILE]", 1, 1, DeviceNeed::EveryModule,
      "write firmware, EEPROM and splash to every module",
      "Provisions every module attached, in parallel, from the plan PLAN, an INI file:\n"
@@ -141,7 +173,8 @@ const std::vector<CommandSpec> kCommands = {
      "--watch keeps going, provisioning each module plugged in, until Ctrl-C.\n"
      "--path DEVICE (a device path or a USB port location such as 1-1.4) limits it\n"
      "to that module. Ctrl-C lets the steps under way finish, then stops.\n"
-     "Exit status 0 only when every module was provisioned.\n"},
+     "Exit status 0 only when every module was provisioned.\n",
+     "PLAN or the log cannot be used, or a module was not provisioned (the table and the log say which step failed)"},
     {CommandId::Serve, "serve", "serve [--listen ADDR] [--port PORT] [--keys MAP]", 0, 0, DeviceNeed::NormalMode,
      "show LCDproc clients' screens on the module",
      "Runs a display server that speaks the LCDproc client protocol, so lcdproc,\n"
@@ -153,7 +186,8 @@ const std::vector<CommandSpec> kCommands = {
      "\"1=Escape,2=Up,3=Down,4=Enter,5=Left,6=Right,ir:0x16=Up\" (that, with 7=F1\n"
      "and 8=F2, is the default). Escape opens the menu of clients such as lcdexec.\n"
      "With --simulate it drives the virtual module; --sim-state FILE keeps what the\n"
-     "display last showed for 'sim show'.\n"},
+     "display last showed for 'sim show'.\n",
+     "the address and port cannot be listened on (in use, or not on this machine)"},
 };
 
 const std::vector<OptionSpec> kOptions = {
@@ -177,6 +211,7 @@ const std::vector<OptionSpec> kOptions = {
     {"--trace", "LEVEL", "diagnostic trace on standard error: 0 outcomes .. 3 all", "0 1 2 3"},
     {"-h, --help", "", "help; 'COMMAND --help' explains one command", ""},
     {"--version", "", "the program's version", ""},
+    {"--", "", "ends the options: what follows are arguments, even when\nthey start with '-' (lcd text -- \"-5 degrees\")", ""},
 };
 
 }  // namespace

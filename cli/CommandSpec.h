@@ -52,6 +52,9 @@ struct CommandSpec {
   DeviceNeed need;
   const char* summary;  // one line for the command list
   const char* details;  // the command's own help
+  // When the command exits with status 1 (failed), for its help; null when it never does.
+  // Usage errors (2) and a missing or wrong module (3) are the same for every command.
+  const char* failed = nullptr;
 };
 
 class CommandCatalog {

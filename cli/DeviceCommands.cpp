@@ -1,9 +1,7 @@
 #include "cli/DeviceCommands.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "cli/ExitCode.h"
@@ -11,15 +9,18 @@
 #include "cli/SelfTest.h"
 #include "splash/SplashImageFile.h"
 #include "protocol/DeviceEventText.h"
+#include "protocol/LcdCharset.h"
 #include "protocol/HexImage.h"
 #include "protocol/Reports.h"
 #include "splash/SplashDecoder.h"
 #include "splash/SplashEncoder.h"
 #include "splash/SplashItemVector.h"
+#include "support/FileAccess.h"
 
 namespace {
 
 constexpr const char* kNotConnected = "Device not connected!";
+constexpr const char* kDownloadFailed = "Download failed";
 
 const char* ModeName(bool flasher) { return flasher ? "flasher" : "normal"; }
 
@@ -29,20 +30,31 @@ std::string Format(const char* format, int a, int b = 0) {
   return text;
 }
 
-// The files a command reads are checked before the module is touched: a typing mistake
-// should not cost a connect, which resets the display.
-bool Readable(const std::string& fileName, std::string* problem) {
-  FILE* file = std::fopen(fileName.c_str(), "rb");
-  if (!file) {
-    *problem = "Cannot open " + fileName + ": " + std::strerror(errno);
-    return false;
+// The files a command reads or writes are checked before the module is touched: a typing
+// mistake should not cost a connect, which resets the display, nor a whole read. The
+// message is the one the operation would end with, the file and the reason below it.
+std::string FileProblem(const CliRequest& request) {
+  switch (request.command->id) {
+    case CommandId::FirmwareWrite:
+    case CommandId::EepromWrite:
+    case CommandId::SplashUpload:
+      if (std::string problem = FileAccess::ReadProblem(request.texts[0]); !problem.empty()) {
+        return DeviceEventText::WithDetail(DeviceEventText::Failure(OP_WRITE, static_cast<uint32_t>(RESULT_BAD_INPUT)), problem);
+      }
+      return {};
+    case CommandId::FlashRead:
+    case CommandId::EepromRead:
+      if (std::string problem = FileAccess::WriteProblem(request.texts[0]); !problem.empty()) {
+        return DeviceEventText::WithDetail(DeviceEventText::Failure(OP_READ, static_cast<uint32_t>(-1)), problem);
+      }
+      return {};
+    case CommandId::SplashDownload:
+      if (std::string problem = FileAccess::WriteProblem(request.texts[0]); !problem.empty()) {
+        return std::string(kDownloadFailed) + "\n" + problem;
+      }
+      return {};
+    default: return {};
   }
-  std::fclose(file);
-  return true;
-}
-
-bool ReadsInputFile(CommandId id) {
-  return id == CommandId::FirmwareWrite || id == CommandId::EepromWrite || id == CommandId::SplashUpload;
 }
 
 }  // namespace
@@ -62,7 +74,7 @@ std::string DeviceCommands::NotFoundText(bool lackedPermission) {
 
 int DeviceCommands::Run(const CliRequest& request, ModuleConnection& connection) {
   const CommandId id = request.command->id;
-  if (std::string problem; ReadsInputFile(id) && !Readable(request.texts[0], &problem)) {
+  if (std::string problem = FileProblem(request); !problem.empty()) {
     console.Err(problem);
     return kExitFailed;
   }
@@ -134,7 +146,11 @@ int DeviceCommands::List(ModuleConnection& connection) {
                 module.path);
     connection.Release();
   }
-  if (lackedPermission) console.Err(PermissionText());
+  if (lackedPermission) {
+    // The list is incomplete: a script must not take it for all there is.
+    console.Err(PermissionText());
+    return kExitFailed;
+  }
   return kExitDone;
 }
 
@@ -146,7 +162,14 @@ int DeviceCommands::Info(ModuleConnection& connection) {
   if (!flasher) {
     // Asked again: the answer given while connecting may have been overtaken by another.
     protocol.RequestMaxStxSize();
-    text += Format("\nsplash maximum: %d\nsplash stored: %d", protocol.MaxStxSize(), protocol.StxSize());
+    // In the splash editor's terms, so that the figures match "Splash uses N from B bytes".
+    const int maximum = protocol.MaxStxSize();
+    const int stored = protocol.StxSize();
+    text += Format("\nsplash budget: %d bytes", SplashBudget(maximum)) +
+            Format(" (splash memory %d, less %d the module keeps)", maximum, maximum - SplashBudget(maximum)) +
+            (stored == 0 ? std::string("\nsplash stored: none")
+                         : Format("\nsplash stored: %d bytes", stored + 3) +
+                               Format(" (%d of records, 3 of header and end marker)", stored));
   }
   console.Out(text);
   return kExitDone;
@@ -249,7 +272,7 @@ int DeviceCommands::SplashDownload(const std::string& fileName, ModuleConnection
   const bool read = protocol.ReadToHexFile(false, MEMORY_SPLASH, fileName, 0, size);
   announceCompletion = true;
   if (!read || operationFailed) {
-    console.Err("Download failed");
+    console.Err(kDownloadFailed);
     return kExitFailed;
   }
   std::vector<uint8_t> image(size);
@@ -261,8 +284,9 @@ int DeviceCommands::SplashDownload(const std::string& fileName, ModuleConnection
   if (DecodeSplash(image.data(), image.size(), SplashBudget(protocol.MaxStxSize()), items)) {
     console.Out(Format("Splash downloaded!\n%d bytes, %d items", static_cast<int>(size), items.Count()));
   } else {
-    // The file holds what the module holds; that it does not decode is worth a warning only.
+    // The file holds what the module holds, but the splash it stores is not all there.
     console.Err("Splash downloaded with errors!!!");
+    return kExitFailed;
   }
   return kExitDone;
 }
@@ -271,10 +295,20 @@ int DeviceCommands::Display(const CliRequest& request, ModuleConnection& connect
   HIDVorlix4x20& protocol = *connection.Protocol();
   const std::vector<uint32_t>& n = request.numbers;
   bool ok = true;
+  bool changed = false;  // shown, but not as given
   switch (request.command->id) {
     case CommandId::SplashStart: protocol.StartSplash(); break;
     case CommandId::LcdText: {
-      const std::string screen = ComposeScreenText(request.texts[0]);
+      const LcdCharset::Mapped mapped = LcdCharset::FromUtf8(request.texts[0]);
+      if (!mapped.replaced.empty()) {
+        console.Err(LcdCharset::Notice(mapped.replaced));
+        changed = true;
+      }
+      if (ScreenTextCut(mapped.codes)) {
+        console.Err(kScreenTextCutNotice);
+        changed = true;
+      }
+      const std::string screen = ComposeScreenText(mapped.codes);
       for (int8_t row = 0; row < 4; ++row) {
         protocol.WriteText(row, reinterpret_cast<const uint8_t*>(screen.data()) + 20 * row, 20);
         ok = ok && protocol.LastWriteOk();
@@ -296,7 +330,7 @@ int DeviceCommands::Display(const CliRequest& request, ModuleConnection& connect
     console.Err(kNotConnected);
     return kExitFailed;
   }
-  return kExitDone;
+  return changed ? kExitFailed : kExitDone;
 }
 
 int DeviceCommands::RunSelfTest(const CliRequest& request, ModuleConnection& connection) {

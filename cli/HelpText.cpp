@@ -19,14 +19,69 @@ constexpr const char* kNumbers =
     "Numbers are decimal (8192) or hexadecimal after x or 0x (x2000, 0x2000).\n";
 
 constexpr const char* kExitStatus =
-    "Results go to standard output, errors to standard error. Exit status: 0 done;\n"
-    "1 the operation failed or the compared files differ; 2 usage error; 3 no module,\n"
-    "several modules, or the module in the wrong mode for the command.\n";
+    "Results go to standard output, errors and warnings to standard error. Exit\n"
+    "status: 0 done; 1 the operation failed, or it warned that something was lost\n"
+    "or changed (each command's help says when); 2 usage error; 3 no module,\n"
+    "several modules, or the module in the wrong mode for the command. With\n"
+    "--simulate, a --sim-state file that cannot be read or saved is a failure (1).\n";
+
+constexpr size_t kWidth = 80;
+
+// Words of text laid into lines of kWidth, each starting with indent (the first with first).
+std::string Wrap(const std::string& first, const std::string& indent, const std::string& text) {
+  std::string out = first;
+  size_t column = first.size();
+  bool lineEmpty = true;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t space = text.find(' ', pos);
+    if (space == std::string::npos) space = text.size();
+    const std::string word = text.substr(pos, space - pos);
+    pos = space + 1;
+    if (!lineEmpty && column + 1 + word.size() > kWidth) {
+      out += "\n" + indent;
+      column = indent.size();
+      lineEmpty = true;
+    }
+    if (!lineEmpty) {
+      out += ' ';
+      ++column;
+    }
+    out += word;
+    column += word.size();
+    lineEmpty = false;
+  }
+  return out + "\n";
+}
+
+// The command's own exit statuses.
+std::string CommandExitStatus(const CommandSpec& spec) {
+  std::string text = "Exit status:\n  0  done\n";
+  if (spec.failed) text += Wrap("  1  ", "     ", spec.failed);
+  text += "  2  usage error\n";
+  // The server waits for its module rather than giving up without one.
+  if (spec.id == CommandId::Serve) return text;
+  switch (spec.need) {
+    case DeviceNeed::None: break;
+    case DeviceNeed::Simulator: break;
+    case DeviceNeed::AnyMode: text += "  3  no module, or several modules and no --path\n"; break;
+    case DeviceNeed::EveryModule: text += "  3  no module\n"; break;
+    case DeviceNeed::NormalMode:
+    case DeviceNeed::FlasherMode:
+      text += Wrap("  3  ", "     ",
+                   std::string("no module, several modules and no --path, or the module in ") +
+                       (spec.need == DeviceNeed::NormalMode ? "flasher" : "normal") + " mode");
+      break;
+  }
+  return text;
+}
 
 // Every call connects anew, and connecting in normal mode initialises the display.
 constexpr const char* kDisplayReset =
-    "Connecting initialises the display first (start banner, LEDs off, backlight 20,\n"
-    "contrast 255), as the GUI does: settings of earlier calls do not carry over.\n";
+    "Connecting initialises the display first (lcd.ini or the built-in instructions,\n"
+    "LEDs off, backlight 20, contrast 255, the start banner), as the GUI's connect\n"
+    "does before its LCD page sends its own text, LEDs and sliders: settings of\n"
+    "earlier calls do not carry over.\n";
 
 bool ResetsOnConnect(const CommandSpec& spec) {
   return spec.id == CommandId::LcdText || spec.id == CommandId::LcdLeds || spec.id == CommandId::LcdBacklight ||
@@ -72,7 +127,7 @@ std::string HelpText::Topic(const std::string& topic) {
   for (const CommandSpec& spec : CommandCatalog::All()) {
     if (topic == spec.words) {
       return Usage(spec.synopsis) + "\n" + spec.details + (ResetsOnConnect(spec) ? kDisplayReset : "") +
-             (TakesNumbers(spec) ? kNumbers : "") + "\n" + kExitStatus;
+             (TakesNumbers(spec) ? kNumbers : "") + "\n" + CommandExitStatus(spec);
     }
   }
   std::vector<const CommandSpec*> group = CommandCatalog::Group(topic);

@@ -5,10 +5,12 @@
 #include "cli/ExitCode.h"
 #include "splash/SplashImageFile.h"
 #include "emulator/ModuleEmulator.h"
+#include "protocol/LcdCharset.h"
 #include "protocol/HexCompare.h"
 #include "splash/SplashEncoder.h"
 #include "splash/SplashItemVector.h"
 #include "splash/SplashText.h"
+#include "support/FileAccess.h"
 
 namespace {
 
@@ -35,13 +37,16 @@ std::string Format(const char* format, int value) {
   return text;
 }
 
+// The notice for a file that is no splash image, with the system's reason when it cannot
+// be read at all.
+
 }  // namespace
 
 int OfflineCommands::Run(const CliRequest& request) {
   switch (request.command->id) {
     case CommandId::Compare: return Compare(request);
     case CommandId::SplashShow: return SplashShow(request.texts[0]);
-    case CommandId::SplashHeader: return SplashHeader(request.texts[0]);
+    case CommandId::SplashHeader: return SplashHeader(request.texts[0], request.output);
     default: return kExitUsage;
   }
 }
@@ -53,7 +58,8 @@ int OfflineCommands::Compare(const CliRequest& request) {
     return kExitFailed;
   }
   console.Out(PlainLineEnds(result.text));
-  return result.text == kIdentical ? kExitDone : kExitFailed;
+  for (const std::string& problem : result.dumpProblems) console.Err(problem);
+  return result.text == kIdentical && result.dumpProblems.empty() ? kExitDone : kExitFailed;
 }
 
 int OfflineCommands::SplashShow(const std::string& fileName) {
@@ -64,7 +70,7 @@ int OfflineCommands::SplashShow(const std::string& fileName) {
     return kExitFailed;
   }
   const bool ok = image.Decode(items, kNoBudget);
-  for (int i = 0; i < items.Count(); ++i) console.Out(DescribeItem(items.ItemAt(i)));
+  for (int i = 0; i < items.Count(); ++i) console.Out(LcdCharset::ToUtf8(DescribeItem(items.ItemAt(i))));
   if (!ok) {
     console.Err(kInvalidSplash);
     return kExitFailed;
@@ -72,7 +78,7 @@ int OfflineCommands::SplashShow(const std::string& fileName) {
   return kExitDone;
 }
 
-int OfflineCommands::SplashHeader(const std::string& fileName) {
+int OfflineCommands::SplashHeader(const std::string& fileName, const std::string& output) {
   SplashImageFile image;
   SplashItemVector items;
   if (!image.Load(fileName)) {
@@ -83,40 +89,34 @@ int OfflineCommands::SplashHeader(const std::string& fileName) {
     console.Err(kInvalidSplash);
     return kExitFailed;
   }
+  const std::string header = output.empty() ? SplashExport::kDefaultFileName : output;
   // The encoder leaves out an export it cannot create and says nothing; here the header is
   // the whole point, so find out first.
-  if (FILE* probe = std::fopen(SplashExport::kDefaultFileName, "a")) {
-    std::fclose(probe);
-  } else {
-    console.Err(std::string("Cannot write ") + SplashExport::kDefaultFileName);
+  if (std::string problem = FileAccess::WriteProblem(header); !problem.empty()) {
+    console.Err(problem);
     return kExitFailed;
   }
   SplashEncoder encoder;
+  encoder.SetFileNames(SplashEncoder::kInitFileName, header);
   SplashImage encoded = encoder.EncodeSplash(items, kLargestBudget, true);
   if (!encoded.fits) {
     console.Err("Splash data too long!");
     return kExitFailed;
   }
-  console.Out(std::string("Wrote ") + SplashExport::kDefaultFileName + Format(": SplashSize = %d", encoded.placed - 3) +
-              Format(", %d items", items.Count()));
+  const bool ownInit = FileAccess::ReadProblem(SplashEncoder::kInitFileName).empty();
+  console.Out("Wrote " + header + Format(": SplashSize = %d", encoded.placed - 3) +
+              Format(", %d items", items.Count()) + Format(", %d records", encoder.Export().RecordCounter()) +
+              (ownInit ? ", initialisation from lcd.ini" : ", built-in initialisation"));
   return kExitDone;
 }
 
 std::string OfflineCommands::ShowRow(const std::string& row) {
-  std::string shown;
-  for (char c : row) {
-    const uint8_t code = static_cast<uint8_t>(c);
-    if (code < 8 || c == '\\') {
-      shown += EscapeText(&code, 1);
-    } else if (code >= 0x20 && code < 0x7F) {
-      shown += c;
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", code);
-      shown += hex;
-    }
+  std::string codes = row;
+  // Codes 8..15 draw the custom characters as 0..7 do.
+  for (char& c : codes) {
+    if (static_cast<uint8_t>(c) >= 8 && static_cast<uint8_t>(c) < 16) c = static_cast<char>(c - 8);
   }
-  return shown;
+  return LcdCharset::ToUtf8(EscapeText(reinterpret_cast<const uint8_t*>(codes.data()), codes.size()));
 }
 
 int OfflineCommands::SimShow(const ModuleEmulator& module) {

@@ -54,7 +54,7 @@ bool HIDDevice::Open() {
     Trace(1, "WRITE: Port %s opened\r\n", path);
     Trace(1, "READO: Port %s opened\r\n", path);
   } else {
-    Trace(0, "WRITE: Cannot open port %s error=%d\r\n", path, error);
+    Trace(kTraceFaults, "WRITE: Cannot open port %s error=%d\r\n", path, error);
     Trace(0, "READO: Cannot open port %s error=%d\r\n", path, error);
   }
   {

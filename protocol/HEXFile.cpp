@@ -1,8 +1,12 @@
 #include "protocol/HEXFile.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cerrno>
 #include <cstring>
+
+#include "support/FileAccess.h"
 
 namespace {
 
@@ -122,7 +126,12 @@ int HEXFile::Open() {
   problem.clear();
   problemLine = 0;
   file = std::fopen(fileName.c_str(), "rb");
-  if (!file) return Fail(kCannotOpen, std::string("cannot be opened: ") + std::strerror(errno));
+  if (!file) return Fail(kCannotOpen, FileAccess::Describe("open", fileName, errno));
+  // A directory opens, then reads as nothing: it would pass for an empty file.
+  if (struct stat info = {}; fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+    Close();
+    return Fail(kCannotOpen, FileAccess::Describe("open", fileName, EISDIR));
+  }
   buffer.resize(kBufferSize);
   for (;;) {
     Line result = ReadLine();

@@ -410,11 +410,16 @@ bool HIDVorlix4x20::ReadToHexFile(bool quiet, int32_t memoryType, const std::str
 
 // --- screen text ---
 
-std::string ComposeScreenText(const std::string& text) {
+namespace {
+
+// Lays text out as ComposeScreenText does; *stopped receives the index of the first
+// character not placed.
+std::string Compose(const std::string& text, size_t* stopped) {
   std::string out;
   out.reserve(80);
   size_t length = text.size();
-  for (size_t i = 0; i < length && out.size() < 80; ++i) {
+  size_t i = 0;
+  for (; i < length && out.size() < 80; ++i) {
     char c = text[i];
     char d = i + 1 < length ? text[i + 1] : '\0';
     if (c == '\n' || (c == '\r' && d != '\n')) {
@@ -432,5 +437,19 @@ std::string ComposeScreenText(const std::string& text) {
     }
   }
   out.resize(80, ' ');
+  *stopped = i;
   return out;
+}
+
+}  // namespace
+
+std::string ComposeScreenText(const std::string& text) {
+  size_t stopped = 0;
+  return Compose(text, &stopped);
+}
+
+bool ScreenTextCut(const std::string& text) {
+  size_t stopped = 0;
+  Compose(text, &stopped);
+  return text.find_first_not_of("\r\n", stopped) != std::string::npos;
 }

@@ -128,3 +128,9 @@ class HIDVorlix4x20 : public HIDInterface {
 // Lays a multi-line text out as four rows of 20 characters (80 bytes) for the display:
 // line breaks move to the next row, "\0".."\7" are the custom characters, "\\" a backslash.
 std::string ComposeScreenText(const std::string& text);
+// True when ComposeScreenText drops some of text: characters beyond the 80th position
+// other than line breaks.
+bool ScreenTextCut(const std::string& text);
+// What is said when it does.
+constexpr const char* kScreenTextCutNotice =
+    "The text does not fit the display's four rows of 20 characters: the rest is cut.";

@@ -1,93 +1,189 @@
 #include "protocol/HexCompare.h"
 
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <new>
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 
-#include "protocol/HexImage.h"
+#include "support/FileAccess.h"
 
-std::string CompareImages(const uint8_t* image1, const uint8_t* image2, uint32_t end) {
+namespace {
+
+constexpr uint32_t kPerLine = 32;
+// Addresses compared or dumped per step.
+constexpr uint32_t kChunk = 1 << 16;
+
+// Merged address ranges below end where at least one image holds data.
+std::vector<std::pair<uint64_t, uint64_t>> DataRanges(const SparseImage& image1, const SparseImage& image2,
+                                                      uint64_t end) {
+  std::vector<std::pair<uint64_t, uint64_t>> ranges;
+  for (const SparseImage* image : {&image1, &image2}) {
+    for (const auto& [start, bytes] : image->Data()) {
+      if (start < end) ranges.emplace_back(start, std::min<uint64_t>(start + bytes.size(), end));
+    }
+  }
+  std::sort(ranges.begin(), ranges.end());
+  std::vector<std::pair<uint64_t, uint64_t>> merged;
+  for (const auto& range : ranges) {
+    if (!merged.empty() && range.first <= merged.back().second) {
+      merged.back().second = std::max(merged.back().second, range.second);
+    } else {
+      merged.push_back(range);
+    }
+  }
+  return merged;
+}
+
+void AppendHex(std::string& text, uint64_t value, int digits) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) text += kDigits[(value >> shift) & 0x0F];
+}
+
+// Produces the dump text piece by piece, so that a dump of gigabytes never sits in memory.
+class DumpProducer {
+ public:
+  DumpProducer(const std::string& hexName, const SparseImage& image, uint32_t length)
+      : image(image), length(length), text(hexName + "\r\n") {}
+
+  // Appends the lines of the next chunk; false when there is nothing left.
+  bool Next() {
+    if (next >= length) return false;
+    const uint64_t stop = std::min<uint64_t>(next + kChunk, length);
+    if (!image.HasDataIn(next, stop)) {
+      for (uint64_t line = next; line < stop; line += kPerLine) AppendLine(line, nullptr, Count(line, stop));
+    } else {
+      image.Read(next, static_cast<size_t>(stop - next), bytes);
+      for (uint64_t line = next; line < stop; line += kPerLine) AppendLine(line, bytes + (line - next), Count(line, stop));
+    }
+    next = stop;
+    return true;
+  }
+  std::string& Text() { return text; }
+
+ private:
+  static uint32_t Count(uint64_t line, uint64_t stop) { return static_cast<uint32_t>(std::min<uint64_t>(kPerLine, stop - line)); }
+
+  void AppendLine(uint64_t address, const uint8_t* data, uint32_t count) {
+    text += "\r\n";
+    AppendHex(text, address, 8);
+    text += ": ";
+    if (!data) {
+      text.append(2 * count, 'F');
+      return;
+    }
+    for (uint32_t i = 0; i < count; ++i) AppendHex(text, data[i], 2);
+  }
+
+  const SparseImage& image;
+  uint64_t length;
+  uint64_t next = 0;
+  std::string text;
+  uint8_t bytes[kChunk];
+};
+
+}  // namespace
+
+std::string CompareImages(const SparseImage& image1, const SparseImage& image2, uint32_t end) {
   std::string result;
   int listed = 0;
   char line[48];
-  for (uint32_t a = 0; a < end; ++a) {
-    if (image1[a] == image2[a]) continue;
-    if (listed == kMaxListedDifferences) {
-      result += "More than 15 differences found\r\nComparing stopped!\n";
-      break;
+  std::vector<uint8_t> bytes1(kChunk), bytes2(kChunk);
+  for (const auto& [from, to] : DataRanges(image1, image2, end)) {
+    for (uint64_t chunk = from; chunk < to; chunk += kChunk) {
+      const size_t count = static_cast<size_t>(std::min<uint64_t>(kChunk, to - chunk));
+      image1.Read(chunk, count, bytes1.data());
+      image2.Read(chunk, count, bytes2.data());
+      for (size_t i = 0; i < count; ++i) {
+        if (bytes1[i] == bytes2[i]) continue;
+        if (listed == kMaxListedDifferences) return result + "More than 15 differences found\r\nComparing stopped!\n";
+        std::snprintf(line, sizeof line, "[%08X] %02X != %02X\r\n", static_cast<unsigned>(chunk + i), bytes1[i], bytes2[i]);
+        result += line;
+        ++listed;
+      }
     }
-    std::snprintf(line, sizeof line, "[%08X] %02X != %02X\r\n", a, image1[a], image2[a]);
-    result += line;
-    ++listed;
   }
   if (result.empty()) result = "The two files are identical!";
   return result;
 }
 
-std::string DumpText(const std::string& hexName, const uint8_t* image, uint32_t length) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  constexpr uint32_t kPerLine = 32;
-  std::string text = hexName + "\r\n";
-  text.reserve(text.size() + (length / kPerLine + 1) * (12 + 2 * kPerLine));
-  char address[16];
-  for (uint32_t line = 0; line < length; line += kPerLine) {
-    std::snprintf(address, sizeof address, "%08X: ", line);
-    text += "\r\n";
-    text += address;
-    const uint32_t count = length - line < kPerLine ? length - line : kPerLine;
-    for (uint32_t i = 0; i < count; ++i) {
-      text += kDigits[image[line + i] >> 4];
-      text += kDigits[image[line + i] & 0x0F];
+std::string DumpText(const std::string& hexName, const SparseImage& image, uint32_t length) {
+  auto producer = std::make_unique<DumpProducer>(hexName, image, length);
+  while (producer->Next()) {
+  }
+  return std::move(producer->Text());
+}
+
+uint64_t DumpSize(const std::string& hexName, uint32_t length) {
+  const uint64_t lines = (uint64_t{length} + kPerLine - 1) / kPerLine;
+  return hexName.size() + 2 + lines * (2 + 8 + 2) + 2 * uint64_t{length};
+}
+
+std::string WriteDumpFile(const std::string& path, const std::string& hexName, const SparseImage& image,
+                          uint32_t length) {
+  std::string temporary = path + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) return FileAccess::Describe("create", path, errno);
+  // mkstemp makes the file private; a dump is as readable as any file the user writes.
+  fchmod(fd, 0644);
+  FILE* file = fdopen(fd, "wb");
+  if (!file) {
+    const int error = errno;
+    close(fd);
+    unlink(temporary.c_str());
+    return FileAccess::Describe("create", path, error);
+  }
+  // A dump that cannot fit is refused before minutes of writing end in a full disk.
+  struct statvfs room = {};
+  int error = 0;
+  if (fstatvfs(fd, &room) == 0 && uint64_t{room.f_bavail} * room.f_frsize < DumpSize(hexName, length)) {
+    error = ENOSPC;
+  }
+  auto producer = std::make_unique<DumpProducer>(hexName, image, length);
+  bool more = true;
+  while (error == 0 && more) {
+    more = producer->Next();
+    std::string& text = producer->Text();
+    if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) error = errno != 0 ? errno : EIO;
+    text.clear();
+  }
+  if (std::fclose(file) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+  if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) {
+    unlink(temporary.c_str());
+    return FileAccess::Describe("write", path, error);
+  }
+  return {};
+}
+
+HexCompareResult CompareHexFiles(const std::string& file1, const std::string& file2, uint32_t end, bool writeDumps,
+                                 const std::string& dumpFolder) {
+  SparseImage image1;
+  SparseImage image2;
+  const struct {
+    const std::string& name;
+    SparseImage& image;
+    HexCompareResult::Outcome failure;
+    const char* text;
+  } files[] = {{file1, image1, HexCompareResult::CannotLoadFile1, "Cannot load file 1"},
+               {file2, image2, HexCompareResult::CannotLoadFile2, "Cannot load file 2"}};
+  for (const auto& file : files) {
+    // The notice names the file; the line below it says where and why.
+    if (std::string problem; !file.image.Load(file.name, end, &problem)) {
+      return {file.failure, problem.empty() ? file.text : file.text + ("\n" + problem), {}};
     }
   }
-  return text;
-}
-
-bool WriteDumpFile(const std::string& path, const std::string& hexName, const uint8_t* image,
-                   uint32_t length) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  const std::string text = DumpText(hexName, image, length);
-  const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  return std::fclose(file) == 0 && ok;
-}
-
-uint64_t PhysicalMemory() {
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long pageSize = sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || pageSize <= 0) return 0;
-  return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
-}
-
-std::unique_ptr<uint8_t[]> AllocateImage(uint32_t size) {
-  return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size == 0 ? 1 : size]);
-}
-
-std::string NoMemoryText(uint32_t size) {
-  return "Not enough memory to compare " + std::to_string(size) + " bytes!";
-}
-
-HexCompareResult CompareHexFiles(const std::string& file1, const std::string& file2, uint32_t end,
-                                 bool writeDumps, const std::string& dumpFolder, uint64_t memoryBudget) {
-  const uint64_t budget = memoryBudget != 0 ? memoryBudget : PhysicalMemory();
-  if (budget != 0 && uint64_t{end} * 2 > budget) return {HexCompareResult::NoMemory, NoMemoryText(end)};
-  std::unique_ptr<uint8_t[]> image1 = AllocateImage(end);
-  std::unique_ptr<uint8_t[]> image2 = image1 ? AllocateImage(end) : nullptr;
-  if (!image1 || !image2) return {HexCompareResult::NoMemory, NoMemoryText(end)};
-  // The notice names the file; the line below it says where and why.
-  std::string problem;
-  if (!LoadHexImage(image1.get(), end, file1, &problem)) {
-    return {HexCompareResult::CannotLoadFile1, "Cannot load file 1\n" + problem};
-  }
-  if (!LoadHexImage(image2.get(), end, file2, &problem)) {
-    return {HexCompareResult::CannotLoadFile2, "Cannot load file 2\n" + problem};
-  }
+  HexCompareResult result{HexCompareResult::Compared, CompareImages(image1, image2, end), {}};
   if (writeDumps) {
-    // A dump that cannot be created is skipped: the compare itself still stands.
     const std::string prefix = dumpFolder.empty() ? "" : dumpFolder + "/";
-    WriteDumpFile(prefix + "f1.txt", file1, image1.get(), end);
-    WriteDumpFile(prefix + "f2.txt", file2, image2.get(), end);
+    for (const auto& [dump, file] : {std::pair{"f1.txt", &files[0]}, std::pair{"f2.txt", &files[1]}}) {
+      std::string problem = WriteDumpFile(prefix + dump, file->name, file->image, end);
+      if (!problem.empty()) result.dumpProblems.push_back(std::move(problem));
+    }
   }
-  return {HexCompareResult::Compared, CompareImages(image1.get(), image2.get(), end)};
+  return result;
 }

@@ -1,6 +1,7 @@
 #include "protocol/MemoryProgrammer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "protocol/HIDGraphics.h"
@@ -8,6 +9,7 @@
 #include "protocol/HexWritePlan.h"
 #include "protocol/MemoryLayout.h"
 #include "protocol/Reports.h"
+#include "support/FileAccess.h"
 #include "support/Trace.h"
 
 int32_t MemoryProgrammer::EraseOne(const MemoryLayout& memory, uint32_t address) {
@@ -138,7 +140,10 @@ int32_t MemoryProgrammer::ReadRange(bool quiet, const MemoryLayout& memory, cons
   uint32_t block = memory.Block();
   int32_t total = static_cast<int32_t>((uint64_t{end} - start + block - 1) / block);
   HexRecordWriter file;
-  if (!file.Create(fileName)) return -1;
+  if (!file.Create(fileName)) {
+    detail = FileAccess::Describe("create", fileName, errno);
+    return -1;
+  }
   for (uint64_t addr = start; addr < end; addr += block) {
     link.Raise(quiet, EVENT_READ_PROGRESS, total, static_cast<uint32_t>((addr - start) / block + 1));
     uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(end - addr, block));

@@ -1,23 +1,12 @@
 #include "server/DisplayCharset.h"
 
+
 #include <algorithm>
 #include <iterator>
 
+#include "protocol/LcdCharset.h"
+
 namespace {
-
-struct RomEntry {
-  uint32_t codePoint;
-  uint8_t code;
-};
-
-// Characters of the controller's set outside plain ASCII, sorted by code point.
-constexpr RomEntry kRom[] = {
-    {0x00A2, 0xEC}, {0x00A5, 0x5C}, {0x00B0, 0xDF}, {0x00B5, 0xE4}, {0x00B7, 0xA5}, {0x00E4, 0xE1},
-    {0x00F1, 0xEE}, {0x00F6, 0xEF}, {0x00F7, 0xFD}, {0x00FC, 0xF5}, {0x03A3, 0xF6}, {0x03A9, 0xF4},
-    {0x03B1, 0xE0}, {0x03B2, 0xE2}, {0x03B5, 0xE3}, {0x03B8, 0xF2}, {0x03BC, 0xE4}, {0x03C0, 0xF7},
-    {0x03C1, 0xE6}, {0x03C3, 0xE5}, {0x2126, 0xF4}, {0x2190, 0x7F}, {0x2192, 0x7E}, {0x221A, 0xE8},
-    {0x221E, 0xF3}, {0x2588, 0xFF}, {0x30FB, 0xA5},
-};
 
 struct DrawnEntry {
   uint32_t codePoint;
@@ -118,12 +107,8 @@ uint32_t DisplayCharset::Decode(std::string_view text, size_t& pos) {
   return value;
 }
 
-int DisplayCharset::RomCode(uint32_t codePoint) {
-  if (codePoint >= 0x20 && codePoint <= 0x7D && codePoint != 0x5C) return static_cast<int>(codePoint);
-  if (codePoint >= 0xFF61 && codePoint <= 0xFF9F) return static_cast<int>(codePoint - 0xFF61 + 0xA1);  // half-width kana
-  if (const RomEntry* entry = Find(kRom, codePoint)) return entry->code;
-  return -1;
-}
+// The controller's set is the one every text to the display uses.
+int DisplayCharset::RomCode(uint32_t codePoint) { return LcdCharset::RomCode(static_cast<char32_t>(codePoint)); }
 
 Canvas::Cell DisplayCharset::Next(std::string_view text, size_t& pos) {
   const uint32_t codePoint = Decode(text, pos);

@@ -23,7 +23,7 @@ void SplashExport::Start(bool writing, const std::string& fileName) {
   // Binary, so that the line ends are CR LF on every platform and nothing else.
   file = std::fopen(fileName.c_str(), "wb");
   if (!file) {
-    Trace(0, "Cannot create %s\n", fileName.c_str());
+    Trace(kTraceFaults, "Cannot create %s\n", fileName.c_str());
     return;
   }
   std::fprintf(file, "%-*s\r\n\r\n", kFirstLineWidth, kSizeLine);

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <memory>
 
+#include "protocol/LcdCharset.h"
 #include "splash/SplashText.h"
 #include "splash_editor/KindIcons.h"
 
@@ -49,7 +50,7 @@ int CListImageCtrl::AddLabel(const QString& text, int imageIndex) {
 int CListImageCtrl::InsertItemAt(int index, const SplashItem& record) {
   if (!StoredKind(record.kind) || index < 0 || index > RowCount()) return -1;
   QTreeWidgetItem* row = splashMode ? new RecordRow(record) : new QTreeWidgetItem;
-  row->setText(0, QString::fromLatin1(DescribeItem(record)));
+  row->setText(0, QString::fromStdString(LcdCharset::ToUtf8(DescribeItem(record))));
   row->setIcon(0, KindIcons::Icon(record.kind));
   insertTopLevelItem(index, row);
   return index;
@@ -58,7 +59,7 @@ int CListImageCtrl::InsertItemAt(int index, const SplashItem& record) {
 int CListImageCtrl::RefreshRow(int index) {
   SplashItem* record = RecordAt(index);
   if (!record) return -1;
-  topLevelItem(index)->setText(0, QString::fromLatin1(DescribeItem(*record)));
+  topLevelItem(index)->setText(0, QString::fromStdString(LcdCharset::ToUtf8(DescribeItem(*record))));
   return index;
 }
 

@@ -34,5 +34,5 @@ CPopupText::CPopupText(QWidget* parent) : PopupDialog(parent, "Text") {
 void CPopupText::DoDataExchange(DataExchange& dx) {
   dx.Number(rowBox, row, 1, 4);
   dx.Number(columnBox, column, 1, 19);
-  dx.Text(textBox, text);
+  dx.DisplayText(textBox, text);
 }

@@ -38,5 +38,5 @@ void CPopupTextAutoscroll::DoDataExchange(DataExchange& dx) {
   dx.Number(timesBox, times, 1, 20);
   dx.Number(delayBox, delay, 1, 1000);
   dx.Number(rowBox, row, 1, 2);
-  dx.Text(textBox, text);
+  dx.DisplayText(textBox, text);
 }

@@ -7,6 +7,8 @@
 
 #include <charconv>
 
+#include "protocol/LcdCharset.h"
+
 namespace {
 
 // Digits with an optional sign and surrounding blanks; anything else is not a number.
@@ -67,6 +69,17 @@ void DataExchange::Text(QLineEdit* box, std::string& value) {
   } else {
     box->setText(QString::fromLatin1(value.data(), static_cast<qsizetype>(value.size())));
   }
+}
+
+void DataExchange::DisplayText(QLineEdit* box, std::string& value) {
+  if (Skip()) return;
+  if (!save) {
+    box->setText(QString::fromStdString(LcdCharset::ToUtf8(value)));
+    return;
+  }
+  LcdCharset::Mapped mapped = LcdCharset::FromUtf8(box->text().toStdString());
+  if (!mapped.replaced.empty()) notice = LcdCharset::Notice(mapped.replaced);
+  value = std::move(mapped.codes);
 }
 
 void DataExchange::ListIndex(QComboBox* list, int32_t& index) {

@@ -28,6 +28,12 @@ class DataExchange {
   void SliderPosition(QSlider* slider, int32_t& value);
   // Free text; one byte per character, so display codes 0x80..0xFF survive the box.
   void Text(QLineEdit* box, std::string& value);
+  // Text for the display in its typed form ("\\0".."\\7" escapes kept): shown as the
+  // characters the display draws, taken back as display codes. A character the display
+  // lacks becomes its replacement code, and Notice says which ones.
+  void DisplayText(QLineEdit* box, std::string& value);
+  // Said after a save that went through but changed something; empty otherwise.
+  const std::string& Notice() const { return notice; }
   void ListIndex(QComboBox* list, int32_t& index);
 
  private:
@@ -37,4 +43,5 @@ class DataExchange {
   bool save;
   QWidget* failedControl = nullptr;
   std::string warning;
+  std::string notice;
 };

@@ -21,10 +21,15 @@ bool PopupDialog::UpdateData(bool save) {
   loading = !save;
   DoDataExchange(dx);
   loading = false;
-  if (!dx.Failed()) return true;
+  if (!dx.Failed() && dx.Notice().empty()) return true;
   if (!prompter) {
     ownPrompter = std::make_unique<QtPrompter>(this);
     prompter = ownPrompter.get();
+  }
+  if (!dx.Failed()) {
+    // Taken as it is, but the user should know what the display will show instead.
+    prompter->Message(dx.Notice());
+    return true;
   }
   prompter->Message(dx.Warning());
   QWidget* control = dx.FailedControl();

@@ -44,7 +44,7 @@ bool HThread::Stop(uint32_t timeoutMs) {
   if (ended) {
     thread.join();
   } else {
-    Trace(0, "Thread did not stop within %u ms: abandoned\n", timeoutMs);
+    Trace(kTraceFaults, "Thread did not stop within %u ms: abandoned\n", timeoutMs);
     thread.detach();
     // A fresh state: the abandoned thread keeps the old one and can no longer mark us.
     state = std::make_shared<State>();

@@ -251,25 +251,23 @@ TEST_F(CardFlashNormalTest, CompareFailuresAreShownAndNoResultFollows) {
     const char* file1;  // null: from the controller
     const char* file2;
     const char* to;
-    uint64_t budget;
     std::string message;
   };
+  const std::string missing = "cannot open missing.hex: No such file or directory";
   const Case cases[] = {
-      {"file 1 missing", "missing.hex", "good.hex", "x40", 0,
-       "Cannot load file 1\ncannot be opened: No such file or directory"},
-      {"file 2 missing", "good.hex", "missing.hex", "x40", 0,
-       "Cannot load file 2\ncannot be opened: No such file or directory"},
-      {"file 2 missing after a read", nullptr, "missing.hex", "x40", 0,
-       "Cannot load file 2\ncannot be opened: No such file or directory"},
-      {"file 2 not a HEX file", "good.hex", "notes.txt", "x40", 0, "Cannot load file 2\nline 1: not a record"},
-      {"empty range", "good.hex", "good.hex", "x0000", 0, kRangeError},
-      {"no memory for the buffers", "good.hex", "good.hex", "x40", 100, "Not enough memory to compare 64 bytes!"},
+      {"file 1 missing", "missing.hex", "good.hex", "x40", "Cannot load file 1\n" + missing},
+      {"file 2 missing", "good.hex", "missing.hex", "x40", "Cannot load file 2\n" + missing},
+      {"file 2 missing after a read", nullptr, "missing.hex", "x40", "Cannot load file 2\n" + missing},
+      {"file 2 not a HEX file", "good.hex", "notes.txt", "x40", "Cannot load file 2\nline 1: not a record"},
+      {"empty range", "good.hex", "good.hex", "x0000", kRangeError},
+      // Once refused for want of memory for two buffers of 4 GiB; now only the files count.
+      {"a folder for file 2, over the whole address space", "good.hex", ".", "xFFFFFFFF",
+       "Cannot load file 2\ncannot open .: Is a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     host.prompts.messages.clear();
     host.dialogs.titles.clear();
-    page->SetMemoryBudget(c.budget);
     host.dialogs.steps.push_back(Compare([&c](CCompareDlg& dialog) {
       if (c.file1) {
         dialog.FromControllerCheck()->click();

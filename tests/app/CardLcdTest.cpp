@@ -110,6 +110,30 @@ TEST_F(CardLcdTest, TypingIsMirroredAtTheNextTickOnlyWhileShown) {
   EXPECT_EQ(sent(0x95), 4);
 }
 
+TEST_F(CardLcdTest, TextIsMappedToTheDisplaysCharactersAndChangesAreSaid) {
+  auto page = MakePage();
+  page->show();
+  struct Case {
+    const char* typed;
+    std::string row0;
+    const char* note;  // empty: hidden
+  };
+  const Case cases[] = {
+      {"\u00fcber 20\u00b0", Row("\xF5" "ber 20\xDF"), ""},
+      {"\u00fcn\u00ef \u20ac", Row("\xF5n\xFF \xFF"), "Not on the display, shown as \u2588: \u00ef\u20ac"},
+      {"a\nb\nc\nd\ne", Row("a"), "The text does not fit the display's four rows of 20 characters: the rest is cut."},
+      {"plain", Row("plain"), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    page->TextBox()->setPlainText(QString::fromUtf8(c.typed));
+    page->OnTimer();
+    EXPECT_EQ(module.DisplayRows()[0], c.row0);
+    EXPECT_EQ(page->TextNote()->isVisibleTo(page.get()), *c.note != 0);
+    EXPECT_EQ(page->TextNote()->text().toStdString(), c.note);
+  }
+}
+
 TEST_F(CardLcdTest, LedTogglesSendTheirMask) {
   auto page = MakePage();
   page->show();

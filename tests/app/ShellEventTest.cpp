@@ -184,6 +184,19 @@ TEST_F(ShellTest, EraseOnTheModuleReportsProgressAndResult) {
   window.reset();  // before the prompter it holds
 }
 
+// A file the operation cannot use: the box names it and the system's reason below the
+// operation's own message.
+TEST_F(ShellTest, FileProblemBoxesNameTheFileAndTheReason) {
+  StatusAtMessagePrompter boxes;
+  OpenWith(ModuleEmulator::Mode::Flasher, &boxes);
+  window->CommandProtocol()->ReadToHexFile(false, MEMORY_FLASH, "/nonexistent/dir/x.hex", 0x2000, 0x2040);
+  window->CommandProtocol()->WriteHexFile(false, MEMORY_FLASH, "/nonexistent/fw.hex", HIDVorlix4x20::kNoLimit);
+  EXPECT_EQ(boxes.messages,
+            (std::vector<std::string>{"ERROR: Memory read ffff\ncannot create /nonexistent/dir/x.hex: No such file or directory",
+                                      "ERROR: File write - Invalid hexfile\ncannot open /nonexistent/fw.hex: No such file or directory"}));
+  window.reset();  // before the prompter it holds
+}
+
 // A write refused for its file says where and why on a second line of its box.
 TEST_F(ShellTest, RefusedFileNamesLineAndReasonBelowTheMessage) {
   OpenWith(ModuleEmulator::Mode::Flasher);

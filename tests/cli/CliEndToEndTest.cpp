@@ -1,9 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <thread>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/CommandSpec.h"
 #include "emulator/ModuleEmulator.h"
 #include "protocol/HexImage.h"
 #include "protocol/HexRecordWriter.h"
@@ -26,13 +35,7 @@ using namespace splash_test;
 constexpr int32_t kModuleBudget = 960;
 
 void WriteHex(const std::string& name, uint32_t address, const std::vector<uint8_t>& bytes) {
-  HexRecordWriter writer;
-  ASSERT_TRUE(writer.Create(name));
-  for (size_t offset = 0; offset < bytes.size(); offset += 32) {
-    const uint32_t count = static_cast<uint32_t>(std::min<size_t>(32, bytes.size() - offset));
-    writer.WriteData(address + static_cast<uint32_t>(offset), bytes.data() + offset, count);
-  }
-  ASSERT_TRUE(writer.Finish());
+  WriteHexRecords(name, address, bytes);
 }
 
 std::vector<uint8_t> Pattern(size_t length, uint8_t seed) {
@@ -120,7 +123,11 @@ TEST_F(CliEndToEnd, SplashImageShowsUploadsDownloadsAndExportsItsHeader) {
 
   EXPECT_EQ(Ok(Simulated({"splash", "upload", "sp.hex"})),
             "Splash uploaded successfully!\nSplash uses " + std::to_string(stored + 3) + " from 960 bytes\n");
-  EXPECT_NE(Ok(Simulated({"info"})).find("splash maximum: 1024\nsplash stored: " + std::to_string(stored) + "\n"),
+  // The same figures as the upload's, and what lies between them and the module's own.
+  EXPECT_NE(Ok(Simulated({"info"}))
+                .find("splash budget: 960 bytes (splash memory 1024, less 64 the module keeps)\nsplash stored: " +
+                      std::to_string(stored + 3) + " bytes (" + std::to_string(stored) +
+                      " of records, 3 of header and end marker)\n"),
             std::string::npos);
   EXPECT_EQ(Ok(Simulated({"splash", "download", "back.hex"})).rfind("Splash downloaded!\n", 0), 0u);
   EXPECT_EQ(Ok({"compare", "sp.hex", "back.hex", "--to", "x400"}), "The two files are identical!\n");
@@ -130,8 +137,12 @@ TEST_F(CliEndToEnd, SplashImageShowsUploadsDownloadsAndExportsItsHeader) {
   SplashEncoder editor;
   editor.EncodeSplash(items, kModuleBudget, true);
   std::filesystem::rename("SplashContent.h", "expected.h");
-  EXPECT_EQ(Ok({"splash", "header", "back.hex"}).rfind("Wrote SplashContent.h", 0), 0u);
+  EXPECT_EQ(Ok({"splash", "header", "back.hex"}),
+            "Wrote SplashContent.h: SplashSize = " + std::to_string(stored) +
+                ", 8 items, 13 records, built-in initialisation\n");
   EXPECT_EQ(dir.Read("SplashContent.h"), dir.Read("expected.h"));
+  EXPECT_EQ(Ok({"splash", "header", "back.hex", "-o", "other.h"}).rfind("Wrote other.h: ", 0), 0u);
+  EXPECT_EQ(dir.Read("other.h"), dir.Read("expected.h"));
 }
 
 TEST_F(CliEndToEnd, DisplayCommandsShowOnTheVirtualModule) {
@@ -206,11 +217,16 @@ TEST_F(CliEndToEnd, ExitStatusAndMessages) {
       {{"--simulate", "--sim-mode", "flasher", "firmware", "write", "combined.hex"}, 1, "",
        "ERROR: File write - Not a firmware file\nThe file holds data at 0x1FE0, inside the boot loader's area; "
        "a firmware file starts at 0x2000. Nothing was sent to the module.\n"},
-      {{"--simulate", "--sim-mode", "flasher", "firmware", "write", "missing.hex"}, 1, "", "Cannot open missing.hex"},
+      {{"--simulate", "--sim-mode", "flasher", "firmware", "write", "missing.hex"}, 1, "",
+       "ERROR: File write - Invalid hexfile\ncannot open missing.hex: No such file or directory"},
+      {{"--simulate", "--sim-mode", "flasher", "flash", "read", "/nonexistent/dir/x.hex"}, 1, "",
+       "ERROR: Memory read ffff\ncannot create /nonexistent/dir/x.hex: No such file or directory"},
+      {{"splash", "show", "nope.hex"}, 1, "", "Hex file seems to be invalid!\ncannot open nope.hex: No such file or directory"},
+      {{"compare", ".", "fw.hex"}, 1, "", "Cannot load file 1\ncannot open .: Is a directory"},
       {{"--simulate", "splash", "upload", "data.hex"}, 1, "", "Hex file seems to be invalid!"},
       {{"--simulate", "splash", "upload", "fw.hex"}, 1, "", "Splash data too long!\nERROR: Splash uses 8256 from 960 bytes"},
       {{"--simulate", "--sim-state", "garbage.state", "info"}, 1, "", "Cannot read the virtual module's state"},
-      {{"compare", "fw.hex", "missing.hex"}, 1, "", "Cannot load file 2"},
+      {{"compare", "fw.hex", "missing.hex"}, 1, "", "Cannot load file 2\ncannot open missing.hex: No such file or directory"},
       {{"splash", "show", "fw.hex"}, 1, "", "Hex file seems to be invalid!"},
   };
   for (const Case& c : cases) {
@@ -239,6 +255,170 @@ TEST_F(CliEndToEnd, RefusedFilesLeaveTheModuleAsItWas) {
   EXPECT_EQ(RunCli(Simulated({"splash", "upload", "notsplash.hex"})).status, 1);
   Ok(Simulated({"splash", "download", "back.hex"}));
   EXPECT_EQ(Ok({"compare", "sp.hex", "back.hex", "--to", "x400"}), "The two files are identical!\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Starts the program, waits until it says it serves, ends it with SIGTERM.
+CliRun ServeUntilTerminated(const Args& arguments) {
+  const pid_t pid = StartCli(arguments);
+  for (int i = 0; i < 200; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    std::ifstream out(".cli-out");
+    if (std::string(std::istreambuf_iterator<char>(out), {}).find("Serving") != std::string::npos) break;
+  }
+  kill(pid, SIGTERM);
+  return FinishCli(pid);
+}
+
+// Every command's exit status when it succeeds, when it fails and when it is called wrongly,
+// with the module it needs given and not given. Each run is a fresh virtual module unless
+// it names a state file.
+TEST_F(CliEndToEnd, EveryCommandsExitStatusForSuccessFailureAndUsage) {
+  WriteHex("fw.hex", 0x2000, Pattern(0x40, 1));
+  WriteHex("ee.hex", 0, Pattern(0x20, 2));
+  WriteHex("other.hex", 0, Pattern(0x20, 3));
+  WriteSplashImage("sp.hex", SampleSplash());
+  dir.Write("garbage.state", "not a module\n");
+  std::filesystem::create_directory("folder");
+  Ok(Simulated({"splash", "upload", "sp.hex"}));  // module.state holds a splash
+  dir.Write("plan.ini", "[provision]\neeprom = ee.hex\n");
+
+  const Args sim = {"--simulate"};
+  const Args flasher = {"--simulate", "--sim-mode", "flasher"};
+  const Args broken = {"--simulate", "--sim-state", "garbage.state"};
+  const Args stored = {"--simulate", "--sim-state", "module.state"};
+  auto with = [](Args options, const Args& command) {
+    options.insert(options.end(), command.begin(), command.end());
+    return options;
+  };
+  struct Case {
+    const char* command;
+    Args success;
+    Args failure;
+    int failed;  // the failure's status: 1 failed, 3 no module or the wrong mode
+    Args usage;
+  };
+  const std::string longText(100, 'x');
+  const Case cases[] = {
+      {"list", with(sim, {"list"}), with(broken, {"list"}), 1, with(sim, {"list", "all"})},
+      {"info", with(sim, {"info"}), with(broken, {"info"}), 1, with(sim, {"info", "now"})},
+      {"mode", with(sim, {"mode", "flasher"}), with(broken, {"mode", "normal"}), 1, with(sim, {"mode", "sideways"})},
+      {"firmware write", with(flasher, {"firmware", "write", "fw.hex"}),
+       with(flasher, {"firmware", "write", "missing.hex"}), 1, with(flasher, {"firmware", "write"})},
+      {"flash erase", with(flasher, {"flash", "erase"}), with(sim, {"flash", "erase"}), 3,
+       with(flasher, {"flash", "erase", "x3000", "x2000"})},
+      {"flash read", with(flasher, {"flash", "read", "out.hex", "x2000", "x2040"}),
+       with(flasher, {"flash", "read", "missing/out.hex"}), 1, with(flasher, {"flash", "read", "out.hex", "x2000"})},
+      {"eeprom write", with(sim, {"eeprom", "write", "ee.hex"}), with(sim, {"eeprom", "write", "folder"}), 1,
+       with(sim, {"eeprom", "write", "ee.hex", "x10"})},
+      {"eeprom read", with(sim, {"eeprom", "read", "out.hex"}), with(sim, {"eeprom", "read", "folder"}), 1,
+       with(sim, {"eeprom", "read", "out.hex", "x10", "x0"})},
+      {"splash upload", with(sim, {"splash", "upload", "sp.hex"}), with(sim, {"splash", "upload", "ee.hex"}), 1,
+       with(sim, {"splash", "upload"})},
+      {"splash download", with(stored, {"splash", "download", "back.hex"}),
+       with(stored, {"splash", "download", "missing/back.hex"}), 1, with(sim, {"splash", "download"})},
+      {"splash start", with(sim, {"splash", "start"}), with(flasher, {"splash", "start"}), 3,
+       with(sim, {"splash", "start", "now"})},
+      {"splash show", {"splash", "show", "sp.hex"}, {"splash", "show", "missing.hex"}, 1, {"splash", "show"}},
+      {"splash header", {"splash", "header", "sp.hex", "-o", "out.h"},
+       {"splash", "header", "sp.hex", "-o", "missing/out.h"}, 1, {"splash", "header", "sp.hex", "-o"}},
+      {"lcd text", with(sim, {"lcd", "text", "hi"}), with(sim, {"lcd", "text", longText}), 1, with(sim, {"lcd", "text"})},
+      {"lcd leds", with(sim, {"lcd", "leds", "3"}), with(flasher, {"lcd", "leds", "3"}), 3,
+       with(sim, {"lcd", "leds", "300"})},
+      {"lcd backlight", with(sim, {"lcd", "backlight", "3"}), with(flasher, {"lcd", "backlight", "3"}), 3,
+       with(sim, {"lcd", "backlight", "21"})},
+      {"lcd contrast", with(sim, {"lcd", "contrast", "3"}), with(flasher, {"lcd", "contrast", "3"}), 3,
+       with(sim, {"lcd", "contrast", "-1"})},
+      {"lcd char", with(sim, {"lcd", "char", "1", "1", "2", "3", "4", "5", "6", "7", "8"}),
+       with(flasher, {"lcd", "char", "1", "1", "2", "3", "4", "5", "6", "7", "8"}), 3,
+       with(sim, {"lcd", "char", "8", "1", "2", "3", "4", "5", "6", "7", "8"})},
+      {"compare", {"compare", "ee.hex", "ee.hex"}, {"compare", "ee.hex", "other.hex"}, 1, {"compare", "ee.hex"}},
+      {"sim show", with(sim, {"sim", "show"}), with(broken, {"sim", "show"}), 1, {"sim", "show"}},
+      {"selftest", with(sim, {"selftest"}), with(broken, {"selftest"}), 1, with(sim, {"selftest", "now"})},
+      {"provision", with(sim, {"provision", "plan.ini"}), with(sim, {"provision", "missing.ini"}), 1,
+       with(sim, {"provision"})},
+      // Serving runs until a signal: its success is the status after SIGTERM, below.
+      {"serve", {}, with(sim, {"serve", "--listen", "192.0.2.1", "--port", "0"}), 1,
+       with(sim, {"serve", "--port", "70000"})},
+  };
+  std::set<std::string> covered;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    covered.insert(c.command);
+    CliRun success = c.success.empty() ? ServeUntilTerminated(with(sim, {"serve", "--port", "0"})) : RunCli(c.success);
+    EXPECT_EQ(success.status, 0) << success.err;
+    CliRun failure = RunCli(c.failure);
+    EXPECT_EQ(failure.status, c.failed) << failure.err;
+    EXPECT_FALSE(failure.err.empty() && failure.out.empty());  // a failure is never silent
+    CliRun usage = RunCli(c.usage);
+    EXPECT_EQ(usage.status, 2) << usage.err;
+    EXPECT_NE(usage.err.find("Try 'vorlix4x20-cli"), std::string::npos) << usage.err;
+    // Each command's help lists its own exit statuses.
+    std::vector<std::string> words;
+    std::istringstream split(c.command);
+    for (std::string word; split >> word;) words.push_back(word);
+    words.push_back("--help");
+    const std::string text = RunCli(words).out;
+    EXPECT_NE(text.find("Exit status:\n  0  done\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  2  usage error\n"), std::string::npos) << text;
+  }
+  for (const CommandSpec& spec : CommandCatalog::All()) EXPECT_EQ(covered.count(spec.words), 1u) << spec.words;
+}
+
+}  // namespace
+
+namespace {
+
+// Text the display cannot show as given is shown all the same, said once, and exits 1.
+TEST_F(CliEndToEnd, DisplayTextThatChangesIsSaid) {
+  struct Case {
+    std::string text;
+    const char* row0;  // as sim show prints it
+    std::vector<std::string> said;
+  };
+  const Case cases[] = {
+      {"\u00fcn\u00ef \u00ef\u00ef", "|\u00fcn\u2588 \u2588\u2588              |",
+       {"Not on the display, shown as \u2588: \u00ef\n"}},
+      {std::string(100, 'z'), "|zzzzzzzzzzzzzzzzzzzz|",
+       {"The text does not fit the display's four rows of 20 characters: the rest is cut.\n"}},
+      {std::string(79, 'a') + "\u20ac\u20ac", "|aaaaaaaaaaaaaaaaaaaa|",
+       {"Not on the display, shown as \u2588: \u20ac\n",
+        "The text does not fit the display's four rows of 20 characters: the rest is cut.\n"}},
+      // The degree sign's code draws the small circle of the katakana set, and is shown as that.
+      {"20\u00b0C \u03c0\u2192\u221e", "|20\uff9fC \u03c0\u2192\u221e            |", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    CliRun run = RunCli(Simulated({"lcd", "text", c.text}));
+    EXPECT_EQ(run.status, c.said.empty() ? 0 : 1);
+    std::string said;
+    for (const std::string& line : c.said) said += line;
+    EXPECT_EQ(run.err, said);
+    EXPECT_NE(Ok(Simulated({"sim", "show"})).find(std::string("row 0: ") + c.row0), std::string::npos);
+  }
+}
+
+TEST_F(CliEndToEnd, CompareOfTheWholeAddressSpaceAndItsDumps) {
+  WriteHex("a.hex", 0x2000, Pattern(0x4000, 1));
+  std::vector<uint8_t> other = Pattern(0x4000, 1);
+  other[0x10] ^= 0xFF;
+  WriteHex("b.hex", 0x2000, other);
+  CliRun run = RunCli({"compare", "a.hex", "b.hex", "--to", "xFFFFFFFF"});
+  EXPECT_EQ(run.status, 1);
+  char line[48];
+  std::snprintf(line, sizeof line, "[00002010] %02X != %02X\n", Pattern(0x4000, 1)[0x10], other[0x10]);
+  EXPECT_EQ(run.out, line);
+
+  // A dump that cannot be written is said, the compare stands, and the status says so.
+  std::filesystem::create_directories("f2.txt/x");
+  run = RunCli({"compare", "a.hex", "a.hex", "--to", "x100", "--dump"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "The two files are identical!\n");
+  EXPECT_EQ(run.err.rfind("cannot write f2.txt: ", 0), 0u) << run.err;
+  EXPECT_EQ(dir.Read("f1.txt").rfind("a.hex\r\n\r\n00000000: FFFF", 0), 0u);
 }
 
 }  // namespace

@@ -1,14 +1,19 @@
 #include "tests/cli/CliHarness.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "protocol/HexRecordWriter.h"
 
 extern char** environ;
 
@@ -58,6 +63,17 @@ CliRun FinishCli(pid_t pid) {
   std::filesystem::remove(".cli-out");
   std::filesystem::remove(".cli-err");
   return run;
+}
+
+void WriteHexRecords(const std::string& name, uint32_t address, const std::vector<uint8_t>& bytes,
+                     uint32_t recordLength) {
+  HexRecordWriter writer;
+  ASSERT_TRUE(writer.Create(name));
+  for (size_t offset = 0; offset < bytes.size(); offset += recordLength) {
+    const uint32_t count = static_cast<uint32_t>(std::min<size_t>(recordLength, bytes.size() - offset));
+    writer.WriteData(address + static_cast<uint32_t>(offset), bytes.data() + offset, count);
+  }
+  ASSERT_TRUE(writer.Finish());
 }
 
 std::vector<std::string> Simulated(std::vector<std::string> command) {

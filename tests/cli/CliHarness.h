@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@ CliRun RunCli(const std::vector<std::string>& arguments);
 // The same in two halves, for a test that acts while the program runs (a signal, say).
 pid_t StartCli(const std::vector<std::string>& arguments);
 CliRun FinishCli(pid_t pid);
+
+// Writes bytes from address on as an Intel HEX file, recordLength bytes per record.
+void WriteHexRecords(const std::string& name, uint32_t address, const std::vector<uint8_t>& bytes,
+                     uint32_t recordLength = 32);
 
 // Arguments that put a run on the virtual module kept in "module.state".
 std::vector<std::string> Simulated(std::vector<std::string> command);

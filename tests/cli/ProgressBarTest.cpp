@@ -41,14 +41,17 @@ TEST(ProgressBar, RedrawsInPlaceAndLeavesAClearLine) {
   EXPECT_EQ(console.Err(), first + second + "\r  \r");
 }
 
-TEST(SimShow, RowsShowCustomCharactersAndUnprintableCodes) {
+TEST(SimShow, RowsShowEachCodeAsTheCharacterItDraws) {
   struct Case {
     std::string row;
     const char* shown;
   };
   const Case cases[] = {
-      {std::string("A\0B", 3), "A\\0B"}, {"\x07~", "\\7~"}, {"a\\b", "a\\\\b"},
-      {"\x7F\xDF\x08", "\\x7F\\xDF\\x08"},
+      {std::string("A\0B", 3), "A\\0B"},
+      {"\x07~", "\\7\u2192"},                 // 7E draws an arrow
+      {"a\\b", "a\\\\b"},                     // 5C: the yen sign, typed as an escaped backslash
+      {"\x7F\xDF\x08\x0F", "\u2190\uff9f\\0\\7"},  // 08..0F repeat the custom characters
+      {"\xE1\xF5\x80", "\u00e4\u00fc\ufffd"},        // 80 draws nothing
   };
   for (const Case& c : cases) EXPECT_EQ(OfflineCommands::ShowRow(c.row), c.shown);
 }

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
 #include "protocol/HexImage.h"
+#include "protocol/HexRecordWriter.h"
 #include "tests/common/TempDir.h"
 
 namespace {
@@ -13,6 +15,13 @@ namespace {
 // Writes a HEX file of the image; 0xFF bytes stand for addresses the file leaves out.
 void WriteHex(const std::string& name, const std::vector<uint8_t>& image) {
   ASSERT_TRUE(WriteHexImage(16, name, image.data(), static_cast<uint32_t>(image.size())));
+}
+
+// An image holding the bytes of a dense buffer, as a file of it would.
+SparseImage Sparse(const std::vector<uint8_t>& bytes) {
+  SparseImage image;
+  image.Store(0, bytes.data(), bytes.size());
+  return image;
 }
 
 std::string DiffLine(uint32_t address, uint8_t a, uint8_t b) {
@@ -50,29 +59,69 @@ TEST(HexCompareTest, ResultTextListsDifferencesUpToTheLimit) {
     for (int i = 0; i < c.listed; ++i) expected += DiffLine(c.differing[i], 0xFF, 0x00);
     if (c.stopped) expected += kStop;
     if (expected.empty()) expected = "The two files are identical!";
-    EXPECT_EQ(CompareImages(image1.data(), image2.data(), c.end), expected);
+    EXPECT_EQ(CompareImages(Sparse(image1), Sparse(image2), c.end), expected);
+  }
+}
+
+TEST(HexCompareTest, SparseImagesKeepTheLastRecordsBytes) {
+  // Records stored in the given order; the image must read as a buffer written the same way.
+  struct Store {
+    uint64_t address;
+    std::vector<uint8_t> bytes;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Store> stores;
+    size_t runs;  // separate runs afterwards
+  };
+  const Case cases[] = {
+      {"in order, touching", {{0, {1, 2}}, {2, {3, 4}}, {4, {5}}}, 1},
+      {"a gap keeps two runs", {{0, {1, 2}}, {8, {3}}}, 2},
+      {"backwards, touching", {{4, {5}}, {2, {3, 4}}, {0, {1, 2}}}, 1},
+      {"overwriting the middle", {{0, {1, 2, 3, 4}}, {1, {9, 9}}}, 1},
+      {"bridging two runs", {{0, {1}}, {4, {5}}, {1, {2, 3, 4}}}, 1},
+      {"covering several runs", {{2, {1}}, {5, {2}}, {0, {7, 7, 7, 7, 7, 7, 7, 7}}}, 1},
+      {"overlapping the start of a run", {{4, {1, 2, 3}}, {2, {8, 8, 8}}}, 1},
+      {"high addresses", {{0xFFFFFFF0u, {1, 2}}, {0x10, {3}}}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SparseImage image;
+    std::vector<int> expected(16, 0xFF);
+    uint64_t base = c.stores.front().address >= 0xFFFFFFF0u ? 0xFFFFFFF0u : 0;
+    for (const Store& store : c.stores) {
+      image.Store(store.address, store.bytes.data(), store.bytes.size());
+      if (store.address < base) continue;
+      for (size_t i = 0; i < store.bytes.size(); ++i) expected[store.address - base + i] = store.bytes[i];
+    }
+    EXPECT_EQ(image.Data().size(), c.runs);
+    for (uint64_t a = 0; a < 16; ++a) EXPECT_EQ(image.At(base + a), expected[a]) << a;
   }
 }
 
 TEST(HexCompareTest, DumpLayout) {
-  std::vector<uint8_t> image(70);
-  for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(0xA0 + i);
-  auto bytes = [&](uint32_t from, uint32_t count) {
+  std::vector<uint8_t> bytes(70);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(0xA0 + i);
+  const SparseImage image = Sparse(bytes);
+  auto hex = [&](uint32_t from, uint32_t count) {
     std::string s;
     char pair[4];
     for (uint32_t i = from; i < from + count; ++i) {
-      std::snprintf(pair, sizeof pair, "%02X", image[i]);
+      std::snprintf(pair, sizeof pair, "%02X", bytes[i]);
       s += pair;
     }
     return s;
   };
   // Full lines of 32 bytes, no line end after the last line.
-  EXPECT_EQ(DumpText("dir/a.hex", image.data(), 64),
-            "dir/a.hex\r\n\r\n00000000: " + bytes(0, 32) + "\r\n00000020: " + bytes(32, 32));
+  EXPECT_EQ(DumpText("dir/a.hex", image, 64), "dir/a.hex\r\n\r\n00000000: " + hex(0, 32) + "\r\n00000020: " + hex(32, 32));
   // A short last line holds what is left.
-  EXPECT_EQ(DumpText("a.hex", image.data(), 70), "a.hex\r\n\r\n00000000: " + bytes(0, 32) +
-                                                     "\r\n00000020: " + bytes(32, 32) + "\r\n00000040: " +
-                                                     bytes(64, 6));
+  EXPECT_EQ(DumpText("a.hex", image, 70),
+            "a.hex\r\n\r\n00000000: " + hex(0, 32) + "\r\n00000020: " + hex(32, 32) + "\r\n00000040: " + hex(64, 6));
+  // Beyond the data every byte is FF.
+  EXPECT_EQ(DumpText("a.hex", image, 0x80).substr(DumpText("a.hex", image, 0x60).size()),
+            "\r\n00000060: " + std::string(64, 'F'));
+  EXPECT_EQ(DumpSize("a.hex", 70), DumpText("a.hex", image, 70).size());
+  EXPECT_EQ(DumpSize("a.hex", 0x80), DumpText("a.hex", image, 0x80).size());
 }
 
 TEST(HexCompareTest, ComparesFilesAndWritesBothDumps) {
@@ -87,11 +136,14 @@ TEST(HexCompareTest, ComparesFilesAndWritesBothDumps) {
   HexCompareResult result = CompareHexFiles("one.hex", "two.hex", 0x40, true);
   EXPECT_EQ(result.outcome, HexCompareResult::Compared);
   EXPECT_EQ(result.text, DiffLine(0x10, 0x5A, 0xFF));
+  EXPECT_TRUE(result.dumpProblems.empty());
 
   const std::string ff(64, 'F');
   EXPECT_EQ(dir.Read("f1.txt"), "one.hex\r\n\r\n00000000: 1122" + std::string(28, 'F') + "5A" +
                                     std::string(30, 'F') + "\r\n00000020: " + ff);
   EXPECT_EQ(dir.Read("f2.txt"), "two.hex\r\n\r\n00000000: 1122" + std::string(60, 'F') + "\r\n00000020: " + ff);
+  EXPECT_EQ(std::filesystem::status(dir.Path() / "f1.txt").permissions() & std::filesystem::perms::others_read,
+            std::filesystem::perms::others_read);
 }
 
 TEST(HexCompareTest, IdenticalFilesWithoutDumps) {
@@ -104,41 +156,78 @@ TEST(HexCompareTest, IdenticalFilesWithoutDumps) {
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "f2.txt"));
 }
 
+TEST(HexCompareTest, WholeAddressSpaceComparesOnlyWhatTheFilesHold) {
+  TempDir dir;
+  // 16 KiB of firmware in each, one byte apart, and a record near the top of the space.
+  HexRecordWriter writer;
+  std::vector<uint8_t> block(0x4000, 0x5A);
+  for (const char* name : {"a.hex", "b.hex"}) {
+    ASSERT_TRUE(writer.Create(name));
+    if (name[0] == 'b') block[0x1234] = 0x00;
+    for (uint32_t offset = 0; offset < block.size(); offset += 32) writer.WriteData(0x2000 + offset, &block[offset], 32);
+    const uint8_t top[2] = {0x01, static_cast<uint8_t>(name[0] == 'a' ? 0x02 : 0x03)};
+    writer.WriteData(0xFFFFFFF0u, top, 2);
+    ASSERT_TRUE(writer.Finish());
+  }
+  const auto start = std::chrono::steady_clock::now();
+  HexCompareResult result = CompareHexFiles("a.hex", "b.hex", 0xFFFFFFFFu, false);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(result.text, DiffLine(0x3234, 0x5A, 0x00) + DiffLine(0xFFFFFFF1u, 0x02, 0x03));
+  // Proportional to the data, not to the 4 GiB span (a scan of the span takes seconds).
+  EXPECT_LT(took, std::chrono::milliseconds(500));
+}
+
 TEST(HexCompareTest, FailuresNameTheirCause) {
   TempDir dir;
   WriteHex("good.hex", {1});
   dir.Write("bad.hex", ":0100000001FF\r\n:00000001FF");  // wrong checksum
+  std::filesystem::create_directory("folder");
   struct Case {
     const char* file1;
     const char* file2;
-    uint32_t end;
-    uint64_t budget;
     HexCompareResult::Outcome outcome;
     std::string text;
   };
   const Case cases[] = {
       // The notice, and below it where and why.
-      {"missing.hex", "good.hex", 16, 0, HexCompareResult::CannotLoadFile1,
-       "Cannot load file 1\ncannot be opened: No such file or directory"},
-      {"good.hex", "missing.hex", 16, 0, HexCompareResult::CannotLoadFile2,
-       "Cannot load file 2\ncannot be opened: No such file or directory"},
-      {"bad.hex", "good.hex", 16, 0, HexCompareResult::CannotLoadFile1,
-       "Cannot load file 1\nline 1: checksum is FF, expected FE"},
-      {"good.hex", "bad.hex", 16, 0, HexCompareResult::CannotLoadFile2,
-       "Cannot load file 2\nline 1: checksum is FF, expected FE"},
-      // Two buffers of 0x80000000 bytes do not fit in 1 GiB: refused before anything is read.
-      {"missing.hex", "missing.hex", 0x80000000u, 1u << 30, HexCompareResult::NoMemory,
-       "Not enough memory to compare 2147483648 bytes!"},
-      {"good.hex", "good.hex", 16, 32, HexCompareResult::Compared, "The two files are identical!"},
-      {"good.hex", "good.hex", 17, 32, HexCompareResult::NoMemory, "Not enough memory to compare 17 bytes!"},
+      {"missing.hex", "good.hex", HexCompareResult::CannotLoadFile1,
+       "Cannot load file 1\ncannot open missing.hex: No such file or directory"},
+      {"good.hex", "missing.hex", HexCompareResult::CannotLoadFile2,
+       "Cannot load file 2\ncannot open missing.hex: No such file or directory"},
+      {"folder", "good.hex", HexCompareResult::CannotLoadFile1, "Cannot load file 1\ncannot open folder: Is a directory"},
+      {"bad.hex", "good.hex", HexCompareResult::CannotLoadFile1, "Cannot load file 1\nline 1: checksum is FF, expected FE"},
+      {"good.hex", "bad.hex", HexCompareResult::CannotLoadFile2, "Cannot load file 2\nline 1: checksum is FF, expected FE"},
+      // Once two whole buffers of 4 GiB; now the size of the files.
+      {"good.hex", "good.hex", HexCompareResult::Compared, "The two files are identical!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file1) + " " + c.file2);
-    HexCompareResult result = CompareHexFiles(c.file1, c.file2, c.end, true, "", c.budget);
+    HexCompareResult result = CompareHexFiles(c.file1, c.file2, 0xFFFFFFFFu, false);
     EXPECT_EQ(result.outcome, c.outcome);
     EXPECT_EQ(result.text, c.text);
-    // Dumps only come with a finished compare.
-    EXPECT_EQ(std::filesystem::exists(dir.Path() / "f1.txt"), c.outcome == HexCompareResult::Compared);
-    std::filesystem::remove(dir.Path() / "f1.txt");
+  }
+}
+
+TEST(HexCompareTest, DumpsAreWrittenWholeOrNotAtAll) {
+  TempDir dir;
+  WriteHex("good.hex", {1, 2});
+  // f2.txt cannot take the place of a folder: the dump fails, f1.txt is written, and
+  // nothing half-written is left beside them.
+  std::filesystem::create_directories("f2.txt/inside");
+  dir.Write("f1.txt", "older dump");
+  HexCompareResult result = CompareHexFiles("good.hex", "good.hex", 0x40, true);
+  EXPECT_EQ(result.outcome, HexCompareResult::Compared);
+  ASSERT_EQ(result.dumpProblems.size(), 1u);
+  EXPECT_EQ(result.dumpProblems[0].rfind("cannot write f2.txt: ", 0), 0u) << result.dumpProblems[0];
+  EXPECT_EQ(dir.Read("f1.txt").rfind("good.hex\r\n\r\n00000000: 0102FF", 0), 0u);
+  EXPECT_TRUE(std::filesystem::is_directory("f2.txt"));
+
+  // A folder that does not exist.
+  result = CompareHexFiles("good.hex", "good.hex", 0x40, true, "missing");
+  EXPECT_EQ(result.dumpProblems,
+            (std::vector<std::string>{"cannot create missing/f1.txt: No such file or directory",
+                                      "cannot create missing/f2.txt: No such file or directory"}));
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    EXPECT_EQ(entry.path().filename().string().find(".txt."), std::string::npos) << entry.path();
   }
 }

@@ -284,7 +284,7 @@ TEST(ValidateHexFileTest, WholeFileIsCheckedAndTheFaultExplained) {
   TempDir dir;
   std::string problem;
   EXPECT_EQ(ValidateHexFile("missing.hex", nullptr, &problem), HEXFile::kCannotOpen);
-  EXPECT_EQ(problem, "cannot be opened: No such file or directory");
+  EXPECT_EQ(problem, "cannot open missing.hex: No such file or directory");
 }
 
 // The loader, which the compare and the splash download use, gives the same reasons.

@@ -384,7 +384,7 @@ TEST_F(SplashImportTest, FilesThatAreNotTakenChangeNothingAndSayWhy) {
     std::string file;
     const char* reason;
   } cases[] = {
-      {"missing", "", "cannot be opened: No such file or directory"},
+      {"missing", "", "cannot open in.hex: No such file or directory"},
       {"not HEX", "hello\n", "line 1: not a record"},
       {"bad checksum", ":0300000002810577\r\n:00000001FF", "line 1: checksum is 77, expected 75"},
       {"no data", ":00000001FF", "the file holds no data"},

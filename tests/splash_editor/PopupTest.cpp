@@ -207,6 +207,39 @@ TEST(EditorValidationTest, BadValuesKeepTheDialogOpen) {
   }
 }
 
+// The text item takes the characters the display has as its codes, and says once which it
+// had to replace.
+TEST(EditorValidationTest, TextIsTakenInTheDisplaysCharacters) {
+  struct Case {
+    const char* typed;
+    std::string stored;
+    std::vector<std::string> said;
+  };
+  const Case cases[] = {
+      {"\u00e4\\1\u03c0", "\xE1\\1\xF7", {}},
+      {"caf\u00e9 \u20ac\u00e9", "caf\xFF \xFF\xFF", {"Not on the display, shown as \u2588: \u00e9\u20ac"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ScriptedPrompter prompter;
+    CPopupText dialog;
+    dialog.row = dialog.column = 1;
+    dialog.SetPrompter(&prompter);
+    dialog.show();
+    dialog.textBox->setText(QString::fromUtf8(c.typed));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.text, c.stored);
+    EXPECT_EQ(prompter.messages, c.said);
+  }
+  // Opened again on stored codes, the box shows the characters.
+  CPopupText dialog;
+  dialog.row = dialog.column = 1;
+  dialog.text = "\xE1\\1\xF7";
+  dialog.show();
+  EXPECT_EQ(dialog.textBox->text().toStdString(), "\u00e4\\1\u03c0");
+}
+
 TEST(EditorValidationTest, DelayForeverShows65535AndTheLowestDelayIsOne) {
   ScriptedPrompter prompter;
   CPopupDelay dialog;
