@@ -13,6 +13,7 @@
 #include "app/SentDisplay.h"
 #include "hid/HIDDevices.h"
 #include "protocol/HIDGraphics.h"
+#include "protocol/ModeSwitchTiming.h"
 #include "splash_editor/CardHost.h"
 
 class CBaseClassForCards;
@@ -74,10 +75,10 @@ class CVorlix4x20Dlg : public QWidget, public CardHost, public HIDGraphics {
   // True from the answered mode-switch question until the module is back or given up.
   bool Switching() const { return switching; }
 
-  static constexpr int kSwitchTimeout = 5000;
-  static constexpr int kRestartSleepMs = 6000;
-  static constexpr int kRetrySleepMs = 2000;
-  static constexpr int kSilentAttempts = 5;
+  static constexpr int kSwitchTimeout = ModeSwitchTiming::kSwitchTimeout;
+  static constexpr int kRestartSleepMs = static_cast<int>(ModeSwitchTiming::kRestartSleep.count());
+  static constexpr int kRetrySleepMs = static_cast<int>(ModeSwitchTiming::kRetrySleep.count());
+  static constexpr int kSilentAttempts = ModeSwitchTiming::kSilentTries;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -12,6 +12,7 @@
 #include "hid/HidBackend.h"
 #include "protocol/HIDGraphics.h"
 #include "protocol/HIDVorlix4x20.h"
+#include "protocol/ModeSwitchTiming.h"
 #include "support/Clock.h"
 #include "support/Signal.h"
 
@@ -23,10 +24,10 @@ class ModuleConnection : public HIDGraphics {
  public:
   enum class Search { Found, NotFound, Several, NoPermission };
 
-  static constexpr int32_t kSwitchTimeout = 5000;
-  static constexpr Clock::Duration kRestartSleep{6000};
-  static constexpr Clock::Duration kRetrySleep{2000};
-  static constexpr int kSilentAttempts = 5;
+  static constexpr int32_t kSwitchTimeout = ModeSwitchTiming::kSwitchTimeout;
+  static constexpr Clock::Duration kRestartSleep = ModeSwitchTiming::kRestartSleep;
+  static constexpr Clock::Duration kRetrySleep = ModeSwitchTiming::kRetrySleep;
+  static constexpr int kSilentAttempts = ModeSwitchTiming::kSilentTries;
   static constexpr Clock::Duration kVersionWait{3000};
 
   // path: the command interface to use among several modules; empty to accept exactly one.

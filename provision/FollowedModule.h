@@ -8,6 +8,7 @@
 #include "hid/HIDDevice.h"
 #include "protocol/HIDGraphics.h"
 #include "protocol/HIDVorlix4x20.h"
+#include "protocol/ModeSwitchTiming.h"
 #include "provision/ModuleBus.h"
 #include "support/Clock.h"
 #include "support/Signal.h"
@@ -17,12 +18,12 @@
 // that takes that path meanwhile is never mistaken for it.
 class FollowedModule : public HIDGraphics {
  public:
-  static constexpr int32_t kSwitchTimeout = 5000;
+  static constexpr int32_t kSwitchTimeout = ModeSwitchTiming::kSwitchTimeout;
   // The reconnect after a mode switch, as the window does it: 6 s, then five tries 2 s
   // apart, then a final one.
-  static constexpr Clock::Duration kRestartSleep{6000};
-  static constexpr Clock::Duration kRetrySleep{2000};
-  static constexpr int kTries = 6;
+  static constexpr Clock::Duration kRestartSleep = ModeSwitchTiming::kRestartSleep;
+  static constexpr Clock::Duration kRetrySleep = ModeSwitchTiming::kRetrySleep;
+  static constexpr int kTries = ModeSwitchTiming::kSilentTries + 1;
   static constexpr Clock::Duration kVersionWait{3000};
   static constexpr int kQueryTries = 3;
 

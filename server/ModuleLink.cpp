@@ -6,6 +6,7 @@
 #include "hid/HIDDevices.h"
 #include "hid/ModuleIdentity.h"
 #include "protocol/HIDVorlix4x20.h"
+#include "protocol/ModeSwitchTiming.h"
 #include "server/ReportPlanner.h"
 #include "support/HList.h"
 #include "support/Trace.h"
@@ -13,7 +14,7 @@
 namespace {
 constexpr int kCommandInterface = 0;
 constexpr int kInputInterface = 2;
-constexpr int32_t kSwitchTimeout = 5000;
+constexpr int32_t kSwitchTimeout = ModeSwitchTiming::kSwitchTimeout;
 
 std::unique_ptr<HIDDescriptor> FindInterface(HIDDevices& devices, int type, const std::string& path) {
   HList<HIDDescriptor> found;
