@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <span>
 
+#include "support/Utf8.h"
+
 namespace {
 
 struct Special {
@@ -14,17 +16,17 @@ struct Special {
 // rule (U+FF61..U+FF9F are 0xA1..0xDF).
 constexpr Special kSpecials[] = {
     {U'→', 0x7E}, {U'←', 0x7F}, {U'°', 0xDF}, {U'α', 0xE0}, {U'ä', 0xE1}, {U'β', 0xE2},
-{U'ε', 0xE3}, {U'μ', 0xE4}, {U'µ', 0xE4}, {U'σ', 0xE5}, {U'ρ', 0xE6}, {U'√', 0xE8},
+    {U'ε', 0xE3}, {U'μ', 0xE4}, {U'µ', 0xE4}, {U'σ', 0xE5}, {U'ρ', 0xE6}, {U'√', 0xE8},
     {U'¢', 0xEC}, {U'£', 0xED}, {U'ñ', 0xEE}, {U'ö', 0xEF}, {U'θ', 0xF2}, {U'∞', 0xF3}, {U'Ω', 0xF4},
     {U'ü', 0xF5}, {U'Σ', 0xF6}, {U'π', 0xF7}, {U'千', 0xFA}, {U'万', 0xFB}, {U'円', 0xFC}, {U'÷', 0xFD},
-    {U'█', 0xFF}, {U'¥', 0x5C}, {U'·', 0xA5}, {U'・', 0xA5}, {U'Ω', 0xF4},
+    {U'█', 0xFF}, {U'¥', 0x5C}, {U'·', 0xA5}, {U'・', 0xA5},
 };
 
 // Codes whose glyph has no character of its own (letters with descenders, superscripts):
 // shown as the nearest one, but that character maps to its plain code, not back to these.
 constexpr Special kLookAlikes[] = {
     {U'g', 0xE7}, {U'⁻', 0xE9}, {U'j', 0xEA}, {U'ˣ', 0xEB},
-    {U'p', 0xF0}, {U'q', 0xF1},      {U'x', 0xF8}, {U'y', 0xF9},
+    {U'p', 0xF0}, {U'q', 0xF1}, {U'x', 0xF8}, {U'y', 0xF9},
 };
 
 constexpr char32_t kHalfwidthFirst = 0xFF61;
@@ -32,62 +34,6 @@ constexpr char32_t kHalfwidthLast = 0xFF9F;
 
 // ASCII the set draws as itself: 0x5C and 0x7E draw other things.
 bool PlainAscii(char32_t c) { return c >= 0x20 && c <= 0x7D && c != 0x5C; }
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// Decodes one character at text[i]; advances i. Returns U+FFFD with *length of the bad
-// sequence for anything that is not valid UTF-8.
-char32_t NextCharacter(std::string_view text, size_t& i, std::string_view* raw) {
-  const size_t start = i;
-  const auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
-  const uint8_t lead = byte(i++);
-  int more = 0;
-  char32_t c = 0;
-  if (lead < 0x80) {
-    c = lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    c = lead & 0x1F;
-    more = 1;
-  } else if ((lead & 0xF0) == 0xE0) {
-    c = lead & 0x0F;
-    more = 2;
-  } else if ((lead & 0xF8) == 0xF0) {
-    c = lead & 0x07;
-    more = 3;
-  } else {
-    more = -1;
-  }
-  for (int k = 0; k < more; ++k) {
-    if (i >= text.size() || (byte(i) & 0xC0) != 0x80) {
-      more = -1;
-      break;
-    }
-    c = (c << 6) | (byte(i++) & 0x3F);
-  }
-  static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-  if (more < 0 || (more > 0 && c < kSmallest[more]) || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-    i = start + 1;  // one bad byte at a time
-    c = 0xFFFD;
-  }
-  *raw = text.substr(start, i - start);
-  return c;
-}
 
 // In typed text the backslash starts an escape and line breaks make the layout.
 int CodeFor(char32_t c) {
@@ -110,8 +56,10 @@ LcdCharset::Mapped LcdCharset::FromUtf8(std::string_view text) {
   Mapped mapped;
   mapped.codes.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
-    std::string_view raw;
-    const char32_t c = NextCharacter(text, i, &raw);
+    const size_t start = i;
+    const char32_t next = Utf8::Next(text, i);
+    const char32_t c = next == Utf8::kInvalid ? 0xFFFD : next;
+    const std::string_view raw = text.substr(start, i - start);
     if (c == U'¥') {
       // Its code is the backslash, which starts an escape in typed text: typed as one.
       mapped.codes += "\\\\";
@@ -149,7 +97,7 @@ std::string LcdCharset::ToUtf8(std::string_view codes) {
     } else if (PlainAscii(code) || code == '\\' || code == '\n' || code == '\r') {
       text += static_cast<char>(code);
     } else if (code >= 0xA1 && code <= 0xDF) {
-      AppendUtf8(text, kHalfwidthFirst + (code - 0xA1));
+      Utf8::Append(text, kHalfwidthFirst + (code - 0xA1));
     } else {
       char32_t shown = 0xFFFD;
       for (std::span<const Special> table : {std::span<const Special>(kSpecials), std::span<const Special>(kLookAlikes)}) {
@@ -158,7 +106,7 @@ std::string LcdCharset::ToUtf8(std::string_view codes) {
           if (special.code == code && shown == 0xFFFD) shown = special.character;
         }
       }
-      AppendUtf8(text, shown);
+      Utf8::Append(text, shown);
     }
   }
   return text;

@@ -1,10 +1,10 @@
 #include "server/DisplayCharset.h"
 
-
 #include <algorithm>
 #include <iterator>
 
 #include "protocol/LcdCharset.h"
+#include "support/Utf8.h"
 
 namespace {
 
@@ -72,39 +72,9 @@ auto Find(const Table& table, uint32_t codePoint) {
 }  // namespace
 
 uint32_t DisplayCharset::Decode(std::string_view text, size_t& pos) {
-  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-  const uint8_t lead = byte(pos);
-  int extra = 0;
-  uint32_t value = lead;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    extra = 1;
-    value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    extra = 2;
-    value = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    extra = 3;
-    value = lead & 0x07;
-  }
-  if (extra == 0 || pos + static_cast<size_t>(extra) >= text.size()) {
-    ++pos;  // plain ASCII, or a lone or cut-off byte taken as Latin-1
-    return lead;
-  }
-  for (int k = 1; k <= extra; ++k) {
-    const uint8_t next = byte(pos + static_cast<size_t>(k));
-    if ((next & 0xC0) != 0x80) {
-      ++pos;
-      return lead;
-    }
-    value = (value << 6) | (next & 0x3F);
-  }
-  const bool overlong = (extra == 2 && value < 0x800) || (extra == 3 && (value < 0x10000 || value > 0x10FFFF));
-  if (overlong) {
-    ++pos;
-    return lead;
-  }
-  pos += static_cast<size_t>(extra) + 1;
-  return value;
+  const uint8_t lead = static_cast<uint8_t>(text[pos]);
+  const char32_t c = Utf8::Next(text, pos);
+  return c == Utf8::kInvalid ? lead : c;  // a byte that is not UTF-8 is taken as Latin-1
 }
 
 // The controller's set is the one every text to the display uses.
