@@ -8,6 +8,7 @@
 #include "hid/EmulatorBackend.h"
 #include "hid/HIDDevice.h"
 #include "support/ManualClock.h"
+#include "tests/common/Eventually.h"
 #include "tests/hid/RecordingSink.h"
 #include "tests/hid/ScriptedBackend.h"
 
@@ -29,15 +30,6 @@ std::vector<uint8_t> Bytes(size_t n, uint8_t first) {
   std::vector<uint8_t> bytes(n);
   for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(first + i);
   return bytes;
-}
-
-bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s) {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
 }
 
 // --- the channel over a scripted backend ---

@@ -15,6 +15,7 @@
 #include "protocol/HexImage.h"
 #include "protocol/HexRecordWriter.h"
 #include "support/ManualClock.h"
+#include "tests/common/Eventually.h"
 #include "tests/common/TempDir.h"
 #include "tests/hidapi/FakeHidraw.h"
 #include "tests/protocol/RecordingSink.h"
@@ -25,15 +26,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s) {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
 
 // One machine with one strict module plugged in.
 struct Machine {

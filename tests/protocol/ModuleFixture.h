@@ -15,6 +15,7 @@
 #include "protocol/HIDVorlix4x20.h"
 #include "protocol/HexRecordWriter.h"
 #include "support/ManualClock.h"
+#include "tests/common/BytePattern.h"
 #include "tests/common/TempDir.h"
 #include "tests/protocol/RecordingSink.h"
 
@@ -35,14 +36,7 @@ class ModuleFixture : public ::testing::Test {
   }
 
   // Reproducible bytes.
-  static Bytes Pattern(size_t n, uint32_t seed) {
-    Bytes bytes(n);
-    for (size_t i = 0; i < n; ++i) {
-      seed = seed * 1103515245u + 12345u;
-      bytes[i] = static_cast<uint8_t>(seed >> 16);
-    }
-    return bytes;
-  }
+  static Bytes Pattern(size_t n, uint32_t seed) { return BytePattern(n, seed); }
 
  protected:
 

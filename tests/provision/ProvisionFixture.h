@@ -25,6 +25,7 @@
 #include "splash/SplashItem.h"
 #include "splash/SplashItemVector.h"
 #include "support/ManualClock.h"
+#include "tests/common/BytePattern.h"
 #include "tests/common/TempDir.h"
 #include "tests/provision/RenumberingBackend.h"
 
@@ -62,14 +63,7 @@ class ProvisionFixture : public ::testing::Test {
  public:
   using Bytes = std::vector<uint8_t>;
 
-  static Bytes Pattern(size_t n, uint32_t seed) {
-    Bytes bytes(n);
-    for (size_t i = 0; i < n; ++i) {
-      seed = seed * 1103515245u + 12345u;
-      bytes[i] = static_cast<uint8_t>(seed >> 16);
-    }
-    return bytes;
-  }
+  static Bytes Pattern(size_t n, uint32_t seed) { return BytePattern(n, seed); }
 
  protected:
   static constexpr uint32_t kFirmwareAt = 0x2000;

@@ -5,16 +5,9 @@
 #include <string>
 
 #include "server/DisplayServer.h"
+#include "tests/server/ClientTalk.h"
 
 namespace {
-
-std::string Say(ClientSession& client, const std::string& bytes) {
-  client.Output().clear();
-  client.Receive(bytes.data(), bytes.size());
-  std::string answer = client.Output();
-  client.Output().clear();
-  return answer;
-}
 
 struct Case {
   const char* name;

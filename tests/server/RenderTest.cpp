@@ -10,20 +10,13 @@
 #include "server/DisplayCharset.h"
 #include "server/DisplayServer.h"
 #include "server/ReportPlanner.h"
+#include "tests/server/ClientTalk.h"
 #include "support/ManualClock.h"
 #include "tests/common/VirtualModuleLink.h"
 
 namespace {
 
 using std::chrono::milliseconds;
-
-std::string Say(ClientSession& client, const std::string& bytes) {
-  client.Output().clear();
-  client.Receive(bytes.data(), bytes.size());
-  std::string answer = client.Output();
-  client.Output().clear();
-  return answer;
-}
 
 std::string RowOf(const DisplayState& state, int y) {
   std::string row;
