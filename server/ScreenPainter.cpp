@@ -143,10 +143,6 @@ void PaintWidget(ViewCanvas& out, const Widget& w, int64_t frame) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // Where a title too long for its window starts at this frame: it rests at either end for
 // two seconds and moves a character a frame in between.
 int TitleOffset(int span, int64_t frame) {

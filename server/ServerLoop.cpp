@@ -92,12 +92,14 @@ size_t ServerLoop::Connections() const {
 void ServerLoop::Accept() {
   for (;;) {
     const int fd = accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0 && (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)) {
+    const int error = fd < 0 ? errno : 0;
+    if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
       // The waiting client stays queued and the listening socket stays readable: polling it
       // now would spin. Try again when a client leaves or after a pause.
       acceptResumes = clock.Now() + kAcceptPause;
       if (!toldAcceptPaused) {
-        Trace(0, "server: cannot accept new clients (%s); they wait until a client leaves\n", std::strerror(errno));
+        Trace(kTraceFaults, "server: cannot accept new clients (%s); they wait until a client leaves\n",
+              std::strerror(error));
         toldAcceptPaused = true;
       }
       return;
@@ -105,7 +107,7 @@ void ServerLoop::Accept() {
     if (fd < 0) {
       // EAGAIN (with a descriptor to spare: the shortage, if any, is over), or a connection
       // that died before we took it.
-      if (errno == EAGAIN || errno == EWOULDBLOCK) toldAcceptPaused = false;
+      if (error == EAGAIN || error == EWOULDBLOCK) toldAcceptPaused = false;
       return;
     }
     const int yes = 1;

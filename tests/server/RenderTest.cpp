@@ -373,7 +373,9 @@ TEST(Reports, AVisibleCursorFollowsEveryMoveToTheModule) {
   const struct {
     const char* name;
     uint8_t x, y;
-  } kMoves[] = {{"down only", 3, 2}, {"down again", 3, 3}, {"up only", 3, 0}, {"right only", 4, 0}, {"left only", 0, 0}};
+  } kMoves[] = {
+      {"down only", 3, 2}, {"down again", 3, 3}, {"up only", 3, 0}, {"right only", 4, 0}, {"left only", 0, 0},
+  };
   for (const auto& move : kMoves) {
     DisplayState wanted = known;
     wanted.cursorX = move.x;
