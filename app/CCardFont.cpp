@@ -10,6 +10,7 @@
 #include "protocol/HIDVorlix4x20.h"
 #include "splash_editor/CLcdView.h"
 #include "splash_editor/CardHost.h"
+#include "splash_editor/ThemeColors.h"
 
 namespace {
 
@@ -37,8 +38,9 @@ CCardFont::CCardFont(CardHost& host, QWidget* parent) : QWidget(parent), host(ho
       pixel->setCheckable(true);
       pixel->setFixedSize(kPixelWidth, kPixelHeight);
       pixel->setObjectName(QString("pixel%1").arg(kPixelIds[r][c]));
-      // A lit pixel reads as dark, like the display's dots.
-      pixel->setStyleSheet("QPushButton:checked { background: #202020; }");
+      // A set pixel takes the palette's text colour: dark on a light desktop, light on a
+      // dark one, and always apart from an unset pixel.
+      pixel->setStyleSheet(ThemeColors::PixelSheet());
       grid->addWidget(pixel, r, c);
       pixels[r * kColumns + c] = pixel;
     }

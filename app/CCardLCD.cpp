@@ -25,6 +25,7 @@
 #include "splash_editor/CPopupCommand.h"
 #include "splash_editor/CardHost.h"
 #include "splash_editor/DialogRunner.h"
+#include "splash_editor/ThemeColors.h"
 #include "support/HArray.h"
 
 namespace {
@@ -104,13 +105,11 @@ CCardLCD::CCardLCD(CardHost& host, QWidget* parent, int timerMs) : QWidget(paren
     cell->setFixedSize(kLedWidth + kFrameMargin, kLedHeight + kFrameMargin);
     keyMarkers[i] = new QGroupBox(cell);
     keyMarkers[i]->setFixedSize(kLedWidth + kFrameMargin, kLedHeight + kFrameMargin);
-    keyMarkers[i]->setStyleSheet("QGroupBox { border: 2px solid #2a6fd6; border-radius: 4px; }");
+    keyMarkers[i]->setStyleSheet(ThemeColors::KeyMarkerSheet());
     ledButtons[i] = new QPushButton(QString("LED%1").arg(i + 1), cell);
     ledButtons[i]->setCheckable(true);
     // A checked toggle looks lit, like the LED it drives.
-    ledButtons[i]->setStyleSheet(
-        "QPushButton { border: 1px solid #8a8a8a; border-radius: 3px; background: #f2f2f2; }"
-        "QPushButton:checked { background: #e23b3b; color: white; border-color: #9a1f1f; }");
+    ledButtons[i]->setStyleSheet(ThemeColors::LedToggleSheet(3));
     ledButtons[i]->setFixedSize(kLedWidth, kLedHeight);
     grid->addWidget(keyMarkers[i], 0, 0);
     grid->addWidget(ledButtons[i], 0, 0, Qt::AlignCenter);

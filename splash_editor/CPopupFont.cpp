@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "splash_editor/ThemeColors.h"
+
 CPopupFont::CPopupFont(QWidget* parent) : PopupDialog(parent, "Font") {
   characterList = new QComboBox(this);
   for (int c = 0; c < 8; ++c) characterList->addItem(QString::number(c));
@@ -20,9 +22,7 @@ CPopupFont::CPopupFont(QWidget* parent) : PopupDialog(parent, "Font") {
       pixel->setCheckable(true);
       pixel->setAutoDefault(false);
       pixel->setFixedSize(20, 20);
-      pixel->setStyleSheet(
-          "QPushButton { background: #e4e8ee; border: 1px solid #9aa3b0; }"
-          "QPushButton:checked { background: #1f3d8a; border-color: #1f3d8a; }");
+      pixel->setStyleSheet(ThemeColors::PixelSheet());
       pixelButtons[r][c] = pixel;
       grid->addWidget(pixel, r, c);
     }

@@ -20,18 +20,23 @@
 #include "splash_editor/CListImageCtrl.h"
 #include "splash_editor/CardHost.h"
 #include "splash_editor/SplashListRows.h"
+#include "splash_editor/ThemeColors.h"
 
 namespace {
 
 constexpr int kLedSize = 16;
 constexpr int kBlinkMs = 400;
-const QColor kPlayingRow(255, 226, 120);
-const QColor kCutRow(150, 150, 150);
 
 QString LedStyle(bool lit) {
   return QStringLiteral("border-radius: %1px; border: 1px solid #303030; background: %2;")
       .arg(kLedSize / 2)
       .arg(lit ? QStringLiteral("#ff3b2f") : QStringLiteral("#4a1c1a"));
+}
+
+void SetWarningColor(QLabel* label) {
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, ThemeColors::Warning(palette));
+  label->setPalette(palette);
 }
 
 // Tenths of a second, cut rather than rounded: the display changes when the time says so.
@@ -116,12 +121,12 @@ void CSplashPreview::BuildControls() {
   budgetLabel->setWordWrap(true);
   cutLabel = new QLabel(this);
   cutLabel->setWordWrap(true);
-  cutLabel->setStyleSheet(QStringLiteral("color: #a02020;"));
+  SetWarningColor(cutLabel);
 
   displayOffHint = new QWidget(this);
   displayOffLabel = new QLabel(QString::fromUtf8(SplashVisibility::kHint), displayOffHint);
   displayOffLabel->setWordWrap(true);
-  displayOffLabel->setStyleSheet(QStringLiteral("color: #a02020;"));
+  SetWarningColor(displayOffLabel);
   displayOnButton = new QPushButton(QStringLiteral("Add 'Display ON'"), displayOffHint);
   displayOnButton->setAutoDefault(false);
   displayOnButton->setToolTip(QStringLiteral("Insert a command that switches the display on as the first item"));
@@ -139,7 +144,7 @@ void CSplashPreview::BuildControls() {
                      "for ever. The waits inside display instructions and text take no time."),
       this);
   rules->setWordWrap(true);
-  rules->setStyleSheet(QStringLiteral("color: #606060;"));
+  rules->setForegroundRole(QPalette::PlaceholderText);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(display, 0, Qt::AlignHCenter);
@@ -325,7 +330,7 @@ void CSplashPreview::ShowRows() {
     QFont font = entry->font(0);
     font.setStrikeOut(cut);
     entry->setFont(0, font);
-    entry->setForeground(0, cut ? QBrush(kCutRow) : QBrush());
+    entry->setForeground(0, cut ? list->palette().brush(QPalette::PlaceholderText) : QBrush());
     entry->setToolTip(0, cut ? QStringLiteral("Does not fit: an upload cuts this item") : QString());
   }
 }
@@ -338,7 +343,7 @@ void CSplashPreview::Highlight(int row) {
   highlighted = row;
   if (row < 0) return;
   QTreeWidgetItem* entry = list->topLevelItem(row);
-  entry->setBackground(0, kPlayingRow);
+  entry->setBackground(0, ThemeColors::PlayingRow(list->palette()));
   list->scrollToItem(entry);
 }
 

@@ -1,0 +1,52 @@
+#include "splash_editor/ThemeColors.h"
+
+#include <QPalette>
+
+namespace {
+
+// A bright red with white text reads on light and dark buttons alike (contrast
+// above 5:1).
+constexpr const char *kLitLed = "#c62828";
+constexpr const char *kLitLedBorder = "#7f0000";
+
+} // namespace
+
+QString ThemeColors::LedToggleSheet(int radius) {
+  return QStringLiteral(
+             "QPushButton { background: palette(button); color: "
+             "palette(button-text);"
+             " border: 1px solid palette(mid); border-radius: %1px; }"
+             "QPushButton:checked { background: %2; color: #ffffff; "
+             "font-weight: bold; border-color: %3; }"
+             "QPushButton:focus { border: 3px solid palette(highlight); }")
+      .arg(radius)
+      .arg(QLatin1String(kLitLed), QLatin1String(kLitLedBorder));
+}
+
+QString ThemeColors::PixelSheet() {
+  return QStringLiteral(
+      "QPushButton { background: palette(base); border: 1px solid "
+      "palette(mid); }"
+      "QPushButton:checked { background: palette(text); border-color: "
+      "palette(text); }"
+      "QPushButton:focus { border: 3px solid palette(highlight); }");
+}
+
+QString ThemeColors::KeyMarkerSheet() {
+  return QStringLiteral("QGroupBox { border: 2px solid palette(highlight); "
+                        "border-radius: 4px; }");
+}
+
+bool ThemeColors::IsDark(const QPalette &palette) {
+  return palette.color(QPalette::Window).lightnessF() < 0.5;
+}
+
+QColor ThemeColors::Warning(const QPalette &palette) {
+  return IsDark(palette) ? QColor(0xff, 0x8a, 0x80) : QColor(0xa0, 0x20, 0x20);
+}
+
+QColor ThemeColors::PlayingRow(const QPalette &palette) {
+  QColor tint = palette.color(QPalette::Highlight);
+  tint.setAlpha(110);
+  return tint;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+class QPalette;
+
+// Colours for toggles that stand for something on the module (an LED, a font
+// pixel, a key), taken from the palette's roles so that they read on light and
+// dark desktops alike. Only a lit LED keeps a fixed red with white text: it
+// reads on either palette.
+class ThemeColors {
+public:
+  // A toggle that is lit red while checked; the focus frame is thick and in the
+  // palette's highlight colour.
+  static QString LedToggleSheet(int radius);
+  // A pixel toggle: set pixels take the text colour, unset ones the base
+  // colour.
+  static QString PixelSheet();
+  // The frame that marks a pressed key.
+  static QString KeyMarkerSheet();
+
+  // Text that warns, readable on the palette's window colour.
+  static QColor Warning(const QPalette &palette);
+  // The background of the row the preview is playing: a tint of the highlight,
+  // under which the row's own text stays readable.
+  static QColor PlayingRow(const QPalette &palette);
+
+  static bool IsDark(const QPalette &palette);
+};
