@@ -14,10 +14,10 @@ CBaseClassForCards::CBaseClassForCards(CardHost& host, QWidget* parent) : QTabWi
   fontCard = new CCardFont(host);
   splashCard = new CCardSplash(host);
   flashCard = new CCardFlash(host);
-  addTab(lcdCard, QStringLiteral("LCD"));
-  addTab(fontCard, QStringLiteral("Edit font"));
-  addTab(splashCard, QStringLiteral("Splash screens"));
-  addTab(flashCard, QStringLiteral("Flash/Eprom"));
+  addTab(lcdCard, QStringLiteral("&LCD"));
+  addTab(fontCard, QStringLiteral("Edit &font"));
+  addTab(splashCard, QStringLiteral("&Splash screens"));
+  addTab(flashCard, QStringLiteral("Flash/&Eprom"));
   setCurrentIndex(kLcdPage);
   previousPage = kLcdPage;
   connect(this, &QTabWidget::currentChanged, this, &CBaseClassForCards::OnCurrentChanged);

@@ -18,6 +18,7 @@
 #include "protocol/Reports.h"
 #include "splash_editor/CardHost.h"
 #include "splash_editor/DialogRunner.h"
+#include "splash_editor/KeyBindings.h"
 #include "support/ParseNumber.h"
 #include "support/Prompter.h"
 #include "support/WaitCursor.h"
@@ -63,8 +64,14 @@ CCardFlash::CCardFlash(CardHost& host, QWidget* parent) : QWidget(parent), host(
   auto* actionsLayout = new QVBoxLayout(actions);
   actionsLayout->addWidget(actionList);
   connect(actionList, &QListWidget::itemDoubleClicked, this, &CCardFlash::RunSelectedAction);
+  const auto run = [this] { RunSelectedAction(); };
+  KeyBindings::Attach(actionList, {{Qt::Key_Return, run}, {Qt::Key_Enter, run}, {Qt::Key_Space, run}});
+  // The box's title names the mouse only.
+  auto* keysHint = new QLabel("Or select with the arrow keys and press Enter", actions);
+  keysHint->setForegroundRole(QPalette::PlaceholderText);
+  actionsLayout->addWidget(keysHint);
 
-  switchButton = new QPushButton("Switch\nmode", this);
+  switchButton = new QPushButton("S&witch\nmode", this);
   switchButton->setFixedSize(96, 150);
   connect(switchButton, &QPushButton::clicked, this, [this] { this->host.SwitchDeviceMode(); });
 

@@ -50,7 +50,7 @@ CCardFont::CCardFont(CardHost& host, QWidget* parent) : QWidget(parent), host(ho
   for (int i = 0; i < 8; ++i) characterList->addItem(QString::number(i));
   characterList->setCurrentIndex(0);
 
-  sendButton = new QPushButton("Send", this);
+  sendButton = new QPushButton("Se&nd", this);
   sendButton->setMinimumSize(90, kRows * kPixelHeight / 2);
   connect(sendButton, &QPushButton::clicked, this, &CCardFont::SendGlyph);
 

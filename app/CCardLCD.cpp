@@ -142,7 +142,7 @@ CCardLCD::CCardLCD(CardHost& host, QWidget* parent, int timerMs) : QWidget(paren
   }
   ShowSliderValues();
 
-  commandsButton = new QPushButton("Commands", this);
+  commandsButton = new QPushButton("Co&mmands", this);
   commandsButton->setFixedHeight(kLedHeight);
   connect(commandsButton, &QPushButton::clicked, this, &CCardLCD::OnCommands);
 

@@ -11,6 +11,7 @@
 #include <QStackedLayout>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 
 #include "app/CAboutDlg.h"
 #include "app/CBaseClassForCards.h"
@@ -73,13 +74,19 @@ CVorlix4x20Dlg::CVorlix4x20Dlg(HidBackend& backend, Clock& clock, Prompter& prom
   setFixedSize(stack->sizeHint().expandedTo(kMinimumSize));
 
   // No system menu to extend on this desktop: the About box sits in the window's context
-  // menu and on F1.
+  // menu, on F1 and on a button beside the tabs.
   aboutAction = new QAction(QStringLiteral("&About Vorlix4x20..."), this);
   aboutAction->setShortcut(QKeySequence(Qt::Key_F1));
   aboutAction->setShortcutContext(Qt::WindowShortcut);
   connect(aboutAction, &QAction::triggered, this, &CVorlix4x20Dlg::ShowAbout);
   addAction(aboutAction);
   setContextMenuPolicy(Qt::ActionsContextMenu);
+  auto* aboutButton = new QToolButton(cardSheet);
+  aboutButton->setText(QStringLiteral("About..."));
+  aboutButton->setToolTip(QStringLiteral("About Vorlix4x20 (F1)"));
+  aboutButton->setAutoRaise(true);
+  connect(aboutButton, &QToolButton::clicked, aboutAction, &QAction::trigger);
+  cardSheet->setCornerWidget(aboutButton, Qt::TopRightCorner);
 
   liveClock.GuardWindow(this);
   // Commands are written on this thread; anything written elsewhere is carried over.

@@ -16,6 +16,7 @@
 #include "splash_editor/CSplashPreview.h"
 #include "splash_editor/CardHost.h"
 #include "splash_editor/ItemEditor.h"
+#include "splash_editor/KeyBindings.h"
 #include "splash_editor/SplashListRows.h"
 
 namespace {
@@ -50,20 +51,26 @@ void CSplashDialog::BuildControls() {
     connect(b, &QPushButton::clicked, this, action);
     return b;
   };
-  downloadButton = button("Download from LCD", &CSplashDialog::OnDownload);
-  uploadButton = button("Upload to LCD", &CSplashDialog::OnUpload);
-  startSplashButton = button("Start splash on LCD", &CSplashDialog::OnStartSplash);
-  previewButton = button("Preview", &CSplashDialog::OnPreview);
-  cleanButton = button("Clean splash list", &CSplashDialog::OnCleanList);
-  importButton = button("Import *.hex", &CSplashDialog::OnImportHex);
-  appendButton = button("Append", &CSplashDialog::OnAppend);
-  deleteButton = button("Delete", &CSplashDialog::OnDelete);
-  insertAfterButton = button("Insert after ...", &CSplashDialog::OnInsertAfter);
-  insertBeforeButton = button("Insert before ...", &CSplashDialog::OnInsertBefore);
-  moveUpButton = button("Move up", &CSplashDialog::OnMoveUp);
-  moveDownButton = button("Move down", &CSplashDialog::OnMoveDown);
-  addCycleButton = button("Add cycle", &CSplashDialog::OnAddCycle);
+  downloadButton = button("Do&wnload from LCD", &CSplashDialog::OnDownload);
+  uploadButton = button("&Upload to LCD", &CSplashDialog::OnUpload);
+  startSplashButton = button("S&tart splash on LCD", &CSplashDialog::OnStartSplash);
+  previewButton = button("Pre&view", &CSplashDialog::OnPreview);
+  cleanButton = button("&Clean splash list", &CSplashDialog::OnCleanList);
+  importButton = button("&Import *.hex", &CSplashDialog::OnImportHex);
+  appendButton = button("&Append", &CSplashDialog::OnAppend);
+  deleteButton = button("&Delete", &CSplashDialog::OnDelete);
+  insertAfterButton = button("Insert afte&r ...", &CSplashDialog::OnInsertAfter);
+  insertBeforeButton = button("Insert &before ...", &CSplashDialog::OnInsertBefore);
+  moveUpButton = button("Move u&p", &CSplashDialog::OnMoveUp);
+  moveDownButton = button("Move dow&n", &CSplashDialog::OnMoveDown);
+  addCycleButton = button("Add c&ycle", &CSplashDialog::OnAddCycle);
   connect(list, &CListImageCtrl::ListDoubleClicked, this, &CSplashDialog::OnEditSelected);
+  const auto edit = [this] { OnEditSelected(); };
+  KeyBindings::Attach(list, {{Qt::Key_Return, edit},
+                             {Qt::Key_Enter, edit},
+                             {Qt::Key_Delete, [this] { OnDelete(); }},
+                             {Qt::CTRL | Qt::Key_Up, [this] { OnMoveUp(); }},
+                             {Qt::CTRL | Qt::Key_Down, [this] { OnMoveDown(); }}});
 
   statusLine = FramedText("---", this);
   // Room for two lines whatever it holds (the longest results wrap): emptied, or filled
@@ -98,6 +105,10 @@ void CSplashDialog::BuildControls() {
   actionsLayout->addWidget(insertAfterButton);
   actionsLayout->addWidget(insertBeforeButton);
   actionsLayout->addWidget(FramedText("Double-click on item to edit content", this));
+  auto* keysHint = new QLabel("Or Enter; Delete removes, Ctrl+Up/Down move", this);
+  keysHint->setForegroundRole(QPalette::PlaceholderText);
+  keysHint->setWordWrap(true);
+  actionsLayout->addWidget(keysHint);
   actionsLayout->addWidget(moveUpButton);
   actionsLayout->addWidget(moveDownButton);
 

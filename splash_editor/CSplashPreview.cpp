@@ -19,6 +19,7 @@
 #include "splash_editor/CLcdView.h"
 #include "splash_editor/CListImageCtrl.h"
 #include "splash_editor/CardHost.h"
+#include "splash_editor/KeyBindings.h"
 #include "splash_editor/SplashListRows.h"
 #include "splash_editor/ThemeColors.h"
 
@@ -157,6 +158,8 @@ void CSplashPreview::BuildControls() {
   layout->addWidget(rules);
   // The window follows its content: the note on cut items comes and goes.
   layout->setSizeConstraint(QLayout::SetFixedSize);
+
+  KeyBindings::Attach(this, {{Qt::Key_Escape, [this] { close(); }}});
 
   frameTimer = new QTimer(this);
   frameTimer->setInterval(kFrameMs);

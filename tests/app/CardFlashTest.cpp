@@ -1,3 +1,4 @@
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QCheckBox>
@@ -97,6 +98,23 @@ TEST(CardFlashListTest, NothingSelectedDoesNothingAndSwitchModeAsksTheHost) {
 
   page.SwitchButton()->click();
   EXPECT_EQ(host.switchRequests, 1);
+}
+
+// Enter, keypad Enter and Space run the selected entry as a double-click does.
+TEST(CardFlashListTest, EnterAndSpaceRunTheSelectedAction) {
+  for (QKeyCombination key : {QKeyCombination(Qt::Key_Return), QKeyCombination(Qt::KeypadModifier, Qt::Key_Enter),
+                              QKeyCombination(Qt::Key_Space)}) {
+    FakeCardHost host;
+    CCardFlash page(host);
+    page.SetMode(false);
+    QKeyEvent unselected(QEvent::KeyPress, key.key(), key.keyboardModifiers());
+    QCoreApplication::sendEvent(page.ActionList(), &unselected);
+    EXPECT_TRUE(host.prompts.fileDialogs.empty()) << key.toCombined();
+    Choose(page, "Write internal EEPROM");
+    QKeyEvent press(QEvent::KeyPress, key.key(), key.keyboardModifiers());
+    QCoreApplication::sendEvent(page.ActionList(), &press);
+    EXPECT_EQ(host.prompts.fileDialogs.size(), 1u) << key.toCombined() << ": the file to write";
+  }
 }
 
 class CardFlashNormalTest : public CardTest {

@@ -1,4 +1,6 @@
+#include <QAbstractButton>
 #include <QAction>
+#include <map>
 #include <QKeyEvent>
 #include <QLabel>
 #include <cerrno>
@@ -222,10 +224,10 @@ TEST_F(ShellTest, NormalModeRefusesNoTab) {
     EXPECT_EQ(Sheet().currentIndex(), page);
   }
   EXPECT_TRUE(prompter.messages.empty());
-  EXPECT_EQ(Sheet().tabText(0), "LCD");
-  EXPECT_EQ(Sheet().tabText(1), "Edit font");
-  EXPECT_EQ(Sheet().tabText(2), "Splash screens");
-  EXPECT_EQ(Sheet().tabText(3), "Flash/Eprom");
+  EXPECT_EQ(Sheet().tabText(0), "&LCD");
+  EXPECT_EQ(Sheet().tabText(1), "Edit &font");
+  EXPECT_EQ(Sheet().tabText(2), "&Splash screens");
+  EXPECT_EQ(Sheet().tabText(3), "Flash/&Eprom");
 }
 
 TEST_F(ShellTest, EnterAndEscapeLeaveTheWindowOpenButCloseBoxCloses) {
@@ -267,6 +269,44 @@ TEST_F(ShellTest, AboutBoxFromTheWindowsMenuAndF1) {
   about->trigger();
   EXPECT_EQ(dialogs.titles, std::vector<std::string>{"About Vorlix4x20"});
   EXPECT_TRUE(texts.contains("Vorlix4x20 Version 1.0"));
+
+  // And a button a person can see, beside the tabs.
+  auto* button = qobject_cast<QAbstractButton*>(Sheet().cornerWidget(Qt::TopRightCorner));
+  ASSERT_NE(button, nullptr);
+  dialogs.steps.push_back([](QDialog&) { return int(QDialog::Accepted); });
+  button->click();
+  EXPECT_EQ(dialogs.titles.size(), 2u);
+}
+
+// Alt and a letter reaches a tab or a button; on one page no letter is taken twice.
+TEST_F(ShellTest, MnemonicsAreUniqueOnEachPage) {
+  OpenWith(Mode::Normal);
+  window->show();
+  auto letter = [](const QString& text) {
+    const qsizetype at = text.indexOf('&');
+    return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+  };
+  for (int page = 0; page < Sheet().count(); ++page) {
+    Sheet().setCurrentIndex(page);
+    std::map<QChar, QString> taken;
+    auto take = [&](const QString& text) {
+      const QChar c = letter(text);
+      if (c.isNull()) return;
+      EXPECT_TRUE(taken.emplace(c, text).second)
+          << "page " << page << ": " << text.toStdString() << " and " << taken[c].toStdString();
+    };
+    for (int tab = 0; tab < Sheet().count(); ++tab) {
+      EXPECT_FALSE(letter(Sheet().tabText(tab)).isNull()) << Sheet().tabText(tab).toStdString();
+      take(Sheet().tabText(tab));
+    }
+    int withLetter = 0;
+    for (QAbstractButton* button : Sheet().widget(page)->findChildren<QAbstractButton*>()) {
+      if (!button->isVisible()) continue;
+      take(button->text());
+      if (!letter(button->text()).isNull()) ++withLetter;
+    }
+    EXPECT_GT(withLetter, 0) << "page " << page;
+  }
 }
 
 }  // namespace

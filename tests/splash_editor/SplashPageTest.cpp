@@ -29,12 +29,12 @@ TEST_F(SplashPageTest, StartsEmptyWithEveryButton) {
   EXPECT_EQ(e.List()->RowCount(), 0);
   EXPECT_EQ(e.List()->headerItem()->text(0), "Splash screen");
   const std::vector<std::pair<QPushButton*, QString>> buttons = {
-      {e.downloadButton, "Download from LCD"}, {e.uploadButton, "Upload to LCD"},
-      {e.startSplashButton, "Start splash on LCD"}, {e.cleanButton, "Clean splash list"},
-      {e.importButton, "Import *.hex"}, {e.appendButton, "Append"},
-      {e.deleteButton, "Delete"}, {e.insertAfterButton, "Insert after ..."},
-      {e.insertBeforeButton, "Insert before ..."}, {e.moveUpButton, "Move up"},
-      {e.moveDownButton, "Move down"}, {e.addCycleButton, "Add cycle"},
+      {e.downloadButton, "Do&wnload from LCD"}, {e.uploadButton, "&Upload to LCD"},
+      {e.startSplashButton, "S&tart splash on LCD"}, {e.cleanButton, "&Clean splash list"},
+      {e.importButton, "&Import *.hex"}, {e.appendButton, "&Append"},
+      {e.deleteButton, "&Delete"}, {e.insertAfterButton, "Insert afte&r ..."},
+      {e.insertBeforeButton, "Insert &before ..."}, {e.moveUpButton, "Move u&p"},
+      {e.moveDownButton, "Move dow&n"}, {e.addCycleButton, "Add c&ycle"},
   };
   for (const auto& [button, text] : buttons) {
     EXPECT_EQ(button->text(), text);
