@@ -93,8 +93,9 @@ CCardFlash::CCardFlash(CardHost& host, QWidget* parent) : QWidget(parent), host(
   grid->addWidget(actions, 0, 0);
   grid->addWidget(switchButton, 0, 1, Qt::AlignTop);
   grid->addWidget(status, 1, 0, 1, 2);
-  grid->setRowStretch(2, 1);
-  grid->setColumnStretch(2, 1);
+  // The action list takes the room a larger window gives.
+  grid->setRowStretch(0, 1);
+  grid->setColumnStretch(0, 1);
   grid->setColumnMinimumWidth(0, 320);
 
   SetMode(flasherMode);

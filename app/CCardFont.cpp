@@ -64,7 +64,6 @@ CCardFont::CCardFont(CardHost& host, QWidget* parent) : QWidget(parent), host(ho
   // Below the editor, the display as the tool has set it: a sent character shows at once
   // wherever the text uses it.
   liveView = new CLcdView(this);
-  liveView->setFixedSize(liveView->sizeHint());
   liveView->setToolTip("What the tool has sent to the display");
 
   auto* editor = new QHBoxLayout;
@@ -79,8 +78,8 @@ CCardFont::CCardFont(CardHost& host, QWidget* parent) : QWidget(parent), host(ho
   layout->addLayout(editor);
   layout->addSpacing(12);
   layout->addWidget(new QLabel("What the display shows", this));
-  layout->addWidget(liveView, 0, Qt::AlignLeft);
-  layout->addStretch();
+  // The view takes the room a larger window gives.
+  layout->addWidget(liveView, 1);
 }
 
 CCardFont::~CCardFont() = default;

@@ -161,7 +161,6 @@ CCardLCD::CCardLCD(CardHost& host, QWidget* parent, int timerMs) : QWidget(paren
   sliders->setRowStretch(2, 1);
 
   liveView = new CLcdView(this);
-  liveView->setFixedSize(liveView->sizeHint());
   liveView->setToolTip("What the tool has sent to the display");
   auto* liveCaption = new QLabel("What the display shows", this);
 
@@ -172,14 +171,22 @@ CCardLCD::CCardLCD(CardHost& host, QWidget* parent, int timerMs) : QWidget(paren
   grid->addLayout(ledColumn, 0, 1);
   grid->addLayout(ledRow, 1, 0);
   grid->addWidget(irIndicator, 1, 1, Qt::AlignCenter);
-  textNote = new QLabel(this);
+  // The note has a room of its own, kept while the note is hidden: showing it moves
+  // neither the caption nor the view below.
+  auto* noteRoom = new QWidget(this);
+  auto* noteLayout = new QVBoxLayout(noteRoom);
+  noteLayout->setContentsMargins(0, 0, 0, 0);
+  textNote = new QLabel(noteRoom);
   textNote->setWordWrap(true);
   textNote->hide();
-  grid->addWidget(textNote, 2, 0, Qt::AlignTop);
+  noteLayout->addWidget(textNote);
+  noteLayout->addStretch();
+  noteRoom->setMinimumHeight(2 * textNote->fontMetrics().lineSpacing() + 4);
+  grid->addWidget(noteRoom, 2, 0, 1, 4);
   grid->addLayout(sliders, 0, 2, 2, 1);
-  grid->addWidget(liveCaption, 2, 0, 1, 3, Qt::AlignBottom);
-  grid->addWidget(liveView, 3, 0, 1, 3, Qt::AlignLeft | Qt::AlignTop);
-  grid->setRowMinimumHeight(2, 28);
+  grid->addWidget(liveCaption, 3, 0, 1, 4);
+  // The view takes the room a larger window gives.
+  grid->addWidget(liveView, 4, 0, 1, 4);
   grid->setRowStretch(4, 1);
   grid->setColumnStretch(3, 1);
 

@@ -49,7 +49,8 @@ constexpr int kCloseRetryMs = 200;
 CVorlix4x20Dlg::CVorlix4x20Dlg(HidBackend& backend, Clock& clock, Prompter& prompter, DialogRunner& dialogs,
                                QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+                          Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                          Qt::WindowCloseButtonHint),
       clock(clock),
       liveClock(clock),
       prompter(prompter),
@@ -71,7 +72,9 @@ CVorlix4x20Dlg::CVorlix4x20Dlg(HidBackend& backend, Clock& clock, Prompter& prom
   stack->addWidget(panel);
   stack->addWidget(cardSheet);
   ShowPages(false);
-  setFixedSize(stack->sizeHint().expandedTo(kMinimumSize));
+  // Resizable: the pages' lists and views take any room beyond the smallest size.
+  setMinimumSize(stack->minimumSize().expandedTo(kMinimumSize));
+  resize(stack->sizeHint().expandedTo(kMinimumSize));
 
   // No system menu to extend on this desktop: the About box sits in the window's context
   // menu, on F1 and on a button beside the tabs.

@@ -1,5 +1,8 @@
 #include "splash_editor/CLcdView.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QPainter>
 
 #include "emulator/ModuleFirmware.h"
@@ -20,11 +23,25 @@ QColor Mix(const QColor& a, const QColor& b, double t) {
 }  // namespace
 
 CLcdView::CLcdView(QWidget* parent) : QWidget(parent) {
-  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
 QSize CLcdView::sizeHint() const {
   return {2 * kMargin + kColumns * kCellWidth, 2 * kMargin + kRows * kCellHeight};
+}
+
+QSize CLcdView::minimumSizeHint() const { return sizeHint(); }
+
+double CLcdView::Scale() const {
+  const QSize nominal = sizeHint();
+  // Whole steps keep every dot the same size.
+  return std::max(1.0, std::floor(std::min(width() / double(nominal.width()), height() / double(nominal.height()))));
+}
+
+// Given room, the panel grows as a whole, cells and dots alike, from the top left corner.
+QRectF CLcdView::Scaled(const QRectF& nominal) const {
+  const double scale = Scale();
+  return {nominal.x() * scale, nominal.y() * scale, nominal.width() * scale, nominal.height() * scale};
 }
 
 void CLcdView::SetState(const State& newState) {
@@ -49,8 +66,9 @@ bool CLcdView::CellOfAddress(int address, int* row, int* column) {
 }
 
 QRect CLcdView::DotRect(int row, int column, int dotRow, int dotColumn) const {
-  return {kMargin + column * kCellWidth + dotColumn * kPitch, kMargin + row * kCellHeight + dotRow * kPitch, kDot,
-          kDot};
+  return Scaled(QRectF(kMargin + column * kCellWidth + dotColumn * kPitch, kMargin + row * kCellHeight + dotRow * kPitch,
+                       kDot, kDot))
+      .toRect();
 }
 
 QColor CLcdView::BackgroundColor() const {
@@ -86,8 +104,9 @@ CharacterRom::Glyph CLcdView::CellGlyph(int row, int column) const {
 
 void CLcdView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), QColor(0x18, 0x18, 0x18));
-  painter.fillRect(rect().adjusted(kMargin / 2, kMargin / 2, -kMargin / 2, -kMargin / 2), BackgroundColor());
+  const QRectF panel(QPointF(0, 0), QSizeF(sizeHint()));
+  painter.fillRect(Scaled(panel), QColor(0x18, 0x18, 0x18));
+  painter.fillRect(Scaled(panel.adjusted(kMargin / 2, kMargin / 2, -kMargin / 2, -kMargin / 2)), BackgroundColor());
   if (!state.powered || !state.displayOn) return;
   QColor on = DotColor(true);
   QColor off = DotColor(false);

@@ -46,11 +46,17 @@ class CLcdView : public QWidget {
   static bool CellOfAddress(int address, int* row, int* column);
 
   QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // The panel's magnification in whole steps, and a rectangle of the unmagnified panel as
+  // drawn.
+  double Scale() const;
+  QRectF Scaled(const QRectF& nominal) const;
+
   CharacterRom::Glyph CellGlyph(int row, int column) const;
 
   State state;

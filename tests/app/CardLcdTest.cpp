@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/CCardLCD.h"
+#include "splash_editor/CLcdView.h"
 #include "splash_editor/CPopupCommand.h"
 #include "tests/app/CardFixture.h"
 
@@ -124,13 +125,21 @@ TEST_F(CardLcdTest, TextIsMappedToTheDisplaysCharactersAndChangesAreSaid) {
       {"a\nb\nc\nd\ne", Row("a"), "The text does not fit the display's four rows of 20 characters: the rest is cut."},
       {"plain", Row("plain"), ""},
   };
+  const QRect viewAt = page->LiveView()->geometry();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     page->TextBox()->setPlainText(QString::fromUtf8(c.typed));
     page->OnTimer();
+    QCoreApplication::processEvents();
     EXPECT_EQ(module.DisplayRows()[0], c.row0);
     EXPECT_EQ(page->TextNote()->isVisibleTo(page.get()), *c.note != 0);
     EXPECT_EQ(page->TextNote()->text().toStdString(), c.note);
+    // The note sits above the view's caption and moves nothing.
+    EXPECT_EQ(page->LiveView()->geometry(), viewAt);
+    if (*c.note) {
+      const QRect note(page->TextNote()->mapTo(page.get(), QPoint(0, 0)), page->TextNote()->size());
+      EXPECT_LE(note.bottom(), page->LiveView()->geometry().top() - QFontMetrics(page->font()).height());
+    }
   }
 }
 

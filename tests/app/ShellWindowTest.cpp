@@ -5,7 +5,15 @@
 #include <QLabel>
 #include <cerrno>
 
+#include <QListWidget>
+
 #include "app/CCardFlash.h"
+#include "app/CCardFont.h"
+#include "app/CCardLCD.h"
+#include "splash_editor/CCardSplash.h"
+#include "splash_editor/CLcdView.h"
+#include "splash_editor/CListImageCtrl.h"
+#include "splash_editor/CSplashDialog.h"
 #include "app/ConnectionPanel.h"
 #include "app/ModuleWatcher.h"
 #include "hid/HIDDevice.h"
@@ -276,6 +284,48 @@ TEST_F(ShellTest, AboutBoxFromTheWindowsMenuAndF1) {
   dialogs.steps.push_back([](QDialog&) { return int(QDialog::Accepted); });
   button->click();
   EXPECT_EQ(dialogs.titles.size(), 2u);
+}
+
+// The window fits a 1366 x 768 screen at its smallest and gives the room of a larger one to
+// what grows: the display views (whose dots grow with them), the splash list, the actions.
+TEST_F(ShellTest, ResizableWindowGivesRoomToViewsAndLists) {
+  OpenWith(Mode::Normal);
+  window->show();
+  EXPECT_LE(window->minimumWidth(), 1366 - 40);
+  EXPECT_LE(window->minimumHeight(), 768 - 80);
+  EXPECT_GT(window->maximumWidth(), 3000);
+  EXPECT_TRUE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+
+  struct Case {
+    int page;
+    QWidget* grows;
+  };
+  const Case cases[] = {
+      {0, Sheet().LcdCard()->LiveView()},
+      {1, Sheet().FontCard()->LiveView()},
+      {2, Sheet().SplashCard()->Editor()->List()},
+      {3, Sheet().FlashCard()->ActionList()},
+  };
+  for (const Case& c : cases) {
+    Sheet().setCurrentIndex(c.page);
+    window->resize(window->minimumSize());
+    Settle(20);
+    const QSize small = c.grows->size();
+    window->resize(1600, 1000);
+    Settle(20);
+    EXPECT_GT(c.grows->width(), small.width()) << "page " << c.page;
+    EXPECT_GT(c.grows->height(), small.height()) << "page " << c.page;
+  }
+  // The display views draw larger dots, not the same dots in more space.
+  for (CLcdView* view : {Sheet().LcdCard()->LiveView(), Sheet().FontCard()->LiveView()}) {
+    Sheet().setCurrentWidget(view->parentWidget());
+    window->resize(window->minimumSize());
+    Settle(20);
+    const int dot = view->DotRect(0, 0, 0, 0).width();
+    window->resize(1600, 1000);
+    Settle(20);
+    EXPECT_GE(view->DotRect(0, 0, 0, 0).width(), 2 * dot);
+  }
 }
 
 // Alt and a letter reaches a tab or a button; on one page no letter is taken twice.
