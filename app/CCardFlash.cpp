@@ -88,11 +88,16 @@ CCardFlash::CCardFlash(CardHost& host, QWidget* parent) : QWidget(parent), host(
   statusLayout->addWidget(statusLine);
   statusLayout->addWidget(progressBar);
 
+  // Normal mode lists no firmware entry; the page says where it is.
+  firmwareHint = new QLabel("A firmware update needs flasher mode: press \"Switch mode\" first.", this);
+  firmwareHint->setWordWrap(true);
+
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(24, 24, 24, 24);
   grid->addWidget(actions, 0, 0);
   grid->addWidget(switchButton, 0, 1, Qt::AlignTop);
-  grid->addWidget(status, 1, 0, 1, 2);
+  grid->addWidget(firmwareHint, 1, 0, 1, 2);
+  grid->addWidget(status, 2, 0, 1, 2);
   // The action list takes the room a larger window gives.
   grid->setRowStretch(0, 1);
   grid->setColumnStretch(0, 1);
@@ -105,6 +110,7 @@ CCardFlash::~CCardFlash() = default;
 
 void CCardFlash::SetMode(bool flasher) {
   flasherMode = flasher;
+  firmwareHint->setVisible(!flasher);
   actionList->clear();
   const std::span<const Entry> entries = flasher ? std::span<const Entry>(kFlasherEntries)
                                                  : std::span<const Entry>(kNormalEntries);

@@ -25,6 +25,7 @@ class CCardFlash : public QWidget {
   void RunSelectedAction();
 
   QLabel* StatusLine() const { return statusLine; }
+  QLabel* FirmwareHint() const { return firmwareHint; }
   QProgressBar* ProgressBar() const { return progressBar; }
   QListWidget* ActionList() const { return actionList; }
   QPushButton* SwitchButton() const { return switchButton; }
@@ -46,5 +47,6 @@ class CCardFlash : public QWidget {
   QListWidget* actionList = nullptr;
   QProgressBar* progressBar = nullptr;
   QLabel* statusLine = nullptr;
+  QLabel* firmwareHint = nullptr;
   QPushButton* switchButton = nullptr;
 };

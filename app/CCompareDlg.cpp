@@ -11,7 +11,7 @@
 #include "support/Prompter.h"
 
 CCompareDlg::CCompareDlg(Prompter& prompts, QWidget* parent) : QDialog(parent), prompts(prompts) {
-  setWindowTitle("Dialog");
+  setWindowTitle("Compare");
   fromEdit = new QLineEdit(this);
   toEdit = new QLineEdit(this);
   dumpsCheck = new QCheckBox("Write dumpfiles (f1.txt,f2.txt)", this);

@@ -1,5 +1,6 @@
 #include "app/CCompareResult.h"
 
+#include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -14,6 +15,9 @@ CCompareResult::CCompareResult(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(textBox);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  connect(buttons, &QDialogButtonBox::rejected, this, &CCompareResult::reject);
+  layout->addWidget(buttons);
   resize(300, 420);
 }
 
@@ -27,7 +31,7 @@ void CCompareResult::ShowFields() {
 }
 
 void CCompareResult::keyPressEvent(QKeyEvent* event) {
-  // The dialog has no buttons: Enter closes it as Escape does.
+  // Enter closes the results as Escape does: there is nothing else to do here.
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     accept();
     return;

@@ -76,7 +76,17 @@ void SplashTransfer::UploadSplash() {
     }
   } else {
     prompter.Message("Splash data too long!");
-    text = "ERROR: " + text;
+    // The usage alone reads like room to spare: the second line says why nothing was sent.
+    char why[96];
+    if (image.placedItems + 1 == list.Count()) {
+      std::snprintf(why, sizeof why, "Item %d does not fit: nothing was uploaded.", list.Count());
+    } else if (image.placedItems < list.Count()) {
+      std::snprintf(why, sizeof why, "Items %d to %d do not fit: nothing was uploaded.", image.placedItems + 1,
+                    list.Count());
+    } else {
+      std::snprintf(why, sizeof why, "The end marker does not fit: nothing was uploaded.");
+    }
+    text = "ERROR: " + text + "\n" + why;
   }
   status.SetStatusText(text);
 }
@@ -95,7 +105,14 @@ void SplashTransfer::DownloadSplash() {
     return;
   }
   const SplashDecoder::Result decoded = SplashDecoder::Decode(image.data(), image.size(), Budget(), list);
-  status.SetStatusText(decoded.ok ? "Splash downloaded!" : "Splash downloaded with errors!!!");
+  if (decoded.ok) {
+    status.SetStatusText("Splash downloaded!");
+  } else if (decoded.noSplash) {
+    // An erased module is no damaged download: the second line says which it is.
+    status.SetStatusText("Splash downloaded with errors!!!\nThe module holds no splash.");
+  } else {
+    status.SetStatusText("Splash downloaded with errors!!!");
+  }
   ReportCut(prompter, decoded, Budget());
 }
 

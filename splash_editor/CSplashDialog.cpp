@@ -91,7 +91,8 @@ void CSplashDialog::BuildControls() {
   transferLayout->addWidget(progressBar);
   transferLayout->addWidget(uploadButton);
 
-  auto [content, contentLayout] = group("Upload/Download");
+  // Not a second "Upload/Download": these act on the list and the module's own splash.
+  auto [content, contentLayout] = group("Splash list");
   contentLayout->addWidget(startSplashButton);
   contentLayout->addWidget(previewButton);
   auto* pair = new QHBoxLayout;

@@ -35,6 +35,8 @@ CSplashSelector::CSplashSelector(QWidget* parent) : QDialog(parent) {
   list = new CListImageCtrl(false, this);
   list->InitColumnAndIcons();
   for (const Choice& choice : Choices) list->AddLabel(choice.text, choice.icon);
+  // Everywhere else the level is the backlight's: the rows say so.
+  for (int row : {0, 7}) list->topLevelItem(row)->setToolTip(0, "Sets the backlight");
   list->setCurrentItem(nullptr);
   list->clearSelection();
   list->setMinimumSize(260, 11 * 36 + 30);

@@ -26,7 +26,8 @@ QMessageBox::Icon QtPrompter::IconFor(const std::string& text) {
   if (has("has to be restarted")) return QMessageBox::Critical;
   // The tool's error and refusal texts, by the words they are made of.
   static const char* const kTrouble[] = {"error",   "not found", "could not", "cannot",  "invalid", "too long",
-                                         "eronated", "first!",   "not enabled", "failed", "please enter"};
+                                         "eronated", "first!",   "not enabled", "failed", "please enter",
+                                         "left out"};
   for (const char* word : kTrouble) {
     if (has(word)) return QMessageBox::Warning;
   }

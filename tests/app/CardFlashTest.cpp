@@ -1,4 +1,5 @@
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QCheckBox>
@@ -82,8 +83,10 @@ TEST(CardFlashListTest, EachModeListsItsActions) {
   const QStringList normal = {"Write internal EEPROM", "Read internal EEPROM", "Compare internal EEPROM"};
   EXPECT_TRUE(page.FlasherMode());
   EXPECT_EQ(Entries(page), flasher);
+  EXPECT_TRUE(page.FirmwareHint()->isHidden());
   page.SetMode(false);
   EXPECT_EQ(Entries(page), normal);
+  EXPECT_FALSE(page.FirmwareHint()->isHidden()) << "normal mode says where the firmware entry went";
   page.SetMode(true);
   EXPECT_EQ(Entries(page), flasher);
 }
@@ -211,7 +214,7 @@ TEST_F(CardFlashNormalTest, CompareWithTheControllerFindsIdenticalFiles) {
   page->RunSelectedAction();
 
   EXPECT_EQ(result, "The two files are identical!");
-  EXPECT_EQ(host.dialogs.titles, (std::vector<std::string>{"Dialog", "Results"}));
+  EXPECT_EQ(host.dialogs.titles, (std::vector<std::string>{"Compare", "Results"}));
   EXPECT_TRUE(std::filesystem::exists("read.hex"));
   EXPECT_FALSE(std::filesystem::exists("f1.txt"));
   EXPECT_TRUE(host.prompts.messages.empty());
@@ -297,7 +300,7 @@ TEST_F(CardFlashNormalTest, CompareFailuresAreShownAndNoResultFollows) {
     Choose(*page, "Compare internal EEPROM");
     page->RunSelectedAction();
     EXPECT_EQ(host.prompts.messages, std::vector<std::string>{c.message});
-    EXPECT_EQ(host.dialogs.titles, std::vector<std::string>{"Dialog"});
+    EXPECT_EQ(host.dialogs.titles, std::vector<std::string>{"Compare"});
     EXPECT_EQ(host.prompts.waitDepth, 0);
   }
 }
@@ -315,7 +318,7 @@ TEST_F(CardFlashNormalTest, CancelInAnyDialogEndsTheActionSilently) {
       {"Write internal EEPROM", {std::nullopt}, {}, {}},
       {"Read internal EEPROM", {std::nullopt}, {}, {}},
       {"Read internal EEPROM", {"cancelled.hex"}, {cancelRange}, {"Read ..."}},
-      {"Compare internal EEPROM", {}, {cancelCompare}, {"Dialog"}},
+      {"Compare internal EEPROM", {}, {cancelCompare}, {"Compare"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);

@@ -16,7 +16,7 @@
 TEST(DialogCompareTest, StartsWithFileOneFromTheController) {
   ScriptedPrompter prompts;
   CCompareDlg dialog(prompts);
-  EXPECT_EQ(dialog.windowTitle(), "Dialog");
+  EXPECT_EQ(dialog.windowTitle(), "Compare");
   EXPECT_EQ(dialog.FromEdit()->text(), "x2000");
   EXPECT_EQ(dialog.ToEdit()->text(), "x6000");
   EXPECT_EQ(dialog.File1Edit()->text(), "read.hex");

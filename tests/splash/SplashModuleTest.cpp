@@ -98,7 +98,7 @@ TEST_F(SplashModuleTest, ListTooLongForTheModule) {
   SetList(std::vector<SplashItem>(28, TextItem(0, 0, "12345678901234567890")));
   transfer.UploadSplash();
   EXPECT_EQ(prompter.messages, std::vector<std::string>{"Splash data too long!"});
-  EXPECT_EQ(status.text, "ERROR: Splash uses 959 from 960 bytes");
+  EXPECT_EQ(status.text, "ERROR: Splash uses 959 from 960 bytes\nThe end marker does not fit: nothing was uploaded.");
   EXPECT_EQ(module.StoredSplashSize(), 0) << "nothing written";
 }
 
@@ -106,7 +106,7 @@ TEST_F(SplashModuleTest, NotConnected) {
   SetList({Simple(Led, 1)});
   transfer.UploadSplash();
   EXPECT_EQ(prompter.messages, std::vector<std::string>{"Splash data too long!"});
-  EXPECT_EQ(status.text, "ERROR: Splash uses 35 from 0 bytes");
+  EXPECT_EQ(status.text, "ERROR: Splash uses 35 from 0 bytes\nItem 1 does not fit: nothing was uploaded.");
   transfer.DownloadSplash();
   EXPECT_EQ(status.text, "Download failed");
   EXPECT_EQ(list.Items(), std::vector<SplashItem>{Simple(Led, 1)});
@@ -115,7 +115,7 @@ TEST_F(SplashModuleTest, NotConnected) {
 TEST_F(SplashModuleTest, ErasedModuleDownloadsWithErrors) {
   Connect();
   transfer.DownloadSplash();
-  EXPECT_EQ(status.text, "Splash downloaded with errors!!!");
+  EXPECT_EQ(status.text, "Splash downloaded with errors!!!\nThe module holds no splash.");
   EXPECT_TRUE(list.Empty());
 }
 

@@ -134,7 +134,12 @@ TEST_F(SplashTransferTest, UploadThatDoesNotFitWritesNothing) {
     SetList(c.items);
     transfer.UploadSplash();
     EXPECT_EQ(prompter.messages, std::vector<std::string>{"Splash data too long!"});
-    EXPECT_EQ(Status(), c.status);
+    // The usage, then why nothing was sent.
+    const std::string status = Status();
+    EXPECT_EQ(status.substr(0, status.find('\n')), c.status);
+    EXPECT_TRUE(status.ends_with("does not fit: nothing was uploaded.") ||
+                status.ends_with("do not fit: nothing was uploaded."))
+        << status;
     EXPECT_TRUE(memory.calls.empty());
     EXPECT_FALSE(std::filesystem::exists("splash_write.hex"));
   }
@@ -248,7 +253,8 @@ TEST_F(SplashTransferTest, DownloadOfAnEmptyListAsksNothing) {
   transfer.DownloadSplash();
   EXPECT_TRUE(prompter.questions.empty());
   EXPECT_EQ(memory.calls.back(), "read splash_read.hex 0..3");
-  EXPECT_EQ(Status(), "Splash downloaded with errors!!!") << "erased memory holds no start marker";
+  EXPECT_EQ(Status(), "Splash downloaded with errors!!!\nThe module holds no splash.")
+      << "erased memory holds no start marker";
 }
 
 TEST_F(SplashTransferTest, DownloadFailures) {

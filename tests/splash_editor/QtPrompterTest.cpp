@@ -22,6 +22,7 @@ TEST(QtPrompterTest, NoticesWearTheIconOfWhatTheySay) {
       {"Cannot intercalate (mix) repeat blocks!", QMessageBox::Warning},
       {"Start or end address eronated! (start>=end)", QMessageBox::Warning},
       {"Device could not be restarted! The program has to be restarted!", QMessageBox::Critical},
+      {"The splash is cut at the module's budget of 960 bytes: 2 items are left out!", QMessageBox::Warning},
       {"Status: File write completed", QMessageBox::Information},
       {"Splash uploaded successfully!", QMessageBox::Information},
       {"The two files are identical!", QMessageBox::Information},
