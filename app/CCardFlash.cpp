@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <filesystem>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -204,6 +205,14 @@ void CCardFlash::CompareAction(int32_t memoryType, const char* from, const char*
     host.Prompts().Message(kRangeError);
     return;
   }
+  if (dialog.fromController) {
+    // The controller's copy is a working file; one already there is replaced only when the
+    // user says so.
+    if (dialog.file1Name == CCompareDlg::kControllerFile) dialog.file1Name = host.WorkFile(dialog.file1Name);
+    if (std::filesystem::exists(dialog.file1Name) &&
+        !host.Prompts().AskOkCancel(dialog.file1Name + " exists. Replace it with the controller's memory?"))
+      return;
+  }
   HexCompareResult result;
   {
     WaitCursor wait(host.Prompts());
@@ -215,7 +224,7 @@ void CCardFlash::CompareAction(int32_t memoryType, const char* from, const char*
         protocol->ReadToHexFile(false, memoryType, dialog.file1Name, start, end);
       }
     }
-    result = CompareHexFiles(dialog.file1Name, dialog.file2Name, end, dialog.writeDumps != 0);
+    result = CompareHexFiles(dialog.file1Name, dialog.file2Name, end, dialog.writeDumps != 0, host.WorkFolder());
   }
   if (result.outcome != HexCompareResult::Compared) {
     host.Prompts().Message(result.text);

@@ -91,7 +91,7 @@ void CCompareDlg::OnFromController() {
   const bool browsable = fromController == 0;
   file1Edit->setEnabled(browsable);
   browse1->setEnabled(browsable);
-  file1Name = browsable ? "" : "read.hex";
+  file1Name = browsable ? "" : kControllerFile;
   ShowFields();
 }
 

@@ -17,7 +17,9 @@ class CCompareDlg : public QDialog {
   ~CCompareDlg() override;
 
   int fromController = 1;
-  std::string file1Name = "read.hex";
+  // File 1's name when it is read from the controller.
+  static constexpr const char* kControllerFile = "read.hex";
+  std::string file1Name = kControllerFile;
   std::string file2Name;
   std::string toText = "x6000";
   std::string fromText = "x2000";

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStackedLayout>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -127,6 +129,13 @@ void CVorlix4x20Dlg::ShowPages(bool connected) {
 }
 
 void CVorlix4x20Dlg::SetTitle(const QString& title) { setWindowTitle(title); }
+
+std::string CVorlix4x20Dlg::WorkFolder() {
+  const QString folder =
+      QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/vorlix4x20");
+  QDir().mkpath(folder);
+  return folder.toStdString();
+}
 
 std::string CVorlix4x20Dlg::NoFirmwareMessage() {
   return DeviceEventText::NoFirmware() +

@@ -64,6 +64,8 @@ class CVorlix4x20Dlg : public QWidget, public CardHost, public HIDGraphics {
   Prompter& Prompts() override { return prompter; }
   DialogRunner& Dialogs() override { return dialogs; }
   QFont TextFont() const override { return textFont; }
+  // $XDG_DATA_HOME/vorlix4x20: the user's data folder, not wherever the program started.
+  std::string WorkFolder() override;
 
   HIDVorlix4x20* InputProtocol() const { return inputProtocol.get(); }
   HIDDevice* CommandChannel() const { return commandChannel.get(); }

@@ -33,6 +33,11 @@ SplashTransfer::SplashTransfer(SplashItemList& list, SplashStatusLine& status, P
                                SplashMemory& memory, SplashEncoder& encoder)
     : list(list), status(status), prompter(prompter), memory(memory), encoder(encoder) {}
 
+void SplashTransfer::SetWorkFolder(const std::string& folder) {
+  writeFile = folder.empty() ? kWriteFile : folder + "/" + kWriteFile;
+  readFile = folder.empty() ? kReadFile : folder + "/" + kReadFile;
+}
+
 int32_t SplashTransfer::Budget() const { return SplashBudget(memory.MaxStxSize()); }
 
 bool SplashTransfer::ConfirmOverwrite() {
@@ -65,11 +70,11 @@ void SplashTransfer::UploadSplash() {
     text = line;
     prompter.Message(text);
   } else if (image.fits) {
-    if (!WriteHexImage(kHexRecordLength, kWriteFile, image.buffer.data(), static_cast<uint32_t>(image.placed))) {
+    if (!WriteHexImage(kHexRecordLength, writeFile, image.buffer.data(), static_cast<uint32_t>(image.placed))) {
       text = "ERROR: Could not write temporary splash file!";
       prompter.Message(text);
     } else {
-      const bool written = memory.WriteHexFile(false, MEMORY_SPLASH, kWriteFile, kNoLimit);
+      const bool written = memory.WriteHexFile(false, MEMORY_SPLASH, writeFile, kNoLimit);
       text = written ? "Splash uploaded successfully!" : "ERROR: Could not upload splash to LCD!";
       prompter.Message(text);
       memory.RequestMaxStxSize();
@@ -95,12 +100,12 @@ void SplashTransfer::DownloadSplash() {
   if (!ConfirmOverwrite()) return;
   WaitCursor wait(prompter);
   const uint32_t size = uint32_t{memory.StxSize()} + 3;
-  if (!memory.ReadToHexFile(false, MEMORY_SPLASH, kReadFile, 0, size)) {
+  if (!memory.ReadToHexFile(false, MEMORY_SPLASH, readFile, 0, size)) {
     status.SetStatusText("Download failed");
     return;
   }
   std::vector<uint8_t> image(size);
-  if (!LoadHexImage(image.data(), size, kReadFile)) {
+  if (!LoadHexImage(image.data(), size, readFile)) {
     status.SetStatusText("Parsing not succesfull! (1)");
     return;
   }

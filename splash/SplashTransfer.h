@@ -22,6 +22,9 @@ class SplashTransfer {
                  SplashEncoder& encoder);
   virtual ~SplashTransfer() = default;
 
+  // The working HEX files go into folder (empty: the current folder).
+  void SetWorkFolder(const std::string& folder);
+
   void UploadSplash();
   void DownloadSplash();
   void ImportSplashHex();
@@ -35,4 +38,6 @@ class SplashTransfer {
   Prompter& prompter;
   SplashMemory& memory;
   SplashEncoder& encoder;
+  std::string writeFile = kWriteFile;
+  std::string readFile = kReadFile;
 };

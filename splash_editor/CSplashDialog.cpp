@@ -11,6 +11,7 @@
 #include "splash/ProtocolSplashMemory.h"
 #include "splash/SplashBlocks.h"
 #include "splash/SplashEncoder.h"
+#include "splash/SplashExport.h"
 #include "splash/SplashTransfer.h"
 #include "splash_editor/CListImageCtrl.h"
 #include "splash_editor/CSplashPreview.h"
@@ -187,19 +188,32 @@ void CSplashDialog::OnCleanList() {
     list->DeleteAllRows();
 }
 
+SplashTransfer CSplashDialog::Transfer(SplashMemory& memory) {
+  // The working files go where the host keeps them, and the status line's tip says where.
+  const std::string folder = host.WorkFolder();
+  encoder->SetFileNames(SplashEncoder::kInitFileName, host.WorkFile(SplashExport::kDefaultFileName));
+  statusLine->setToolTip(QStringLiteral("Working files (%1, %2, %3) are kept in %4")
+                             .arg(QLatin1String(SplashTransfer::kWriteFile), QLatin1String(SplashTransfer::kReadFile),
+                                  QLatin1String(SplashExport::kDefaultFileName),
+                                  folder.empty() ? QStringLiteral("the current folder") : QString::fromStdString(folder)));
+  SplashTransfer transfer(*rows, *this, host.Prompts(), memory, *encoder);
+  transfer.SetWorkFolder(folder);
+  return transfer;
+}
+
 void CSplashDialog::OnUpload() {
   ProtocolSplashMemory memory([this] { return host.CommandProtocol(); });
-  SplashTransfer(*rows, *this, host.Prompts(), memory, *encoder).UploadSplash();
+  Transfer(memory).UploadSplash();
 }
 
 void CSplashDialog::OnDownload() {
   ProtocolSplashMemory memory([this] { return host.CommandProtocol(); });
-  SplashTransfer(*rows, *this, host.Prompts(), memory, *encoder).DownloadSplash();
+  Transfer(memory).DownloadSplash();
 }
 
 void CSplashDialog::OnImportHex() {
   ProtocolSplashMemory memory([this] { return host.CommandProtocol(); });
-  SplashTransfer(*rows, *this, host.Prompts(), memory, *encoder).ImportSplashHex();
+  Transfer(memory).ImportSplashHex();
 }
 
 void CSplashDialog::OnStartSplash() {

@@ -12,6 +12,8 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class SplashEncoder;
+class SplashMemory;
+class SplashTransfer;
 class SplashListRows;
 struct SplashItem;
 
@@ -68,6 +70,7 @@ class CSplashDialog : public QWidget, public SplashStatusLine {
   QPushButton* addCycleButton = nullptr;
 
  private:
+  SplashTransfer Transfer(SplashMemory& memory);
   void BuildControls();
   void InsertNew(int placementMode, int index);
 

@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QFont>
+#include <string>
 
 class HIDVorlix4x20;
 class Prompter;
 class DialogRunner;
 
 // What a page needs of the main window: the command interface's protocol object (null
-// when not connected), the mode switch, prompts and the text box font.
+// when not connected), the mode switch, prompts, the text box font and the folder of the
+// working files.
 class CardHost {
  public:
   virtual ~CardHost() = default;
@@ -16,4 +18,11 @@ class CardHost {
   virtual Prompter& Prompts() = 0;
   virtual DialogRunner& Dialogs() = 0;
   virtual QFont TextFont() const = 0;
+  // Where the working files (the splash and compare HEX files, the header, the dumps) go,
+  // created when asked for; empty for the current folder.
+  virtual std::string WorkFolder() { return {}; }
+  std::string WorkFile(const std::string& name) {
+    const std::string folder = WorkFolder();
+    return folder.empty() ? name : folder + "/" + name;
+  }
 };

@@ -71,9 +71,12 @@ class FakeCardHost : public CardHost {
     ASSERT_TRUE(input.Connect(module, clock, 2));
   }
 
+  std::string WorkFolder() override { return workFolder; }
+
   ScriptedPrompter prompts;
   FakeDialogRunner dialogs;
   int switchRequests = 0;
+  std::string workFolder;
 
   VirtualModuleLink command;
   VirtualModuleLink input;

@@ -197,6 +197,33 @@ TEST_F(CardFlashNormalTest, ReadRangeTexts) {
   }
 }
 
+// "From controller" reads into the working folder and replaces a file there only when the
+// user says so.
+TEST_F(CardFlashNormalTest, ControllerCopyGoesToTheWorkFolderAndIsReplacedOnlyWhenAllowed) {
+  std::filesystem::create_directory(dir.Path() / "work");
+  host.workFolder = dir.File("work");
+  dir.Write("same.hex", HexFileText(0, Bytes(eeprom.begin(), eeprom.begin() + 256)));
+  dir.Write("work/read.hex", "keep");
+  const Step compare = Compare([this](CCompareDlg& dialog) {
+    dialog.DumpsCheck()->setChecked(false);
+    dialog.File2Edit()->setText(QString::fromStdString(dir.File("same.hex")));
+  });
+  Choose(*page, "Compare internal EEPROM");
+  host.prompts.answers = {false};
+  host.dialogs.steps = {compare};
+  page->RunSelectedAction();
+  EXPECT_EQ(dir.Read("work/read.hex"), "keep");
+  EXPECT_EQ(host.dialogs.titles.size(), 1u) << "no compare without the controller's copy";
+
+  std::string result;
+  host.prompts.answers = {true};
+  host.dialogs.steps = {compare, Result(&result)};
+  page->RunSelectedAction();
+  EXPECT_EQ(result, "The two files are identical!");
+  EXPECT_NE(dir.Read("work/read.hex"), "keep");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("read.hex"))) << "nothing in the current folder";
+}
+
 TEST_F(CardFlashNormalTest, CompareWithTheControllerFindsIdenticalFiles) {
   dir.Write("same.hex", HexFileText(0, Bytes(eeprom.begin(), eeprom.begin() + 256)));
   std::string result;

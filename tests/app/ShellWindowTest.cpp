@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QAction>
+#include <filesystem>
 #include <map>
 #include <QKeyEvent>
 #include <QLabel>
@@ -326,6 +327,19 @@ TEST_F(ShellTest, ResizableWindowGivesRoomToViewsAndLists) {
     Settle(20);
     EXPECT_GE(view->DotRect(0, 0, 0, 0).width(), 2 * dot);
   }
+}
+
+// The working files go to $XDG_DATA_HOME/vorlix4x20, made when first asked for.
+TEST_F(ShellTest, WorkingFilesLiveInTheUsersDataFolder) {
+  Open();
+  TempDir data;
+  const QByteArray saved = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data.Path().string()));
+  EXPECT_FALSE(std::filesystem::exists(data.Path() / "vorlix4x20"));
+  const std::string folder = window->WorkFolder();
+  qputenv("XDG_DATA_HOME", saved);
+  EXPECT_EQ(folder, (data.Path() / "vorlix4x20").string());
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
 // Alt and a letter reaches a tab or a button; on one page no letter is taken twice.

@@ -25,10 +25,12 @@ class FakeHost : public CardHost {
   Prompter& Prompts() override { return prompter; }
   DialogRunner& Dialogs() override { return dialogs; }
   QFont TextFont() const override { return QFont(); }
+  std::string WorkFolder() override { return workFolder; }
 
   HIDVorlix4x20* protocol = nullptr;
   ScriptedPrompter prompter;
   FakeDialogRunner dialogs;
+  std::string workFolder;
 };
 
 // Steps for FakeDialogRunner. A dialog is driven as a person would: shown, its controls
