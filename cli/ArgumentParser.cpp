@@ -15,6 +15,7 @@ constexpr const char* kSimFaultKinds[] = {"flasher", "unplug", "eeprom", "late"}
 struct Limits {
   const char* name;
   uint32_t max;
+  uint32_t min = 0;
 };
 
 class Parser {
@@ -177,8 +178,7 @@ bool Parser::ReadOptions() {
       request.logFile = value;
     } else if (name == "--sim-modules") {
       uint32_t count = 0;
-      if (!Number(value, {"--sim-modules", kMaxSimModules}, count)) return false;
-      if (count == 0) return Fail("--sim-modules must be 1.." + std::to_string(kMaxSimModules) + ", not " + value);
+      if (!Number(value, {"--sim-modules", kMaxSimModules, 1}, count)) return false;
       request.simModules = static_cast<int>(count);
       simModulesGiven = true;
     } else if (name == "--sim-fault") {
@@ -193,8 +193,9 @@ bool Parser::ReadOptions() {
 bool Parser::Number(const std::string& text, Limits limits, uint32_t& value) {
   std::optional<uint32_t> number = ArgumentParser::ParseNumberArgument(text);
   if (!number) return Fail(std::string(limits.name) + ": '" + text + "' is not a number (8192, x2000 or 0x2000)");
-  if (*number > limits.max) {
-    return Fail(std::string(limits.name) + " must be 0.." + std::to_string(limits.max) + ", not " + text);
+  if (*number > limits.max || *number < limits.min) {
+    return Fail(std::string(limits.name) + " must be " + std::to_string(limits.min) + ".." +
+                std::to_string(limits.max) + ", not " + text);
   }
   value = *number;
   return true;

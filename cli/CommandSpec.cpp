@@ -42,7 +42,7 @@ const std::vector<CommandSpec> kCommands = {
      "loader's area), is refused before anything is sent, with the line and reason or\n"
      "the address on the next line. If programming or the compare fails, the\n"
      "firmware's first block is erased so that a half-written firmware cannot start.\n",
-     "FILE cannot be read or is not a valid firmware HEX file, or programming or the\ncompare failed"},
+     "FILE cannot be read or is not a valid firmware HEX file, or programming or the compare failed"},
     {CommandId::FlashErase, "flash erase", "flash erase [FROM TO]", 0, 2, DeviceNeed::FlasherMode,
      "erase flash (default x2000 x6000)",
      "Erases the flash in 64-byte blocks from FROM up to, not including, TO.\n"
@@ -71,7 +71,7 @@ const std::vector<CommandSpec> kCommands = {
      "checked first: it must decode and be smaller than the module's splash budget.\n"
      "After writing, the image is read back and compared (--no-verify skips that).\n"
      "Needs normal mode.\n",
-     "FILE cannot be read, is not a splash image or is too large, or programming or the\ncompare failed"},
+     "FILE cannot be read, is not a splash image or is too large, or programming or the compare failed"},
     {CommandId::SplashDownload, "splash download", "splash download FILE", 1, 1, DeviceNeed::NormalMode,
      "read the stored splash image into a HEX file",
      "Reads the stored splash image (its stored size + 3 bytes) into the Intel HEX\n"
@@ -152,12 +152,12 @@ const std::vector<CommandSpec> kCommands = {
     {CommandId::SimShow, "sim show", "sim show", 0, 0, DeviceNeed::Simulator,
      "show the virtual module (with --simulate)",
      "Prints the virtual module's mode, its four display rows (each code as the\n"
-     "character the display draws, in UTF-8; custom characters as \\0..\\7), LEDs,\n"
-     "backlight and contrast, without connecting to it. Needs --simulate, usually\n"
-     "with --sim-state FILE.\n",
+     "character the display draws, in UTF-8, one column a cell; custom characters as\n"
+     "circled digits 0..7), LEDs, backlight and contrast, without connecting to it.\n"
+     "Needs --simulate, usually with --sim-state FILE.\n",
      "the state file cannot be read"},
     {CommandId::Provision, "provision", "provision PLAN [--watch] [--log FILE]", 1, 1, DeviceNeed::EveryModule,
-     "write firmware, EEPROM and splash to every module",
+     "write firmware, EEPROM and splash to all modules",
      "Provisions every module attached, in parallel, from the plan PLAN, an INI file:\n"
      "  [provision]\n"
      "  firmware = firmware.hex     ; written in flasher mode\n"

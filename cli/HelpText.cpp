@@ -34,7 +34,8 @@ std::string Wrap(const std::string& first, const std::string& indent, const std:
   bool lineEmpty = true;
   size_t pos = 0;
   while (pos < text.size()) {
-    size_t space = text.find(' ', pos);
+    // A line break in the text is white space like any other: the lines are laid anew.
+    size_t space = text.find_first_of(" \n", pos);
     if (space == std::string::npos) space = text.size();
     const std::string word = text.substr(pos, space - pos);
     pos = space + 1;

@@ -2,6 +2,10 @@
 
 #include "cli/ArgumentParser.h"
 #include "cli/CommandSpec.h"
+#include "cli/HelpText.h"
+
+#include <cctype>
+#include <sstream>
 
 namespace {
 
@@ -24,6 +28,31 @@ TEST(OptionTableTest, ParserTakesEveryListedOption) {
       arguments.push_back("info");
       ArgumentParser::Result result = ArgumentParser::Parse(arguments);
       EXPECT_NE(result.outcome, ArgumentParser::Outcome::Error) << name << ": " << result.message;
+    }
+  }
+}
+
+// Every command's help fits 80 columns, and in its exit-status list each status starts a
+// line of its own and every continuation stands under its text, never at the margin.
+TEST(OptionTableTest, EveryHelpIsLaidOutCleanly) {
+  std::vector<std::string> topics{""};
+  for (const CommandSpec& command : CommandCatalog::All()) topics.push_back(command.words);
+  for (const std::string& topic : topics) {
+    SCOPED_TRACE(topic);
+    std::istringstream help(topic.empty() ? HelpText::Program() : HelpText::Topic(topic));
+    bool inStatus = false;
+    for (std::string line; std::getline(help, line);) {
+      EXPECT_LE(line.size(), 80u) << line;
+      if (line == "Exit status:") {
+        inStatus = true;
+      } else if (inStatus && !line.empty()) {
+        const bool status = line.size() > 5 && line.compare(0, 2, "  ") == 0 && std::isdigit(line[2]) &&
+                            line.compare(3, 2, "  ") == 0;
+        const bool continued = line.compare(0, 5, "     ") == 0 && line[5] != ' ';
+        EXPECT_TRUE(status || continued) << "'" << line << "'";
+      } else {
+        inStatus = false;
+      }
     }
   }
 }
