@@ -92,12 +92,11 @@ std::string CVorlix4x20App::Usage() {
          "\n"
          "Options:\n" +
          OptionSpec::HelpLines(GuiOptions::All()) +
-         "\n"
-         "Exit status: 0 closed normally; 1 the virtual module's state file could not be\n"
-         "read or saved; 2 usage error.\n";
+         "\n" + GuiOptions::ExitStatus();
 }
 
-const char* CVorlix4x20App::Version() { return "vorlix4x20 1.0\n"; }
+// The build sets the version from the project's, as it does for vorlix4x20-cli.
+const char* CVorlix4x20App::Version() { return "vorlix4x20 " VORLIX_VERSION "\n"; }
 
 CVorlix4x20App::Request CVorlix4x20App::EarlyRequest(int argc, char** argv, QString* error) {
   QStringList own{QStringLiteral("vorlix4x20")};

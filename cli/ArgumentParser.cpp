@@ -25,11 +25,15 @@ class Parser {
   ArgumentParser::Result Run();
 
  private:
+  // The command the words name, options and their values skipped; null when they name
+  // none. Tells which of a command's options take a value.
+  const CommandSpec* FindCommand() const;
+  // The option of that name: a global one, else one of the command's own. Before the
+  // command is known, the first command's that has one of that name.
+  static const OptionSpec* Lookup(const std::string& name, const CommandSpec* command);
+  // "--to and --dump belong to compare", for an option of another command.
+  static std::string Belonging(const std::string& name);
   bool ReadOptions();
-  // Options that take a value. serve's --keys takes a key map; selftest's stands alone.
-  static bool TakesValue(const std::string& name, bool serving);
-  // Whether the command's first word is serve (options and their values skipped).
-  bool Serving() const;
   bool TakeValue(size_t& i, const std::string& name, const std::string* inlineValue, std::string& value);
   bool ConvertArguments(const std::vector<std::string>& args);
   bool Number(const std::string& text, Limits limits, uint32_t& value);
@@ -47,27 +51,49 @@ class Parser {
   bool version = false;
   bool simModeGiven = false;
   bool toGiven = false;
-  bool selftestGiven = false;
-  bool serveGiven = false;  // --listen, --port or --keys
   std::string toText;
   bool simModulesGiven = false;
 };
 
-bool Parser::TakesValue(const std::string& name, bool serving) {
-  return name == "--sim-mode" || name == "--sim-state" || name == "--path" || name == "--trace" || name == "--to" ||
-         name == "--sim-profile" || name == "--trace-file" || name == "--listen" || name == "--port" ||
-         name == "--log" || name == "--sim-modules" || name == "--sim-fault" || name == "-o" || name == "--output" ||
-         (name == "--keys" && serving);
+const OptionSpec* Parser::Lookup(const std::string& name, const CommandSpec* command) {
+  if (const OptionSpec* global = OptionSpec::Find(CommandCatalog::Options(), name)) return global;
+  if (command) return OptionSpec::Find(command->options, name);
+  for (const CommandSpec& spec : CommandCatalog::All()) {
+    if (const OptionSpec* own = OptionSpec::Find(spec.options, name)) return own;
+  }
+  return nullptr;
 }
 
-bool Parser::Serving() const {
+std::string Parser::Belonging(const std::string& name) {
+  for (const CommandSpec& spec : CommandCatalog::All()) {
+    if (!OptionSpec::Find(spec.options, name)) continue;
+    std::string names;
+    for (size_t i = 0; i < spec.options.size(); ++i) {
+      if (i > 0) names += i + 1 == spec.options.size() ? " and " : ", ";
+      names += spec.options[i].Names().front();
+    }
+    return names + (spec.options.size() == 1 ? " belongs to " : " belong to ") + spec.words;
+  }
+  return "";
+}
+
+const CommandSpec* Parser::FindCommand() const {
+  std::vector<std::string> words;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    if (argument == "--") return i + 1 < arguments.size() && arguments[i + 1] == "serve";
-    if (argument.size() < 2 || argument[0] != '-') return argument == "serve";
-    if (argument.find('=') == std::string::npos && TakesValue(argument, false)) ++i;
+    if (argument == "--") {
+      words.insert(words.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1, arguments.end());
+      break;
+    }
+    if (argument.size() < 2 || argument[0] != '-') {
+      words.push_back(argument);
+      continue;
+    }
+    const OptionSpec* option = Lookup(argument, nullptr);
+    if (option && *option->value) ++i;
   }
-  return false;
+  if (!words.empty() && words[0] == "help") words.erase(words.begin());
+  return CommandCatalog::Match(words, nullptr);
 }
 
 bool Parser::TakeValue(size_t& i, const std::string& name, const std::string* inlineValue, std::string& value) {
@@ -82,7 +108,7 @@ bool Parser::TakeValue(size_t& i, const std::string& name, const std::string* in
 
 bool Parser::ReadOptions() {
   CliRequest& request = result.request;
-  const bool serving = Serving();
+  const CommandSpec* command = FindCommand();
   bool endOfOptions = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -102,7 +128,12 @@ bool Parser::ReadOptions() {
       inlineText = argument.substr(equals + 1);
       inlineValue = &inlineText;
     }
-    const bool takesValue = TakesValue(name, serving);
+    const OptionSpec* option = Lookup(name, command);
+    if (!option) {
+      const std::string owner = Belonging(name);
+      return Fail(owner.empty() ? "unknown option '" + argument + "'" : owner);
+    }
+    const bool takesValue = *option->value;
     if (inlineValue && !takesValue) return Fail("option " + name + " takes no value");
 
     std::string value;
@@ -128,19 +159,15 @@ bool Parser::ReadOptions() {
         return Fail("--sim-profile takes strict or friendly, not '" + value + "'");
       request.simProfile = value;
       simModeGiven = true;
-    } else if (name == "--keys" && !serving) {
+    } else if (name == "--keys" && !takesValue) {
       request.keys = true;
-      selftestGiven = true;
     } else if (name == "--write") {
       request.write = true;
-      selftestGiven = true;
     } else if (name == "--yes") {
       request.yes = true;
-      selftestGiven = true;
     } else if (name == "--trace-file") {
       if (value.empty()) return Fail("--trace-file needs a file name");
       request.traceFile = value;
-      selftestGiven = true;
     } else if (name == "--sim-state") {
       if (value.empty()) return Fail("--sim-state needs a file name");
       request.simState = value;
@@ -154,17 +181,14 @@ bool Parser::ReadOptions() {
     } else if (name == "--listen") {
       if (value.empty()) return Fail("--listen needs an address");
       request.listenAddress = value;
-      serveGiven = true;
     } else if (name == "--port") {
       uint32_t number = 0;
       if (!Number(value, {"--port", 65535}, number)) return false;
       request.listenPort = static_cast<uint16_t>(number);
-      serveGiven = true;
     } else if (name == "--keys") {
       std::string why;
       if (!KeyMap().Parse(value, &why)) return Fail("--keys: " + why);
       request.keyMap = value;
-      serveGiven = true;
     } else if (name == "--to") {
       toGiven = true;
       toText = value;
@@ -308,26 +332,6 @@ ArgumentParser::Result Parser::Run() {
   const int count = static_cast<int>(args.size());
   if (count < request.command->minArgs || count > request.command->maxArgs) {
     Fail(std::string("usage: vorlix4x20-cli ") + request.command->synopsis);
-    return result;
-  }
-  if ((toGiven || request.dump) && request.command->id != CommandId::Compare) {
-    Fail("--to and --dump belong to compare");
-    return result;
-  }
-  if (!request.output.empty() && request.command->id != CommandId::SplashHeader) {
-    Fail("-o belongs to splash header");
-    return result;
-  }
-  if (selftestGiven && request.command->id != CommandId::SelfTest) {
-    Fail("--keys, --write, --yes and --trace-file belong to selftest");
-    return result;
-  }
-  if ((request.watch || !request.logFile.empty()) && request.command->id != CommandId::Provision) {
-    Fail("--watch and --log belong to provision");
-    return result;
-  }
-  if (serveGiven && request.command->id != CommandId::Serve) {
-    Fail("--listen, --port and --keys belong to serve");
     return result;
   }
   if (!request.simulate && (simModeGiven || !request.simState.empty())) {

@@ -15,6 +15,8 @@ std::string SampleValue(const OptionSpec& option) {
   if (*option.choices) return std::string(option.choices).substr(0, std::string(option.choices).find(' '));
   if (value == "N") return "2";
   if (value == "M:KIND") return "1:flasher";
+  if (value == "PORT" || value == "END") return "x6000";
+  if (value == "MAP") return "1=Up";
   return "value";
 }
 
@@ -28,6 +30,27 @@ TEST(OptionTableTest, ParserTakesEveryListedOption) {
       arguments.push_back("info");
       ArgumentParser::Result result = ArgumentParser::Parse(arguments);
       EXPECT_NE(result.outcome, ArgumentParser::Outcome::Error) << name << ": " << result.message;
+    }
+  }
+}
+
+// A command's own options: each one the parser takes after that command (and no other
+// command's), each one its synopsis shows.
+TEST(OptionTableTest, ParserTakesEveryCommandsOwnOptions) {
+  for (const CommandSpec& command : CommandCatalog::All()) {
+    for (const OptionSpec& option : command.options) {
+      for (const std::string& name : option.Names()) {
+        SCOPED_TRACE(std::string(command.words) + " " + name);
+        std::istringstream words(command.words);
+        std::vector<std::string> arguments{"--simulate"};
+        for (std::string word; words >> word;) arguments.push_back(word);
+        for (int i = 0; i < command.minArgs; ++i) arguments.push_back("file" + std::to_string(i));
+        arguments.push_back(name);
+        if (*option.value) arguments.push_back(SampleValue(option));
+        ArgumentParser::Result result = ArgumentParser::Parse(arguments);
+        EXPECT_EQ(result.outcome, ArgumentParser::Outcome::Run) << result.message;
+      }
+      EXPECT_NE(std::string(command.synopsis).find(option.Names().front()), std::string::npos) << command.synopsis;
     }
   }
 }
