@@ -184,8 +184,9 @@ const std::vector<CommandSpec> kCommands = {
      "Runs a display server that speaks the LCDproc client protocol, so lcdproc,\n"
      "lcdexec, lcdvc and other LCDproc clients show their screens on the module. It\n"
      "listens on 127.0.0.1 port 13666 unless --listen and --port say otherwise, and\n"
-     "runs until SIGINT or SIGTERM. Without a module it waits for one; a module\n"
-     "unplugged while serving is redrawn when it is back, and the clients stay.\n"
+     "runs until SIGINT or SIGTERM. Without a module it says so and waits for one,\n"
+     "and says when it has one; a module unplugged while serving is redrawn when it\n"
+     "is back, and the clients stay.\n"
      "The key Escape opens the menu of clients such as lcdexec.\n"
      "With --simulate it drives the virtual module; --sim-state FILE keeps what the\n"
      "display last showed for 'sim show'.\n",
