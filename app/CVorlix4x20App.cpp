@@ -58,6 +58,12 @@ void PlaceBeside(QWidget& mainWindow, QWidget& other) {
   }
 }
 
+// Whether the option takes a value of its own, as the option table says.
+bool TakesValue(const std::string& name) {
+  const OptionSpec* option = OptionSpec::Find(GuiOptions::All(), name);
+  return option && *option->value;
+}
+
 int UsageError(const QString& error) {
   std::fprintf(stderr, "vorlix4x20: %s\nTry 'vorlix4x20 --help'.\n", error.toUtf8().constData());
   return 2;
@@ -103,7 +109,7 @@ CVorlix4x20App::Request CVorlix4x20App::EarlyRequest(int argc, char** argv, QStr
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     // The value of an option is not an option of its own.
-    if (argument == "--sim-state" || argument == "--sim-profile" || argument == "--trace") {
+    if (TakesValue(argument)) {
       own << QString::fromLocal8Bit(argv[i]);
       if (i + 1 < argc) own << QString::fromLocal8Bit(argv[++i]);
       continue;
@@ -137,8 +143,7 @@ CVorlix4x20App::Options CVorlix4x20App::ParseArguments(const QStringList& argume
       argument = argument.left(equals);
       hasValue = true;
     }
-    const bool takesValue = argument == QLatin1String("--sim-state") || argument == QLatin1String("--sim-profile") ||
-                            argument == QLatin1String("--trace");
+    const bool takesValue = TakesValue(argument.toStdString());
     if (takesValue && !hasValue) {
       if (i + 1 >= arguments.size()) return fail(QStringLiteral("option ") + argument + QStringLiteral(" needs a value"));
       value = arguments[++i];
