@@ -13,6 +13,7 @@
 #include "app/CVirtualModuleWindow.h"
 #include "app/CVorlix4x20Dlg.h"
 #include "app/GuiOptions.h"
+#include "support/OptionReader.h"
 #include "emulator/ModuleEmulator.h"
 #include "hid/EmulatorBackend.h"
 #include "hid/HidapiBackend.h"
@@ -134,21 +135,22 @@ CVorlix4x20App::Options CVorlix4x20App::ParseArguments(const QStringList& argume
     options.error = text;
     return options;
   };
-  for (int i = 1; i < arguments.size(); ++i) {
-    QString argument = arguments[i];
-    QString value;
-    bool hasValue = false;
-    if (const qsizetype equals = argument.indexOf('='); argument.startsWith(QLatin1String("--")) && equals > 0) {
-      value = argument.mid(equals + 1);
-      argument = argument.left(equals);
-      hasValue = true;
-    }
-    const bool takesValue = TakesValue(argument.toStdString());
-    if (takesValue && !hasValue) {
-      if (i + 1 >= arguments.size()) return fail(QStringLiteral("option ") + argument + QStringLiteral(" needs a value"));
-      value = arguments[++i];
-    }
-    if (argument == QLatin1String("--simulate")) {
+  std::vector<std::string> given;
+  for (qsizetype i = 1; i < arguments.size(); ++i) given.push_back(arguments[i].toStdString());
+  std::vector<OptionReader::Item> items;
+  std::string error;
+  if (!OptionReader::Read(
+          given, [](const std::string& name) { return OptionSpec::Find(GuiOptions::All(), name); }, &items, &error)) {
+    return fail(QString::fromStdString(error));
+  }
+  for (const OptionReader::Item& item : items) {
+    const QString argument = QString::fromStdString(item.name);
+    const QString value = QString::fromStdString(item.value);
+    const bool hasValue = item.inlineValue;
+    const bool takesValue = item.option && *item.option->value;
+    if (!item.isOption) {
+      return fail(QStringLiteral("unknown argument '") + value + QStringLiteral("'"));
+    } else if (argument == QLatin1String("--simulate")) {
       if (hasValue && value != QLatin1String("normal") && value != QLatin1String("flasher")) {
         return fail(QStringLiteral("--simulate takes normal or flasher, not '") + value + QStringLiteral("'"));
       }
@@ -178,7 +180,7 @@ CVorlix4x20App::Options CVorlix4x20App::ParseArguments(const QStringList& argume
     } else if (hasValue && !takesValue) {
       return fail(QStringLiteral("option ") + argument + QStringLiteral(" takes no value"));
     } else {
-      return fail(QStringLiteral("unknown argument '") + arguments[i] + QStringLiteral("'"));
+      return fail(QStringLiteral("unknown argument '") + QString::fromStdString(item.text) + QStringLiteral("'"));
     }
   }
   // Options of the virtual module ask for it.

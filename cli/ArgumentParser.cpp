@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "server/KeyMap.h"
+#include "support/OptionReader.h"
 
 namespace {
 
@@ -34,7 +35,6 @@ class Parser {
   // "--to and --dump belong to compare", for an option of another command.
   static std::string Belonging(const std::string& name);
   bool ReadOptions();
-  bool TakeValue(size_t& i, const std::string& name, const std::string* inlineValue, std::string& value);
   bool ConvertArguments(const std::vector<std::string>& args);
   bool Number(const std::string& text, Limits limits, uint32_t& value);
   bool Range(const std::vector<std::string>& args, size_t first, uint32_t from, uint32_t to);
@@ -78,66 +78,40 @@ std::string Parser::Belonging(const std::string& name) {
 }
 
 const CommandSpec* Parser::FindCommand() const {
+  std::vector<OptionReader::Item> items;
+  std::string ignored;  // ReadOptions says what is wrong
+  OptionReader::Read(
+      arguments, [](const std::string& name) { return Lookup(name, nullptr); }, &items, &ignored);
   std::vector<std::string> words;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument == "--") {
-      words.insert(words.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1, arguments.end());
-      break;
-    }
-    if (argument.size() < 2 || argument[0] != '-') {
-      words.push_back(argument);
-      continue;
-    }
-    const OptionSpec* option = Lookup(argument, nullptr);
-    if (option && *option->value) ++i;
+  for (const OptionReader::Item& item : items) {
+    if (!item.isOption) words.push_back(item.value);
   }
   if (!words.empty() && words[0] == "help") words.erase(words.begin());
   return CommandCatalog::Match(words, nullptr);
 }
 
-bool Parser::TakeValue(size_t& i, const std::string& name, const std::string* inlineValue, std::string& value) {
-  if (inlineValue) {
-    value = *inlineValue;
-    return true;
-  }
-  if (i + 1 >= arguments.size()) return Fail("option " + name + " needs a value");
-  value = arguments[++i];
-  return true;
-}
-
 bool Parser::ReadOptions() {
   CliRequest& request = result.request;
   const CommandSpec* command = FindCommand();
-  bool endOfOptions = false;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (endOfOptions || argument.size() < 2 || argument[0] != '-') {
-      positional.push_back(argument);
+  std::vector<OptionReader::Item> items;
+  std::string error;
+  if (!OptionReader::Read(
+          arguments, [command](const std::string& name) { return Lookup(name, command); }, &items, &error)) {
+    return Fail(error);
+  }
+  for (const OptionReader::Item& item : items) {
+    if (!item.isOption) {
+      positional.push_back(item.value);
       continue;
     }
-    if (argument == "--") {
-      endOfOptions = true;
-      continue;
-    }
-    std::string name = argument;
-    std::string inlineText;
-    const std::string* inlineValue = nullptr;
-    if (size_t equals = argument.find('='); argument.rfind("--", 0) == 0 && equals != std::string::npos) {
-      name = argument.substr(0, equals);
-      inlineText = argument.substr(equals + 1);
-      inlineValue = &inlineText;
-    }
-    const OptionSpec* option = Lookup(name, command);
-    if (!option) {
+    const std::string& name = item.name;
+    if (!item.option) {
       const std::string owner = Belonging(name);
-      return Fail(owner.empty() ? "unknown option '" + argument + "'" : owner);
+      return Fail(owner.empty() ? "unknown option '" + item.text + "'" : owner);
     }
-    const bool takesValue = *option->value;
-    if (inlineValue && !takesValue) return Fail("option " + name + " takes no value");
-
-    std::string value;
-    if (takesValue && !TakeValue(i, name, inlineValue, value)) return false;
+    const bool takesValue = *item.option->value;
+    if (item.inlineValue && !takesValue) return Fail("option " + name + " takes no value");
+    const std::string& value = item.value;
     if (name == "-h" || name == "--help") {
       help = true;
     } else if (name == "--version") {
@@ -208,7 +182,7 @@ bool Parser::ReadOptions() {
     } else if (name == "--sim-fault") {
       request.simFaults.push_back(value);
     } else {
-      return Fail("unknown option '" + argument + "'");
+      return Fail("unknown option '" + item.text + "'");
     }
   }
   return true;
