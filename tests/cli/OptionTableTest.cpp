@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -55,14 +56,20 @@ TEST(OptionTableTest, ParserTakesEveryCommandsOwnOptions) {
   }
 }
 
-// Every command's help fits 80 columns, and in its exit-status list each status starts a
-// line of its own and every continuation stands under its text, never at the margin.
+// Every command's help fits 80 columns, each of its options starts a line of its own,
+// and in its exit-status list each status starts a line of its own and every
+// continuation stands under its text, never at the margin.
 TEST(OptionTableTest, EveryHelpIsLaidOutCleanly) {
-  std::vector<std::string> topics{""};
-  for (const CommandSpec& command : CommandCatalog::All()) topics.push_back(command.words);
-  for (const std::string& topic : topics) {
+  std::vector<std::pair<std::string, const std::vector<OptionSpec>*>> topics{{"", &CommandCatalog::Options()}};
+  for (const CommandSpec& command : CommandCatalog::All()) topics.emplace_back(command.words, &command.options);
+  for (const auto& [topic, options] : topics) {
     SCOPED_TRACE(topic);
-    std::istringstream help(topic.empty() ? HelpText::Program() : HelpText::Topic(topic));
+    const std::string text = topic.empty() ? HelpText::Program() : HelpText::Topic(topic);
+    for (const OptionSpec& option : *options) {
+      EXPECT_NE(text.find(std::string("\n  ") + option.names + (*option.value ? " " : "  ")), std::string::npos)
+          << option.names;
+    }
+    std::istringstream help(text);
     bool inStatus = false;
     for (std::string line; std::getline(help, line);) {
       EXPECT_LE(line.size(), 80u) << line;
