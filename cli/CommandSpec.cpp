@@ -186,10 +186,9 @@ const std::vector<CommandSpec> kCommands = {
      "listens on 127.0.0.1 port 13666 unless --listen and --port say otherwise, and\n"
      "runs until SIGINT or SIGTERM. Without a module it says so and waits for one,\n"
      "and says when it has one; a module unplugged while serving is redrawn when it\n"
-     "is back, and the clients stay.\n"
-     "The key Escape opens the menu of clients such as lcdexec.\n"
-     "With --simulate it drives the virtual module; --sim-state FILE keeps what the\n"
-     "display last showed for 'sim show'.\n",
+     "is back, and the clients stay. The key Escape opens the menu of clients such as\n"
+     "lcdexec. With --simulate it drives the virtual module; --sim-state FILE keeps\n"
+     "what the display last showed for 'sim show'.\n",
      "the address and port cannot be listened on (in use, or not on this machine)",
      {{"--listen", "ADDR", "the address to listen on (default 127.0.0.1)", ""},
       {"--port", "PORT", "the TCP port to listen on (default 13666)", ""},
