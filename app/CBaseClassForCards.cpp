@@ -43,8 +43,11 @@ void CBaseClassForCards::SetMode(bool flasher) {
     setCurrentIndex(kFlashPage);
     for (int index : {kLcdPage, kFontPage, kSplashPage}) SetPageDisabled(index, true);
   } else {
+    // Back from flasher mode the LCD page comes first; a module that was only away finds
+    // the page the user was on.
+    const bool wasFlasher = IsPageDisabled(kLcdPage);
     for (int index : {kLcdPage, kFontPage, kSplashPage}) SetPageDisabled(index, false);
-    setCurrentIndex(kLcdPage);
+    if (wasFlasher) setCurrentIndex(kLcdPage);
   }
 }
 

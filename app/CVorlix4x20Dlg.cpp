@@ -308,8 +308,11 @@ void CVorlix4x20Dlg::RefreshDeviceState() {
       !currentLost && commandProtocol && commandProtocol->LastWriteOk() && commandProtocol->IsOpen();
   ShowPages(working);
   // The dead objects go when the watcher finds the module again (not now: an operation may
-  // still be unwinding on them).
-  if (!working) StartWatching();
+  // still be unwinding on them). The title no longer names a version.
+  if (!working) {
+    SetTitle(QStringLiteral("Device not connected!"));
+    StartWatching();
+  }
 }
 
 void CVorlix4x20Dlg::closeEvent(QCloseEvent* event) {

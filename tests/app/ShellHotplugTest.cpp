@@ -62,15 +62,19 @@ TEST_F(ShellHotplug, AModuleLostAndPluggedInAgainReconnects) {
   Attach(Mode::Normal);
   OpenWatching();
   ASSERT_TRUE(Connected());
-  for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round);
+  // The page the user was on is where the module comes back.
+  for (int page : {CBaseClassForCards::kSplashPage, CBaseClassForCards::kFontPage}) {
+    SCOPED_TRACE(page);
+    Sheet().setCurrentIndex(page);
     module->Unplug();
     ASSERT_TRUE(WaitUntil([this] { return Waiting(); }));
     Settle(50);
     EXPECT_TRUE(Waiting()) << "nothing to connect to while it is away";
+    EXPECT_EQ(Title(), "Device not connected!") << "no version of a module that is away";
     module->Plug();  // powers up blank
     ASSERT_TRUE(WaitUntil([this] { return Connected() && FirstRow() == "    QDX-PANEL-20    "; })) << Title();
     EXPECT_NE(window->InputProtocol(), nullptr);
+    EXPECT_EQ(Sheet().currentIndex(), page);
   }
   EXPECT_TRUE(prompter.messages.empty());
 }

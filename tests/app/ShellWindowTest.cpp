@@ -188,12 +188,11 @@ TEST_F(ShellTest, AnsweringNoChangesNothing) {
 
 TEST_F(ShellTest, DeviceLossShowsTheLabelAndWaitsForTheModule) {
   OpenWith(Mode::Normal);
-  std::string title = Title();
   EXPECT_FALSE(window->Watcher()->Active());
   module->Unplug();
   ASSERT_TRUE(WaitUntil([this] { return LabelShown(); }));
   EXPECT_FALSE(SheetShown());
-  EXPECT_EQ(Title(), title);
+  EXPECT_EQ(Title(), "Device not connected!") << "the lost module's version is not shown";
   EXPECT_TRUE(window->Watcher()->Active());
   EXPECT_EQ(window->Panel()->ActivityLabel()->text(), QString::fromUtf8(ConnectionPanel::WaitingText()));
   EXPECT_TRUE(prompter.messages.empty());
