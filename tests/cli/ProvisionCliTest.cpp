@@ -91,9 +91,9 @@ TEST_F(ProvisionCli, ProvisionsEveryStrictVirtualModule) {
   EXPECT_EQ(lines, 4u);
 }
 
-// The profile reaches every module on the bus: only the strict ones end their flash where a
-// real module's boot loader begins.
-TEST_F(ProvisionCli, TheProfileAppliesToEveryVirtualModule) {
+// Data past the firmware (x6000 on) is refused before anything is sent, on every module of
+// the bus, whether its flash ends there (strict) or goes on (friendly).
+TEST_F(ProvisionCli, FirmwareBeyondItsWindowIsRefusedOnEveryModule) {
   HexRecordWriter firmware;
   const std::vector<uint8_t> code(32, 0x5A);
   ASSERT_TRUE(firmware.Create("high.hex"));
@@ -101,11 +101,10 @@ TEST_F(ProvisionCli, TheProfileAppliesToEveryVirtualModule) {
   ASSERT_TRUE(firmware.Finish());
   dir.Write("high.ini", "[provision]\nfirmware = high.hex\n");
   for (const char* profile : {"friendly", "strict"}) {
-    const bool strict = std::string(profile) == "strict";
     const CliRun run = RunCli({"--simulate", "--sim-modules", "3", "--sim-profile", profile, "provision", "high.ini"});
-    EXPECT_EQ(run.status, strict ? 1 : 0) << profile << "\n" << run.out << run.err;
+    EXPECT_EQ(run.status, 1) << profile << "\n" << run.out << run.err;
     for (const char* port : {"1-1.1", "1-1.2", "1-1.3"}) {
-      EXPECT_NE(run.out.find(std::string(port) + (strict ? " FAILED firmware" : " done")), std::string::npos)
+      EXPECT_NE(run.out.find(std::string(port) + " FAILED firmware"), std::string::npos)
           << profile << " " << port << "\n" << run.out;
     }
   }
