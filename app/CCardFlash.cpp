@@ -164,12 +164,11 @@ bool CCardFlash::CheckRange(uint32_t start, uint32_t end) {
 void CCardFlash::EraseAction() {
   uint32_t start = 0;
   uint32_t end = 0;
-  if (!AskRange(kFlashFrom, kFlashTo, start, end)) return;
+  if (!AskRange(kFlashFrom, kFlashTo, start, end) || !CheckRange(start, end)) return;
   HIDVorlix4x20* protocol = host.CommandProtocol();
   if (!protocol) return;
   BeginOperation();
   WaitCursor wait(host.Prompts());
-  // An empty or reversed range is refused by the erase itself, with its own error event.
   protocol->EraseFlash(false, start, end);
 }
 

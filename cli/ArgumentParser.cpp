@@ -252,7 +252,7 @@ bool Parser::ConvertArguments(const std::vector<std::string>& args) {
     case CommandId::Compare:
       request.texts = args;
       if (toGiven && !Number(toText, {"END", 0xFFFFFFFF}, request.compareEnd)) return false;
-      if (request.compareEnd == 0) return Fail(kRangeError);
+      if (request.compareEnd == 0) return Fail(std::string(kRangeError) + "\n" + RangeProblem(0, 0));
       return true;
     default:
       request.texts = args;

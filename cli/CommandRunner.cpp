@@ -48,6 +48,7 @@ int CommandRunner::Run(const CliRequest& request) {
   if (request.command->need == DeviceNeed::None) return OfflineCommands(console).Run(request);
   // Before any thread starts (the virtual module's, the channel's reader): they inherit
   // the blocked signals, so only the watch sees them.
+  stop.reset();
   if (request.command->stopped) stop = std::make_unique<OperationStop>(console);
   if (request.simulate) return RunSimulated(request);
   if (request.command->id == CommandId::Serve) {

@@ -9,8 +9,10 @@
 // request: the records it writes (cut at the limit as the write phase cuts them), the
 // blocks it has to erase for them, and the bytes the memory must read back afterwards.
 // A file with data outside the memory's window, or one that gives an address two
-// different bytes, is refused. Planning reads the file once more after its check and keeps
-// one byte and one line number per address of the window, whatever the file's size.
+// different bytes, is refused at the first such record. Planning reads the file in one
+// pass (and the rest of it once more, to check it is a HEX file throughout) and keeps one
+// byte and one line number per address of the window, whatever the file's size; an exact
+// repeat of bytes already planned is no new record.
 class HexWritePlan {
  public:
   // The addresses a memory accepts from a file: [start, end), and how to name it for the
@@ -42,7 +44,8 @@ class HexWritePlan {
   int32_t LineCount() const { return lineCount; }
   const std::string& Problem() const { return problem; }
   Refusal Refused() const { return refusal; }
-  // The lowest address with data outside the window, after a kOutside refusal.
+  // The lowest and the highest address with data outside the window, after a kOutside
+  // refusal.
   std::optional<uint64_t> LowestOutside() const { return outsideLow; }
   std::optional<uint64_t> HighestOutside() const { return outsideHigh; }
 

@@ -45,32 +45,41 @@ HexWritePlan::Window MemoryProgrammer::WindowFor(const MemoryLayout& memory, uin
   }
 }
 
+int32_t MemoryProgrammer::Plan(const MemoryLayout& memory, const HexWritePlan::Window& window,
+                               const std::string& fileName, uint32_t limit, HexWritePlan& plan, std::string* why) {
+  if (plan.Load(fileName, window, limit)) return 0;
+  // The module would refuse the first record below the firmware, and the recovery erase
+  // after the refusal would wipe the working firmware's first block: refuse the file.
+  const std::optional<uint64_t> low = plan.LowestOutside();
+  if (memory.Type() == MEMORY_FLASH && plan.Refused() == HexWritePlan::Refusal::kOutside && low &&
+      *low < kFirmwareStart) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "The file holds data at 0x%04X, inside the boot loader's area; a firmware file starts at 0x%04X.",
+                  static_cast<unsigned>(*low), kFirmwareStart);
+    *why = text;
+    Trace(0, "write: data at %x below the firmware\n", static_cast<unsigned>(*low));
+    return RESULT_BOOT_LOADER_AREA;
+  }
+  *why = plan.Problem();
+  // The easy mistake: the firmware image offered to another memory.
+  if (memory.Type() != MEMORY_FLASH && low && *low >= kFirmwareStart && *plan.HighestOutside() < kFirmwareEnd) {
+    *why += ": this looks like a firmware file";
+  }
+  return RESULT_BAD_INPUT;
+}
+
 int32_t MemoryProgrammer::Program(bool quiet, const MemoryLayout& memory, const HexWritePlan::Window& window,
                                   const std::string& fileName, uint32_t limit, bool verify, bool* requestSent) {
   detail.clear();
   HexWritePlan plan;
-  if (!plan.Load(fileName, window, limit)) {
-    // The module would refuse the first record below the firmware, and the recovery erase
-    // after the refusal would wipe the working firmware's first block: refuse the file.
-    const std::optional<uint64_t> low = plan.LowestOutside();
-    if (memory.Type() == MEMORY_FLASH && plan.Refused() == HexWritePlan::Refusal::kOutside && low &&
-        *low < kFirmwareStart) {
-      char text[160];
-      std::snprintf(text, sizeof text,
-                    "The file holds data at 0x%04X, inside the boot loader's area; a firmware file starts at "
-                    "0x%04X. Nothing was sent to the module.",
-                    static_cast<unsigned>(*low), kFirmwareStart);
-      detail = text;
-      Trace(0, "write: data at %x below the firmware\n", static_cast<unsigned>(*low));
-      return RESULT_BOOT_LOADER_AREA;
+  if (int32_t refused = Plan(memory, window, fileName, limit, plan, &detail); refused != 0) {
+    if (refused == RESULT_BOOT_LOADER_AREA) {
+      detail += " Nothing was sent to the module.";
+    } else if (plan.Refused() != HexWritePlan::Refusal::kUnreadable) {
+      detail += "\nNothing was sent to the module.";
     }
-    detail = plan.Problem();
-    // The easy mistake: the firmware image offered to another memory.
-    if (memory.Type() != MEMORY_FLASH && low && *low >= kFirmwareStart && *plan.HighestOutside() < kFirmwareEnd) {
-      detail += ": this looks like a firmware file";
-    }
-    if (plan.Refused() != HexWritePlan::Refusal::kUnreadable) detail += "\nNothing was sent to the module.";
-    return RESULT_BAD_INPUT;
+    return refused;
   }
   recordsWritten = 0;
   verifying = false;

@@ -39,6 +39,11 @@ class MemoryProgrammer {
   // Nothing is sent unless the whole file lies in window and gives each address one byte.
   int32_t Program(bool quiet, const MemoryLayout& memory, const HexWritePlan::Window& window,
                   const std::string& fileName, uint32_t limit, bool verify, bool* requestSent);
+  // Reads and checks the whole file for memory before anything is sent: 0 and the plan
+  // when it can be written as it is; RESULT_BAD_INPUT or RESULT_BOOT_LOADER_AREA, and in
+  // *why the lines and the reason, when it cannot.
+  static int32_t Plan(const MemoryLayout& memory, const HexWritePlan::Window& window, const std::string& fileName,
+                      uint32_t limit, HexWritePlan& plan, std::string* why);
   // Where a file may put data in each memory: the firmware's window of the flash, the
   // EEPROM's 256 bytes, the splash memory below its budget.
   static HexWritePlan::Window WindowFor(const MemoryLayout& memory, uint32_t splashBudget);

@@ -380,12 +380,14 @@ TEST_F(CardFlashFlasherTest, EraseUsesTheRangeAsTyped) {
   EXPECT_EQ(module.ReadMemory(ModuleEmulator::Memory::Flash, 0x2000, 0x4000), Bytes(0x4000, 0xFF));
   EXPECT_EQ(host.prompts.waitDepth, 0);
 
-  // No check of its own: a reversed range goes to the module operation, which refuses it.
+  // A reversed range is refused with both ends, before the module is asked.
   module.WriteMemory(ModuleEmulator::Memory::Flash, 0x2000, {0x12});
   module.ClearReceivedReports();
-  host.dialogs.steps.push_back(Range(nullptr, "x5FFF", "x2000"));
+  host.dialogs.steps.push_back(Range(nullptr, "x5FFF", "0X2000"));
   page->RunSelectedAction();
-  EXPECT_TRUE(host.prompts.messages.empty());
+  EXPECT_EQ(host.prompts.messages,
+            std::vector<std::string>{kRangeError + std::string("\nstart 0x5FFF is not below end 0x2000 (addresses as "
+                                                               "x2000, 0x2000, 0X2000 or 8192)")});
   EXPECT_EQ(module.ReadMemory(ModuleEmulator::Memory::Flash, 0x2000, 1), Bytes{0x12});
 
   // Cancel erases nothing.

@@ -54,7 +54,9 @@ TEST(ArgumentParser, BadCommandLinesAreUsageErrorsWithAReason) {
       {{"flash", "erase", "x2000", "x2000"},
        "Start or end address eronated! (start>=end)\n"
        "start 0x2000 is not below end 0x2000 (addresses as x2000, 0x2000, 0X2000 or 8192)"},
-      {{"compare", "a.hex", "b.hex", "--to", "0"}, "Start or end address eronated! (start>=end)"},
+      {{"compare", "a.hex", "b.hex", "--to", "0"},
+       "Start or end address eronated! (start>=end)\n"
+       "start 0x0000 is not below end 0x0000 (addresses as x2000, 0x2000, 0X2000 or 8192)"},
       {{"eeprom", "read", "e.hex", "12abc", "x10"}, "FROM: '12abc' is not a number"},
       {{"lcd", "backlight", "21"}, "LEVEL must be 0..20, not 21"},
       {{"lcd", "leds", "x100"}, "MASK must be 0..255, not x100"},
