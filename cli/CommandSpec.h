@@ -41,8 +41,9 @@ enum class DeviceNeed {
   EveryModule,  // every module on the bus, each through a connection of its own
 };
 
-// One command of the companion: the words that name it, how many arguments it takes and
-// its help. The parser and the help texts both read this table, so they cannot disagree.
+// One command of the companion: the words that name it, how many arguments it takes, its
+// own options and its help. The parser, the help, the manual page and the completion all
+// read this table, so they cannot disagree.
 struct CommandSpec {
   CommandId id;
   const char* words;     // "flash read"
@@ -59,6 +60,8 @@ struct CommandSpec {
   // leaves behind, for their help. The first lets the operation finish. Null for commands
   // that Ctrl-C simply ends.
   const char* stopped = nullptr;
+  // The options only this command takes (the global ones are CommandCatalog::Options()).
+  std::vector<OptionSpec> options = {};
 };
 
 class CommandCatalog {
