@@ -217,7 +217,7 @@ const std::vector<OptionSpec> kOptions = {
     {"--sim-mode", "MODE", "the mode a fresh virtual module starts in: normal\n(default) or flasher",
      "normal flasher"},
     {"--sim-profile", "NAME",
-     "how the virtual module behaves: friendly (default),\nstrict, as hard to please as a real module may be, or slow:\nstrict, with every memory write taking 20 ms",
+     "how the virtual module behaves: friendly (default),\nstrict (as hard to please as a real module may be) or\nslow (strict, with every memory write taking 20 ms)",
      "friendly strict slow"},
     {"--sim-state", "FILE",
      "load the virtual module from FILE when it exists and save\nit back on exit, so that successive calls see one module;\none program at a time uses FILE, others wait a few seconds",
