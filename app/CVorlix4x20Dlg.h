@@ -81,6 +81,10 @@ class CVorlix4x20Dlg : public QWidget, public CardHost, public HIDGraphics {
   static constexpr int kRestartSleepMs = static_cast<int>(ModeSwitchTiming::kRestartSleep.count());
   static constexpr int kRetrySleepMs = static_cast<int>(ModeSwitchTiming::kRetrySleep.count());
   static constexpr int kSilentAttempts = ModeSwitchTiming::kSilentTries;
+  static constexpr const char* kCloseDuringOperation =
+      "The module's memory is being written or read; closing now would cut the operation off.\n"
+      "Abort it? Yes stops it at the next request and leaves the module as a failed write does; "
+      "No lets it finish. Either way the window stays open to show the result.";
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -120,6 +124,7 @@ class CVorlix4x20Dlg : public QWidget, public CardHost, public HIDGraphics {
   std::unique_ptr<HIDVorlix4x20> commandProtocol;
   std::unique_ptr<HIDVorlix4x20> inputProtocol;
   ConnectionPanel* panel = nullptr;
+  bool askingToClose = false;  // the close question is up
   ModuleWatcher* watcher = nullptr;
   QAction* aboutAction = nullptr;
   QStackedLayout* stack = nullptr;

@@ -6,6 +6,7 @@
 
 #include "cli/ExitCode.h"
 #include "cli/ModuleConnection.h"
+#include "cli/OperationStop.h"
 #include "cli/SelfTest.h"
 #include "splash/SplashImageFile.h"
 #include "protocol/DeviceEventText.h"
@@ -207,11 +208,24 @@ int DeviceCommands::Mode(const CliRequest& request, ModuleConnection& connection
   return kExitDone;
 }
 
+bool DeviceCommands::BeginOperation(HIDVorlix4x20& protocol) {
+  if (!stop || stop->Begin(protocol)) return true;
+  console.Err("Stopped before anything was written or read: the module's memories are as they were.");
+  return false;
+}
+
+int DeviceCommands::EndOperation(int status) {
+  if (!stop) return status;
+  stop->End();
+  return stop->AbortAsked() && status != kExitDone ? kExitInterrupted : status;
+}
+
 int DeviceCommands::Memory(const CliRequest& request, ModuleConnection& connection) {
   HIDVorlix4x20& protocol = *connection.Protocol();
   const std::vector<uint32_t>& range = request.numbers;
   operationFailed = false;
   bool ok = true;
+  if (!BeginOperation(protocol)) return kExitInterrupted;
   switch (request.command->id) {
     case CommandId::FirmwareWrite:
       ok = protocol.WriteHexFile(false, MEMORY_FLASH, request.texts[0], HIDVorlix4x20::kNoLimit);
@@ -224,9 +238,9 @@ int DeviceCommands::Memory(const CliRequest& request, ModuleConnection& connecti
     case CommandId::EepromRead:
       ok = protocol.ReadToHexFile(false, MEMORY_INTERNAL_EEPROM, request.texts[0], range[0], range[1]);
       break;
-    default: return kExitUsage;
+    default: break;
   }
-  return ok && !operationFailed ? kExitDone : kExitFailed;
+  return EndOperation(ok && !operationFailed ? kExitDone : kExitFailed);
 }
 
 int DeviceCommands::SplashUpload(const std::string& fileName, ModuleConnection& connection) {
@@ -257,13 +271,15 @@ int DeviceCommands::SplashUpload(const std::string& fileName, ModuleConnection& 
   }
   announceCompletion = false;
   operationFailed = false;
+  if (!BeginOperation(protocol)) return kExitInterrupted;
   const bool written = protocol.WriteHexFile(false, MEMORY_SPLASH, fileName, HIDVorlix4x20::kNoLimit);
   announceCompletion = true;
   protocol.RequestMaxStxSize();
   if (!written || operationFailed) {
     console.Err("ERROR: Could not upload splash to LCD!");
-    return kExitFailed;
+    return EndOperation(kExitFailed);
   }
+  EndOperation(kExitDone);
   console.Out("Splash uploaded successfully!\n" + usage);
   return kExitDone;
 }
@@ -274,12 +290,14 @@ int DeviceCommands::SplashDownload(const std::string& fileName, ModuleConnection
   const uint32_t size = uint32_t{protocol.StxSize()} + 3;
   announceCompletion = false;
   operationFailed = false;
+  if (!BeginOperation(protocol)) return kExitInterrupted;
   const bool read = protocol.ReadToHexFile(false, MEMORY_SPLASH, fileName, 0, size);
   announceCompletion = true;
   if (!read || operationFailed) {
     console.Err(kDownloadFailed);
-    return kExitFailed;
+    return EndOperation(kExitFailed);
   }
+  EndOperation(kExitDone);
   std::vector<uint8_t> image(size);
   if (!LoadHexImage(image.data(), size, fileName)) {
     console.Err("Parsing not succesfull! (1)");

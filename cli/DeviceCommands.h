@@ -11,6 +11,7 @@
 #include "protocol/HIDGraphics.h"
 
 class HIDVorlix4x20;
+class OperationStop;
 class ModuleConnection;
 
 // The commands that talk to a module. As the protocol's event sink it shows progress on
@@ -22,6 +23,8 @@ class DeviceCommands : public HIDGraphics {
   // selftest: the virtual module's user, who presses a key when asked (--simulate), and
   // where the answer to selftest's question comes from.
   void SetKeyPresser(std::function<void()> presser) { keyPresser = std::move(presser); }
+  // Where Ctrl-C during a memory operation goes; null: nowhere of ours.
+  void SetStop(OperationStop* watch) { stop = watch; }
   void SetAnswers(FILE* in) { answers = in; }
 
   // Connects (list: to each module in turn), checks the mode, runs the command. Exit status.
@@ -40,6 +43,10 @@ class DeviceCommands : public HIDGraphics {
   int Info(ModuleConnection& connection);
   int Mode(const CliRequest& request, ModuleConnection& connection);
   int Memory(const CliRequest& request, ModuleConnection& connection);
+  // Whether a memory operation may begin on protocol: false, said, when Ctrl-C came first.
+  bool BeginOperation(HIDVorlix4x20& protocol);
+  // Ends it: kExitInterrupted when a second Ctrl-C stopped it, status otherwise.
+  int EndOperation(int status);
   int SplashUpload(const std::string& fileName, ModuleConnection& connection);
   int SplashDownload(const std::string& fileName, ModuleConnection& connection);
   int Display(const CliRequest& request, ModuleConnection& connection);
@@ -60,4 +67,5 @@ class DeviceCommands : public HIDGraphics {
   FILE* answers = stdin;
   // The protocol object of the running command, asked for a failure's detail.
   const HIDVorlix4x20* operating = nullptr;
+  OperationStop* stop = nullptr;
 };

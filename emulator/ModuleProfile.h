@@ -36,11 +36,16 @@ struct ModuleProfile {
   // A boot loader whose firmware's first block is blank stays in flasher mode after a
   // mode exit (it has nothing to start).
   bool blankFirmwareKeepsFlasher = false;
+  // Real time each memory write request takes, whatever the module's clock: 0 for none.
+  Clock::Duration realWriteTime{0};
   // Seed of the latency draws: a run is repeatable.
   uint32_t seed = 1;
 
   static ModuleProfile Friendly();
   static ModuleProfile Strict();
-  // "friendly" or "strict"; nothing for another name.
+  // Strict, and every memory write takes 20 ms of real time: long enough to press Ctrl-C
+  // in the middle of a firmware write.
+  static ModuleProfile Slow();
+  // "friendly", "strict" or "slow"; nothing for another name.
   static std::optional<ModuleProfile> Named(const std::string& name);
 };

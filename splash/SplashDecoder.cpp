@@ -57,6 +57,7 @@ SplashDecoder::Result SplashDecoder::Decode(const uint8_t* image, size_t length,
     pos += n + 1;
   }
   result.ok = ok && startedWithin;
-  result.noSplash = !startedWithin;
+  result.noSplash = !started;
+  result.startCut = started && !startedWithin;
   return result;
 }
