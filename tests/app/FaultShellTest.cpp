@@ -1,4 +1,5 @@
 #include <QListWidget>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -125,7 +126,13 @@ const std::vector<Task>& Tasks() {
          rig.prompter.messages.clear();
        },
        [](ShellRig& rig) { rig.Splash().OnDownload(); },
-       [](int) { return std::vector<std::string>{"ERROR: Memory read fffe\nsplash_read.hex was left as it was."}; }},
+       [](int) {
+         // The window's working files live in the user's data folder; the box names it.
+         const std::string file =
+             QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString() +
+             "/vorlix4x20/splash_read.hex";
+         return std::vector<std::string>{"ERROR: Memory read fffe\n" + file + " was left as it was."};
+       }},
   };
   return tasks;
 }
