@@ -31,12 +31,10 @@ int32_t MemoryProgrammer::EraseRange(bool quiet, uint32_t start, uint32_t end) {
   return 0;
 }
 
-int32_t MemoryProgrammer::Program(bool quiet, const MemoryLayout& memory, const std::string& fileName,
-                                  uint32_t limit, bool verify, bool* requestSent) {
-  detail.clear();
-  HexWritePlan plan;
+int32_t MemoryProgrammer::Check(const MemoryLayout& memory, const std::string& fileName, uint32_t limit,
+                                HexWritePlan& plan, std::string* detail) {
   if (!plan.Load(fileName, memory.AddressSpace(), limit)) {
-    detail = plan.Problem();
+    *detail = plan.Problem();
     return RESULT_BAD_INPUT;
   }
   // The module would refuse the first such record, and the recovery erase after the
@@ -48,11 +46,19 @@ int32_t MemoryProgrammer::Program(bool quiet, const MemoryLayout& memory, const 
                     "The file holds data at 0x%04X, inside the boot loader's area; a firmware file starts at "
                     "0x%04X. Nothing was sent to the module.",
                     *boot, kFirmwareStart);
-      detail = text;
+      *detail = text;
       Trace(0, "write: data at %x below the firmware\n", *boot);
       return RESULT_BOOT_LOADER_AREA;
     }
   }
+  return 0;
+}
+
+int32_t MemoryProgrammer::Program(bool quiet, const MemoryLayout& memory, const std::string& fileName,
+                                  uint32_t limit, bool verify, bool* requestSent) {
+  detail.clear();
+  HexWritePlan plan;
+  if (int32_t refused = Check(memory, fileName, limit, plan, &detail); refused != 0) return refused;
   if (memory.Erasable()) {
     if (int32_t erased = EraseBlocks(quiet, memory, plan, requestSent); erased != 0) return erased;
   }

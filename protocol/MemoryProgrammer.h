@@ -30,6 +30,10 @@ class MemoryProgrammer {
   explicit MemoryProgrammer(Link& link) : link(link) {}
 
   int32_t EraseRange(bool quiet, uint32_t start, uint32_t end);
+  // Reads and checks the file for the memory as Program does before its first request:
+  // 0, or the result code Program would give with the reason in *detail.
+  static int32_t Check(const MemoryLayout& memory, const std::string& fileName, uint32_t limit, HexWritePlan& plan,
+                       std::string* detail);
   // requestSent tells whether anything reached the module (then a failure needs the
   // recovery erase). verify: read the written bytes back and compare them with the file.
   int32_t Program(bool quiet, const MemoryLayout& memory, const std::string& fileName, uint32_t limit,

@@ -176,17 +176,20 @@ void CSplashDialog::OnCleanList() {
 }
 
 void CSplashDialog::OnUpload() {
-  ProtocolSplashMemory memory([this] { return host.CommandProtocol(); });
+  ProtocolSplashMemory memory([this] { return host.CommandProtocol(); },
+                              [this](const std::function<void()>& operation) { host.RunOperation(operation); });
   SplashTransfer(*rows, *this, host.Prompts(), memory, *encoder).UploadSplash();
 }
 
 void CSplashDialog::OnDownload() {
-  ProtocolSplashMemory memory([this] { return host.CommandProtocol(); });
+  ProtocolSplashMemory memory([this] { return host.CommandProtocol(); },
+                              [this](const std::function<void()>& operation) { host.RunOperation(operation); });
   SplashTransfer(*rows, *this, host.Prompts(), memory, *encoder).DownloadSplash();
 }
 
 void CSplashDialog::OnImportHex() {
-  ProtocolSplashMemory memory([this] { return host.CommandProtocol(); });
+  ProtocolSplashMemory memory([this] { return host.CommandProtocol(); },
+                              [this](const std::function<void()>& operation) { host.RunOperation(operation); });
   SplashTransfer(*rows, *this, host.Prompts(), memory, *encoder).ImportSplashHex();
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QFont>
+#include <functional>
 
 class HIDVorlix4x20;
 class Prompter;
 class DialogRunner;
 
 // What a page needs of the main window: the command interface's protocol object (null
-// when not connected), the mode switch, prompts and the text box font.
+// when not connected), the mode switch, prompts, the text box font and where memory
+// operations run.
 class CardHost {
  public:
   virtual ~CardHost() = default;
@@ -16,4 +18,7 @@ class CardHost {
   virtual Prompter& Prompts() = 0;
   virtual DialogRunner& Dialogs() = 0;
   virtual QFont TextFont() const = 0;
+  // Runs a memory operation on the protocol object; the window runs it whole on a worker
+  // thread and keeps painting (and refusing input) until it is over.
+  virtual void RunOperation(const std::function<void()>& operation) { operation(); }
 };
