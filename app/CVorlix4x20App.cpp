@@ -13,6 +13,7 @@
 #include "app/CVirtualModuleWindow.h"
 #include "app/CVorlix4x20Dlg.h"
 #include "app/GuiOptions.h"
+#include "support/OptionReader.h"
 #include "emulator/ModuleEmulator.h"
 #include "hid/EmulatorBackend.h"
 #include "hid/HidapiBackend.h"
@@ -58,6 +59,12 @@ void PlaceBeside(QWidget& mainWindow, QWidget& other) {
   }
 }
 
+// Whether the option takes a value of its own, as the option table says.
+bool TakesValue(const std::string& name) {
+  const OptionSpec* option = OptionSpec::Find(GuiOptions::All(), name);
+  return option && *option->value;
+}
+
 int UsageError(const QString& error) {
   std::fprintf(stderr, "vorlix4x20: %s\nTry 'vorlix4x20 --help'.\n", error.toUtf8().constData());
   return 2;
@@ -92,19 +99,18 @@ std::string CVorlix4x20App::Usage() {
          "\n"
          "Options:\n" +
          OptionSpec::HelpLines(GuiOptions::All()) +
-         "\n"
-         "Exit status: 0 closed normally; 1 the virtual module's state file could not be\n"
-         "read or saved; 2 usage error.\n";
+         "\n" + GuiOptions::ExitStatus();
 }
 
-const char* CVorlix4x20App::Version() { return "vorlix4x20 1.0\n"; }
+// The build sets the version from the project's, as it does for vorlix4x20-cli.
+const char* CVorlix4x20App::Version() { return "vorlix4x20 " VORLIX_VERSION "\n"; }
 
 CVorlix4x20App::Request CVorlix4x20App::EarlyRequest(int argc, char** argv, QString* error) {
   QStringList own{QStringLiteral("vorlix4x20")};
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     // The value of an option is not an option of its own.
-    if (argument == "--sim-state" || argument == "--sim-profile" || argument == "--trace") {
+    if (TakesValue(argument)) {
       own << QString::fromLocal8Bit(argv[i]);
       if (i + 1 < argc) own << QString::fromLocal8Bit(argv[++i]);
       continue;
@@ -129,22 +135,22 @@ CVorlix4x20App::Options CVorlix4x20App::ParseArguments(const QStringList& argume
     options.error = text;
     return options;
   };
-  for (int i = 1; i < arguments.size(); ++i) {
-    QString argument = arguments[i];
-    QString value;
-    bool hasValue = false;
-    if (const qsizetype equals = argument.indexOf('='); argument.startsWith(QLatin1String("--")) && equals > 0) {
-      value = argument.mid(equals + 1);
-      argument = argument.left(equals);
-      hasValue = true;
-    }
-    const bool takesValue = argument == QLatin1String("--sim-state") || argument == QLatin1String("--sim-profile") ||
-                            argument == QLatin1String("--trace");
-    if (takesValue && !hasValue) {
-      if (i + 1 >= arguments.size()) return fail(QStringLiteral("option ") + argument + QStringLiteral(" needs a value"));
-      value = arguments[++i];
-    }
-    if (argument == QLatin1String("--simulate")) {
+  std::vector<std::string> given;
+  for (qsizetype i = 1; i < arguments.size(); ++i) given.push_back(arguments[i].toStdString());
+  std::vector<OptionReader::Item> items;
+  std::string error;
+  if (!OptionReader::Read(
+          given, [](const std::string& name) { return OptionSpec::Find(GuiOptions::All(), name); }, &items, &error)) {
+    return fail(QString::fromStdString(error));
+  }
+  for (const OptionReader::Item& item : items) {
+    const QString argument = QString::fromStdString(item.name);
+    const QString value = QString::fromStdString(item.value);
+    const bool hasValue = item.inlineValue;
+    const bool takesValue = item.option && *item.option->value;
+    if (!item.isOption) {
+      return fail(QStringLiteral("unknown argument '") + value + QStringLiteral("'"));
+    } else if (argument == QLatin1String("--simulate")) {
       if (hasValue && value != QLatin1String("normal") && value != QLatin1String("flasher")) {
         return fail(QStringLiteral("--simulate takes normal or flasher, not '") + value + QStringLiteral("'"));
       }
@@ -174,7 +180,7 @@ CVorlix4x20App::Options CVorlix4x20App::ParseArguments(const QStringList& argume
     } else if (hasValue && !takesValue) {
       return fail(QStringLiteral("option ") + argument + QStringLiteral(" takes no value"));
     } else {
-      return fail(QStringLiteral("unknown argument '") + arguments[i] + QStringLiteral("'"));
+      return fail(QStringLiteral("unknown argument '") + QString::fromStdString(item.text) + QStringLiteral("'"));
     }
   }
   // Options of the virtual module ask for it.

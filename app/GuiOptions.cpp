@@ -19,3 +19,18 @@ const std::vector<OptionSpec> kOptions = {
 }  // namespace
 
 const std::vector<OptionSpec>& GuiOptions::All() { return kOptions; }
+
+const char* GuiOptions::ExitStatus() {
+  return "Exit status: 0 closed normally; 1 the virtual module's state file could not be\n"
+         "read or saved; 2 usage error.\n";
+}
+
+const char* GuiOptions::Examples() {
+  return "The window on a virtual module:\n"
+         "  vorlix4x20 --simulate\n"
+         "The window on the virtual module that vorlix4x20-cli's examples left behind (a\n"
+         "new one starts in flasher mode):\n"
+         "  vorlix4x20 --simulate=flasher --sim-state module.state\n"
+         "A virtual module as hard to please as a real one may be:\n"
+         "  vorlix4x20 --simulate --sim-profile strict\n";
+}

@@ -8,4 +8,8 @@
 class GuiOptions {
  public:
   static const std::vector<OptionSpec>& All();
+  // The exit statuses, for the usage text and the manual page.
+  static const char* ExitStatus();
+  // Examples for the manual page; lines that start with two blanks are command lines.
+  static const char* Examples();
 };

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "server/KeyMap.h"
+#include "support/OptionReader.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ constexpr const char* kSimFaultKinds[] = {"flasher", "unplug", "eeprom", "late"}
 struct Limits {
   const char* name;
   uint32_t max;
+  uint32_t min = 0;
 };
 
 class Parser {
@@ -24,12 +26,15 @@ class Parser {
   ArgumentParser::Result Run();
 
  private:
+  // The command the words name, options and their values skipped; null when they name
+  // none. Tells which of a command's options take a value.
+  const CommandSpec* FindCommand() const;
+  // The option of that name: a global one, else one of the command's own. Before the
+  // command is known, the first command's that has one of that name.
+  static const OptionSpec* Lookup(const std::string& name, const CommandSpec* command);
+  // "--to and --dump belong to compare", for an option of another command.
+  static std::string Belonging(const std::string& name);
   bool ReadOptions();
-  // Options that take a value. serve's --keys takes a key map; selftest's stands alone.
-  static bool TakesValue(const std::string& name, bool serving);
-  // Whether the command's first word is serve (options and their values skipped).
-  bool Serving() const;
-  bool TakeValue(size_t& i, const std::string& name, const std::string* inlineValue, std::string& value);
   bool ConvertArguments(const std::vector<std::string>& args);
   bool Number(const std::string& text, Limits limits, uint32_t& value);
   bool Range(const std::vector<std::string>& args, size_t first, uint32_t from, uint32_t to);
@@ -46,66 +51,67 @@ class Parser {
   bool version = false;
   bool simModeGiven = false;
   bool toGiven = false;
-  bool selftestGiven = false;
-  bool serveGiven = false;  // --listen, --port or --keys
   std::string toText;
   bool simModulesGiven = false;
 };
 
-bool Parser::TakesValue(const std::string& name, bool serving) {
-  return name == "--sim-mode" || name == "--sim-state" || name == "--path" || name == "--trace" || name == "--to" ||
-         name == "--sim-profile" || name == "--trace-file" || name == "--listen" || name == "--port" ||
-         name == "--log" || name == "--sim-modules" || name == "--sim-fault" || name == "-o" || name == "--output" ||
-         (name == "--keys" && serving);
+const OptionSpec* Parser::Lookup(const std::string& name, const CommandSpec* command) {
+  if (const OptionSpec* global = OptionSpec::Find(CommandCatalog::Options(), name)) return global;
+  if (command) return OptionSpec::Find(command->options, name);
+  for (const CommandSpec& spec : CommandCatalog::All()) {
+    if (const OptionSpec* own = OptionSpec::Find(spec.options, name)) return own;
+  }
+  return nullptr;
 }
 
-bool Parser::Serving() const {
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument == "--") return i + 1 < arguments.size() && arguments[i + 1] == "serve";
-    if (argument.size() < 2 || argument[0] != '-') return argument == "serve";
-    if (argument.find('=') == std::string::npos && TakesValue(argument, false)) ++i;
+std::string Parser::Belonging(const std::string& name) {
+  for (const CommandSpec& spec : CommandCatalog::All()) {
+    if (!OptionSpec::Find(spec.options, name)) continue;
+    std::string names;
+    for (size_t i = 0; i < spec.options.size(); ++i) {
+      if (i > 0) names += i + 1 == spec.options.size() ? " and " : ", ";
+      names += spec.options[i].Names().front();
+    }
+    return names + (spec.options.size() == 1 ? " belongs to " : " belong to ") + spec.words;
   }
-  return false;
+  return "";
 }
 
-bool Parser::TakeValue(size_t& i, const std::string& name, const std::string* inlineValue, std::string& value) {
-  if (inlineValue) {
-    value = *inlineValue;
-    return true;
+const CommandSpec* Parser::FindCommand() const {
+  std::vector<OptionReader::Item> items;
+  std::string ignored;  // ReadOptions says what is wrong
+  OptionReader::Read(
+      arguments, [](const std::string& name) { return Lookup(name, nullptr); }, &items, &ignored);
+  std::vector<std::string> words;
+  for (const OptionReader::Item& item : items) {
+    if (!item.isOption) words.push_back(item.value);
   }
-  if (i + 1 >= arguments.size()) return Fail("option " + name + " needs a value");
-  value = arguments[++i];
-  return true;
+  if (!words.empty() && words[0] == "help") words.erase(words.begin());
+  return CommandCatalog::Match(words, nullptr);
 }
 
 bool Parser::ReadOptions() {
   CliRequest& request = result.request;
-  const bool serving = Serving();
-  bool endOfOptions = false;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (endOfOptions || argument.size() < 2 || argument[0] != '-') {
-      positional.push_back(argument);
+  const CommandSpec* command = FindCommand();
+  std::vector<OptionReader::Item> items;
+  std::string error;
+  if (!OptionReader::Read(
+          arguments, [command](const std::string& name) { return Lookup(name, command); }, &items, &error)) {
+    return Fail(error);
+  }
+  for (const OptionReader::Item& item : items) {
+    if (!item.isOption) {
+      positional.push_back(item.value);
       continue;
     }
-    if (argument == "--") {
-      endOfOptions = true;
-      continue;
+    const std::string& name = item.name;
+    if (!item.option) {
+      const std::string owner = Belonging(name);
+      return Fail(owner.empty() ? "unknown option '" + item.text + "'" : owner);
     }
-    std::string name = argument;
-    std::string inlineText;
-    const std::string* inlineValue = nullptr;
-    if (size_t equals = argument.find('='); argument.rfind("--", 0) == 0 && equals != std::string::npos) {
-      name = argument.substr(0, equals);
-      inlineText = argument.substr(equals + 1);
-      inlineValue = &inlineText;
-    }
-    const bool takesValue = TakesValue(name, serving);
-    if (inlineValue && !takesValue) return Fail("option " + name + " takes no value");
-
-    std::string value;
-    if (takesValue && !TakeValue(i, name, inlineValue, value)) return false;
+    const bool takesValue = *item.option->value;
+    if (item.inlineValue && !takesValue) return Fail("option " + name + " takes no value");
+    const std::string& value = item.value;
     if (name == "-h" || name == "--help") {
       help = true;
     } else if (name == "--version") {
@@ -127,19 +133,15 @@ bool Parser::ReadOptions() {
         return Fail("--sim-profile takes strict or friendly, not '" + value + "'");
       request.simProfile = value;
       simModeGiven = true;
-    } else if (name == "--keys" && !serving) {
+    } else if (name == "--keys" && !takesValue) {
       request.keys = true;
-      selftestGiven = true;
     } else if (name == "--write") {
       request.write = true;
-      selftestGiven = true;
     } else if (name == "--yes") {
       request.yes = true;
-      selftestGiven = true;
     } else if (name == "--trace-file") {
       if (value.empty()) return Fail("--trace-file needs a file name");
       request.traceFile = value;
-      selftestGiven = true;
     } else if (name == "--sim-state") {
       if (value.empty()) return Fail("--sim-state needs a file name");
       request.simState = value;
@@ -153,17 +155,14 @@ bool Parser::ReadOptions() {
     } else if (name == "--listen") {
       if (value.empty()) return Fail("--listen needs an address");
       request.listenAddress = value;
-      serveGiven = true;
     } else if (name == "--port") {
       uint32_t number = 0;
       if (!Number(value, {"--port", 65535}, number)) return false;
       request.listenPort = static_cast<uint16_t>(number);
-      serveGiven = true;
     } else if (name == "--keys") {
       std::string why;
       if (!KeyMap().Parse(value, &why)) return Fail("--keys: " + why);
       request.keyMap = value;
-      serveGiven = true;
     } else if (name == "--to") {
       toGiven = true;
       toText = value;
@@ -177,14 +176,13 @@ bool Parser::ReadOptions() {
       request.logFile = value;
     } else if (name == "--sim-modules") {
       uint32_t count = 0;
-      if (!Number(value, {"--sim-modules", kMaxSimModules}, count)) return false;
-      if (count == 0) return Fail("--sim-modules must be 1.." + std::to_string(kMaxSimModules) + ", not " + value);
+      if (!Number(value, {"--sim-modules", kMaxSimModules, 1}, count)) return false;
       request.simModules = static_cast<int>(count);
       simModulesGiven = true;
     } else if (name == "--sim-fault") {
       request.simFaults.push_back(value);
     } else {
-      return Fail("unknown option '" + argument + "'");
+      return Fail("unknown option '" + item.text + "'");
     }
   }
   return true;
@@ -193,8 +191,9 @@ bool Parser::ReadOptions() {
 bool Parser::Number(const std::string& text, Limits limits, uint32_t& value) {
   std::optional<uint32_t> number = ArgumentParser::ParseNumberArgument(text);
   if (!number) return Fail(std::string(limits.name) + ": '" + text + "' is not a number (8192, x2000 or 0x2000)");
-  if (*number > limits.max) {
-    return Fail(std::string(limits.name) + " must be 0.." + std::to_string(limits.max) + ", not " + text);
+  if (*number > limits.max || *number < limits.min) {
+    return Fail(std::string(limits.name) + " must be " + std::to_string(limits.min) + ".." +
+                std::to_string(limits.max) + ", not " + text);
   }
   value = *number;
   return true;
@@ -307,26 +306,6 @@ ArgumentParser::Result Parser::Run() {
   const int count = static_cast<int>(args.size());
   if (count < request.command->minArgs || count > request.command->maxArgs) {
     Fail(std::string("usage: vorlix4x20-cli ") + request.command->synopsis);
-    return result;
-  }
-  if ((toGiven || request.dump) && request.command->id != CommandId::Compare) {
-    Fail("--to and --dump belong to compare");
-    return result;
-  }
-  if (!request.output.empty() && request.command->id != CommandId::SplashHeader) {
-    Fail("-o belongs to splash header");
-    return result;
-  }
-  if (selftestGiven && request.command->id != CommandId::SelfTest) {
-    Fail("--keys, --write, --yes and --trace-file belong to selftest");
-    return result;
-  }
-  if ((request.watch || !request.logFile.empty()) && request.command->id != CommandId::Provision) {
-    Fail("--watch and --log belong to provision");
-    return result;
-  }
-  if (serveGiven && request.command->id != CommandId::Serve) {
-    Fail("--listen, --port and --keys belong to serve");
     return result;
   }
   if (!request.simulate && (simModeGiven || !request.simState.empty())) {

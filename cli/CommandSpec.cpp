@@ -44,7 +44,7 @@ const std::vector<CommandSpec> kCommands = {
      "loader's area), is refused before anything is sent, with the line and reason or\n"
      "the address on the next line. If programming or the compare fails, the\n"
      "firmware's first block is erased so that a half-written firmware cannot start.\n",
-     "FILE cannot be read or is not a valid firmware HEX file, or programming or the\ncompare failed"},
+     "FILE cannot be read or is not a valid firmware HEX file, or programming or the compare failed"},
     {CommandId::FirmwareUpdate, "firmware update", "firmware update FILE [--no-verify]", 1, 1, DeviceNeed::AnyMode,
      "the whole firmware update in one go",
      "Updates the firmware from the Intel HEX file FILE in either mode: checks the\n"
@@ -53,8 +53,8 @@ const std::vector<CommandSpec> kCommands = {
      "normal mode and prints the version before and after. A file that cannot be\n"
      "used is refused before the module is switched. If programming fails, the\n"
      "module stays in flasher mode with the firmware's first block erased.\n",
-     "FILE cannot be read or is not a valid firmware HEX file, the module did not\ncome back after a "
-     "switch, programming or the compare failed, or the new firmware\ndoes not start"},
+     "FILE cannot be read or is not a valid firmware HEX file, the module did not come back after a switch, "
+     "programming or the compare failed, or the new firmware does not start"},
     {CommandId::FlashErase, "flash erase", "flash erase [FROM TO]", 0, 2, DeviceNeed::FlasherMode,
      "erase flash (default x2000 x6000)",
      "Erases the flash in 64-byte blocks from FROM up to, not including, TO.\n"
@@ -83,7 +83,7 @@ const std::vector<CommandSpec> kCommands = {
      "checked first: it must decode and be smaller than the module's splash budget.\n"
      "After writing, the image is read back and compared (--no-verify skips that).\n"
      "Needs normal mode.\n",
-     "FILE cannot be read, is not a splash image or is too large, or programming or the\ncompare failed"},
+     "FILE cannot be read, is not a splash image or is too large, or programming or the compare failed"},
     {CommandId::SplashDownload, "splash download", "splash download FILE", 1, 1, DeviceNeed::NormalMode,
      "read the stored splash image into a HEX file",
      "Reads the stored splash image (its stored size + 3 bytes) into the Intel HEX\n"
@@ -102,10 +102,10 @@ const std::vector<CommandSpec> kCommands = {
      "write SplashContent.h for an image (no module)",
      "Decodes the splash image in FILE and writes the C header for its items, as an\n"
      "upload from the splash editor does (initialisation records from lcd.ini in the\n"
-     "working directory, or the built-in ones), and says what it wrote.\n"
-     "-o OUT writes the header to OUT instead of SplashContent.h in the working\n"
-     "directory. No module needed.\n",
-     "FILE cannot be read or does not decode, or the header cannot be written"},
+     "working directory, or the built-in ones), and says what it wrote, by default\n"
+     "to SplashContent.h in the working directory. No module needed.\n",
+     "FILE cannot be read or does not decode, or the header cannot be written",
+     {{"-o, --output", "OUT", "write the header to OUT instead", ""}}},
     {CommandId::LcdText, "lcd text", "lcd text TEXT", 1, 1, DeviceNeed::NormalMode,
      "show TEXT; \\0..\\7 are the custom characters",
      "Shows TEXT on the four rows of the display, as the LCD page sends its text box:\n"
@@ -115,8 +115,8 @@ const std::vector<CommandSpec> kCommands = {
      "arrows, half-width katakana, some Greek letters and symbols such as a umlaut,\n"
      "o umlaut, u umlaut, degree) are shown as themselves, others as a full block;\n"
      "what is beyond the four rows is cut. Either is said on standard error.\n"
-     "Needs normal mode.\n"
-     "Example: vorlix4x20-cli lcd text \"$(printf 'Hello\\nworld \\\\0')\"\n",
+     "Needs normal mode. Example:\n"
+     "  vorlix4x20-cli lcd text \"$(printf 'Hello\\nworld \\\\0')\"\n",
      "the text was cut or holds characters the display lacks (it is shown all the same), or the module did not take it"},
     {CommandId::LcdLeds, "lcd leds", "lcd leds MASK", 1, 1, DeviceNeed::NormalMode,
      "light the LEDs in MASK (bit 0 is LED1)",
@@ -140,12 +140,14 @@ const std::vector<CommandSpec> kCommands = {
      "including, END (default x8000); addresses a file leaves out count as FF. Prints\n"
      "the first 15 differences, or that the files are identical; exit status 1 when\n"
      "they differ. Only the addresses the files hold are compared one by one, so END\n"
-     "may be as large as xFFFFFFFF.\n"
-     "--dump also writes their hexadecimal dumps f1.txt and f2.txt (one line per 32\n"
-     "addresses up to END) into the working directory, each completely or not at all.\n"
-     "No module needed.\n",
-     "the files differ, a file cannot be read or is not a HEX file, or a dump cannot be written"},
-    {CommandId::SelfTest, "selftest", "selftest [--keys] [--write] [--trace-file FILE]", 0, 0,
+     "may be as large as xFFFFFFFF. No module needed.\n",
+     "the files differ, a file cannot be read or is not a HEX file, or a dump cannot be written",
+     {{"--to", "END", "compare up to, not including, END (default x8000)", ""},
+      {"--dump", "",
+       "also write their hexadecimal dumps f1.txt and f2.txt (one\nline per 32 addresses up to END) into the working\n"
+       "directory, each completely or not at all",
+       ""}}},
+    {CommandId::SelfTest, "selftest", "selftest [--keys] [--write [--yes]] [--trace-file FILE]", 0, 0,
      DeviceNeed::AnyMode, "check a module end to end, one line per check",
      "Checks the module without changing what it stores, in under a minute, and prints\n"
      "one line per check: ok, failed with the reason, or skipped. The checks: the\n"
@@ -153,53 +155,59 @@ const std::vector<CommandSpec> kCommands = {
      "sizes, a text on the display (then the display is initialised again), the LEDs,\n"
      "backlight and contrast stepped, the EEPROM read twice and compared, the stored\n"
      "splash read and decoded. In flasher mode only the first two run. Exit status 0\n"
-     "when every check passed, 1 otherwise.\n"
-     "--keys             also asks you to press a key on the module (20 s).\n"
-     "--write            also writes the EEPROM and the splash memory with test\n"
-     "                   content, reads it back, and restores and verifies what they\n"
-     "                   held; asks first unless --yes is given.\n"
-     "--trace-file FILE  writes the whole report trace into FILE: send it with a bug\n"
-     "                   report.\n",
-     "a check failed"},
+     "when every check passed, 1 otherwise.\n",
+     "a check failed",
+     {{"--keys", "", "also ask you to press a key on the module (20 s)", ""},
+      {"--write", "",
+       "also write the EEPROM and the splash memory with test\ncontent, read it back, and restore and verify what they\n"
+       "held; asks first",
+       ""},
+      {"--yes", "", "with --write: write without asking", ""},
+      {"--trace-file", "FILE", "write the whole report trace into FILE: send it with a\nbug report", ""}}},
     {CommandId::SimShow, "sim show", "sim show", 0, 0, DeviceNeed::Simulator,
      "show the virtual module (with --simulate)",
      "Prints the virtual module's mode, its four display rows (each code as the\n"
-     "character the display draws, in UTF-8; custom characters as \\0..\\7), LEDs,\n"
-     "backlight and contrast, without connecting to it. Needs --simulate, usually\n"
-     "with --sim-state FILE.\n",
+     "character the display draws, in UTF-8, one column a cell; custom characters as\n"
+     "circled digits 0..7), LEDs, backlight and contrast, without connecting to it.\n"
+     "Needs --simulate, usually with --sim-state FILE.\n",
      "the state file cannot be read"},
     {CommandId::Provision, "provision", "provision PLAN [--watch] [--log FILE]", 1, 1, DeviceNeed::EveryModule,
-     "write firmware, EEPROM and splash to every module",
+     "write firmware, EEPROM and splash to all modules",
      "Provisions every module attached, in parallel, from the plan PLAN, an INI file:\n"
      "  [provision]\n"
      "  firmware = firmware.hex     ; written in flasher mode\n"
-     "  firmware-version = 1.03     ; skip modules that already run this version\n"
+     "  firmware-version = 1.03     ; modules already on it keep theirs\n"
      "  eeprom = settings.hex\n"
-     "  splash = splash_write.hex   ; a splash image as the splash editor writes it\n"
+     "  splash = splash_write.hex   ; as the splash editor writes it\n"
      "Every key is optional; paths are relative to the plan. Each module is switched\n"
      "to flasher mode for its firmware and back, every write is read back and\n"
      "compared, and the version and splash sizes are read at the end. A module whose\n"
      "firmware write fails is left in flasher mode.\n"
      "On a terminal a table shows every module's step and progress; otherwise one\n"
-     "line per step. --log FILE appends one JSON line per module and attempt.\n"
-     "--watch keeps going, provisioning each module plugged in, until Ctrl-C.\n"
+     "line per step.\n"
      "--path DEVICE (a device path or a USB port location such as 1-1.4) limits it\n"
      "to that module. Ctrl-C lets the steps under way finish, then stops.\n"
      "Exit status 0 only when every module was provisioned.\n",
-     "PLAN or the log cannot be used, or a module was not provisioned (the table and the log say which step failed)"},
+     "PLAN or the log cannot be used, or a module was not provisioned (the table and the log say which step failed)",
+     {{"--watch", "", "keep going, provisioning each module plugged in, until\nCtrl-C", ""},
+      {"--log", "FILE", "append one JSON line per module and attempt to FILE", ""}}},
     {CommandId::Serve, "serve", "serve [--listen ADDR] [--port PORT] [--keys MAP]", 0, 0, DeviceNeed::NormalMode,
      "show LCDproc clients' screens on the module",
      "Runs a display server that speaks the LCDproc client protocol, so lcdproc,\n"
      "lcdexec, lcdvc and other LCDproc clients show their screens on the module. It\n"
      "listens on 127.0.0.1 port 13666 unless --listen and --port say otherwise, and\n"
-     "runs until SIGINT or SIGTERM. Without a module it waits for one; a module\n"
-     "unplugged while serving is redrawn when it is back, and the clients stay.\n"
-     "--keys maps the module's keys 1..8 and infrared codes to key names, e.g.\n"
-     "\"1=Escape,2=Up,3=Down,4=Enter,5=Left,6=Right,ir:0x16=Up\" (that, with 7=F1\n"
-     "and 8=F2, is the default). Escape opens the menu of clients such as lcdexec.\n"
-     "With --simulate it drives the virtual module; --sim-state FILE keeps what the\n"
-     "display last showed for 'sim show'.\n",
-     "the address and port cannot be listened on (in use, or not on this machine)"},
+     "runs until SIGINT or SIGTERM. Without a module it says so and waits for one,\n"
+     "and says when it has one; a module unplugged while serving is redrawn when it\n"
+     "is back, and the clients stay. The key Escape opens the menu of clients such as\n"
+     "lcdexec. With --simulate it drives the virtual module; --sim-state FILE keeps\n"
+     "what the display last showed for 'sim show'.\n",
+     "the address and port cannot be listened on (in use, or not on this machine)",
+     {{"--listen", "ADDR", "the address to listen on (default 127.0.0.1)", ""},
+      {"--port", "PORT", "the TCP port to listen on (default 13666)", ""},
+      {"--keys", "MAP",
+       "name the module's keys 1..8 and infrared codes, e.g.\n"
+       "1=Escape,2=Up,3=Down,4=Enter,5=Left,6=Right,ir:0x16=Up\n(that, with 7=F1 and 8=F2, is the default)",
+       ""}}},
 };
 
 const std::vector<OptionSpec> kOptions = {

@@ -42,8 +42,9 @@ enum class DeviceNeed {
   EveryModule,  // every module on the bus, each through a connection of its own
 };
 
-// One command of the companion: the words that name it, how many arguments it takes and
-// its help. The parser and the help texts both read this table, so they cannot disagree.
+// One command of the companion: the words that name it, how many arguments it takes, its
+// own options and its help. The parser, the help, the manual page and the completion all
+// read this table, so they cannot disagree.
 struct CommandSpec {
   CommandId id;
   const char* words;     // "flash read"
@@ -56,6 +57,8 @@ struct CommandSpec {
   // When the command exits with status 1 (failed), for its help; null when it never does.
   // Usage errors (2) and a missing or wrong module (3) are the same for every command.
   const char* failed = nullptr;
+  // The options only this command takes (the global ones are CommandCatalog::Options()).
+  std::vector<OptionSpec> options = {};
 };
 
 class CommandCatalog {

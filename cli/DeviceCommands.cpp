@@ -307,6 +307,11 @@ int DeviceCommands::SplashUpload(const std::string& fileName, ModuleSession& con
                                             image.Problem()));
     return kExitFailed;
   }
+  // A file that is no splash image at all is said to be one, before its size is weighed.
+  if (const std::string why = image.NotAnImage(fileName); !why.empty()) {
+    console.Err("Hex file seems to be invalid!\n" + why);
+    return kExitFailed;
+  }
   protocol.RequestMaxStxSize();
   const int32_t budget = SplashBudget(protocol.MaxStxSize());
   const std::string usage = Format("Splash uses %d from %d bytes", static_cast<int>(image.Size()), budget);
@@ -316,7 +321,7 @@ int DeviceCommands::SplashUpload(const std::string& fileName, ModuleSession& con
   }
   // What the module plays at every power-up must be a splash image, not just any file.
   SplashItemVector items;
-  if (!image.HeaderMatches() || !image.Decode(items, budget)) {
+  if (!image.Decode(items, budget)) {
     console.Err("Hex file seems to be invalid!");
     return kExitFailed;
   }

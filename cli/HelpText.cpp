@@ -27,6 +27,19 @@ constexpr const char* kExitStatus =
 
 constexpr size_t kWidth = 80;
 
+// The end of the word at pos: the next blank or line break outside square brackets, so
+// that "[--trace-file FILE]" stays whole; text.size() when there is none.
+size_t WordEnd(const std::string& text, size_t pos) {
+  int depth = 0;
+  for (; pos < text.size(); ++pos) {
+    const char c = text[pos];
+    if (c == '[') ++depth;
+    if (c == ']' && depth > 0) --depth;
+    if ((c == ' ' || c == '\n') && depth == 0) return pos;
+  }
+  return text.size();
+}
+
 // Words of text laid into lines of kWidth, each starting with indent (the first with first).
 std::string Wrap(const std::string& first, const std::string& indent, const std::string& text) {
   std::string out = first;
@@ -34,8 +47,8 @@ std::string Wrap(const std::string& first, const std::string& indent, const std:
   bool lineEmpty = true;
   size_t pos = 0;
   while (pos < text.size()) {
-    size_t space = text.find(' ', pos);
-    if (space == std::string::npos) space = text.size();
+    // A line break in the text is white space like any other: the lines are laid anew.
+    const size_t space = WordEnd(text, pos);
     const std::string word = text.substr(pos, space - pos);
     pos = space + 1;
     if (!lineEmpty && column + 1 + word.size() > kWidth) {
@@ -96,7 +109,7 @@ bool TakesNumbers(const CommandSpec& spec) {
 }
 
 std::string Usage(const std::string& synopsis) {
-  return std::string("Usage: ") + HelpText::kProgram + " [OPTIONS] " + synopsis + "\n";
+  return Wrap(std::string("Usage: ") + HelpText::kProgram + " [OPTIONS] ", std::string(7, ' '), synopsis);
 }
 
 std::string CommandLines(const std::vector<const CommandSpec*>& commands) {
@@ -126,8 +139,9 @@ std::string HelpText::Program() {
 std::string HelpText::Topic(const std::string& topic) {
   for (const CommandSpec& spec : CommandCatalog::All()) {
     if (topic == spec.words) {
+      const std::string options = spec.options.empty() ? "" : "\nOptions:\n" + OptionSpec::HelpLines(spec.options);
       return Usage(spec.synopsis) + "\n" + spec.details + (ResetsOnConnect(spec) ? kDisplayReset : "") +
-             (TakesNumbers(spec) ? kNumbers : "") + "\n" + CommandExitStatus(spec);
+             (TakesNumbers(spec) ? kNumbers : "") + options + "\n" + CommandExitStatus(spec);
     }
   }
   std::vector<const CommandSpec*> group = CommandCatalog::Group(topic);

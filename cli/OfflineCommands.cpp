@@ -69,6 +69,10 @@ int OfflineCommands::SplashShow(const std::string& fileName) {
     console.Err(std::string(kInvalidSplash) + "\n" + image.Problem());
     return kExitFailed;
   }
+  if (const std::string why = image.NotAnImage(fileName); !why.empty()) {
+    console.Err(std::string(kInvalidSplash) + "\n" + why);
+    return kExitFailed;
+  }
   const bool ok = image.Decode(items, kNoBudget);
   for (int i = 0; i < items.Count(); ++i) console.Out(LcdCharset::ToUtf8(DescribeItem(items.ItemAt(i))));
   if (!ok) {
@@ -83,6 +87,10 @@ int OfflineCommands::SplashHeader(const std::string& fileName, const std::string
   SplashItemVector items;
   if (!image.Load(fileName)) {
     console.Err(std::string(kInvalidSplash) + "\n" + image.Problem());
+    return kExitFailed;
+  }
+  if (const std::string why = image.NotAnImage(fileName); !why.empty()) {
+    console.Err(std::string(kInvalidSplash) + "\n" + why);
     return kExitFailed;
   }
   if (!image.Decode(items, kNoBudget)) {
@@ -111,12 +119,23 @@ int OfflineCommands::SplashHeader(const std::string& fileName, const std::string
 }
 
 std::string OfflineCommands::ShowRow(const std::string& row) {
-  std::string codes = row;
-  // Codes 8..15 draw the custom characters as 0..7 do.
-  for (char& c : codes) {
-    if (static_cast<uint8_t>(c) >= 8 && static_cast<uint8_t>(c) < 16) c = static_cast<char>(c - 8);
+  // One terminal column per display cell, so that the frame around the rows stays
+  // aligned: the custom characters (codes 0..15, 8..15 repeating 0..7) as circled digits
+  // ⓪..⑦, code 0x5C as the yen sign it draws, every other code as the character it draws.
+  static const char* const kCustom[8] = {"\u24EA", "\u2460", "\u2461", "\u2462",
+                                         "\u2463", "\u2464", "\u2465", "\u2466"};
+  std::string shown;
+  for (char c : row) {
+    const uint8_t code = static_cast<uint8_t>(c);
+    if (code < 16) {
+      shown += kCustom[code & 7];
+    } else if (code == 0x5C) {
+      shown += "\u00A5";
+    } else {
+      shown += LcdCharset::ToUtf8(std::string_view(&c, 1));
+    }
   }
-  return LcdCharset::ToUtf8(EscapeText(reinterpret_cast<const uint8_t*>(codes.data()), codes.size()));
+  return shown;
 }
 
 int OfflineCommands::SimShow(const ModuleEmulator& module) {

@@ -43,6 +43,10 @@ execute_process(COMMAND gzip -9nc ${CMAKE_BINARY_DIR}/packaging/changelog
                 OUTPUT_FILE ${CMAKE_BINARY_DIR}/packaging/changelog.gz COMMAND_ERROR_IS_FATAL ANY)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The example files the README's and the manual's examples work on; only the shipped
+# ones, not what trying them leaves in the folder.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+        FILES_MATCHING PATTERN "*.hex" PATTERN "*.ini")
 
 # The Debian package (scripts/package): CPack's DEB generator over the install rules above.
 set(VORLIX_SYSTEMD_UNITS "")
@@ -87,6 +91,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt loads its SVG image and icon plugins at run time, unseen by dpkg-shlibdeps: without
 # them the programs' icons stay blank.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS libqt6svg6)
+# The completion of vorlix4x20-cli's commands, options and files needs bash's completion.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS bash-completion)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${_scripts})
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)

@@ -1,7 +1,6 @@
 #include "manual/BashCompletion.h"
 
 #include <algorithm>
-#include <cctype>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -32,45 +31,47 @@ std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 std::string Offer(const std::string& placeholder, const std::string& choices) {
   if (!choices.empty()) return choices;
-  if (placeholder.rfind("FILE", 0) == 0) return kFiles;
+  for (const char* file : {"FILE", "PLAN", "OUT"}) {
+    if (placeholder.rfind(file, 0) == 0) return kFiles;
+  }
   if (placeholder == "DEVICE") return kDevices;
   return "";
 }
 
-// A command's arguments and own options, read from its synopsis
-// ("compare FILE1 FILE2 [--to END] [--dump]").
-struct Arguments {
-  std::vector<std::string> slots;  // what to offer for each argument in turn
-  std::vector<std::string> options;
-  std::vector<std::string> valueOptions;  // own options followed by a value
-};
-
-Arguments ReadSynopsis(const CommandSpec& spec) {
+// What to offer for each argument of a command in turn, read from its synopsis
+// ("compare FILE1 FILE2 [--to END] [--dump]" gives two files); its options and their
+// values are not arguments.
+std::vector<std::string> ArgumentSlots(const CommandSpec& spec) {
   std::string plain = spec.synopsis;
   std::replace(plain.begin(), plain.end(), '[', ' ');
   std::replace(plain.begin(), plain.end(), ']', ' ');
-  std::vector<std::string> tokens = Words(plain);
-  Arguments arguments;
+  const std::vector<std::string> tokens = Words(plain);
+  std::vector<std::string> slots;
   for (size_t i = Words(spec.words).size(); i < tokens.size(); ++i) {
     const std::string& token = tokens[i];
     if (token[0] == '-') {
-      arguments.options.push_back(token);
-      const bool valueFollows = i + 1 < tokens.size() && tokens[i + 1][0] != '-' &&
-                                std::none_of(tokens[i + 1].begin(), tokens[i + 1].end(),
-                                            [](unsigned char c) { return std::islower(c); });
-      if (valueFollows) {
-        arguments.valueOptions.push_back(token);
-        ++i;
-      }
+      const OptionSpec* option = OptionSpec::Find(spec.options, token);
+      if (!option) option = OptionSpec::Find(CommandCatalog::Options(), token);
+      if (option && *option->value) ++i;
     } else if (token.find('|') != std::string::npos) {
       std::string choices = token;
       std::replace(choices.begin(), choices.end(), '|', ' ');
-      arguments.slots.push_back(choices);
+      slots.push_back(choices);
     } else {
-      arguments.slots.push_back(Offer(token, ""));
+      slots.push_back(Offer(token, ""));
     }
   }
-  return arguments;
+  return slots;
+}
+
+// Whether some command takes an option of that name without a value (selftest's --keys,
+// where serve's takes a map): the completion cannot tell which, and takes it as a switch.
+bool SomewhereASwitch(const std::string& name) {
+  for (const CommandSpec& spec : CommandCatalog::All()) {
+    const OptionSpec* option = OptionSpec::Find(spec.options, name);
+    if (option && !*option->value) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -104,14 +105,20 @@ std::string BashCompletion::Cli() {
   std::vector<std::pair<std::string, std::vector<std::string>>> groups;  // first word, its second words
   for (const CommandSpec* spec : commands) {
     const std::vector<std::string> words = Words(spec->words);
-    Arguments arguments = ReadSynopsis(*spec);
-    for (const std::string& option : arguments.valueOptions) {
-      if (valueOptions.insert(option).second) valueCases += "    " + option + ") return ;;\n";
+    std::vector<std::string> own;
+    for (const OptionSpec& option : spec->options) {
+      for (const std::string& name : option.Names()) {
+        own.push_back(name);
+        if (!*option.value || SomewhereASwitch(name) || !valueOptions.insert(name).second) continue;
+        const std::string offer = Offer(option.value, option.choices);
+        valueCases += "    " + name + ") " + (offer.empty() ? "" : function + "_offer " + Quoted(offer) + "; ") +
+                      "return ;;\n";
+      }
     }
     std::string slots;
-    for (const std::string& slot : arguments.slots) slots += (slots.empty() ? "" : " ") + Quoted(slot);
+    for (const std::string& slot : ArgumentSlots(*spec)) slots += (slots.empty() ? "" : " ") + Quoted(slot);
     commandCases += std::string("    \" ") + spec->words + " \"*) used=" + std::to_string(words.size()) + "; slots=(" + slots +
-                    "); own=" + Quoted(Join(arguments.options)) + " ;;\n";
+                    "); own=" + Quoted(Join(own)) + " ;;\n";
   }
   for (const CommandSpec& spec : CommandCatalog::All()) {
     const std::vector<std::string> words = Words(spec.words);

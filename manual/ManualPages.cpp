@@ -24,6 +24,29 @@ constexpr const char* kGuiDescription =
     "Without a module attached, --simulate runs everything against a built-in virtual\n"
     "module, shown in a window of its own.\n";
 
+// The README's examples, which a test runs as written, with the installed program.
+constexpr const char* kCliExamples =
+    "Everything on the virtual module, in a copy of the example files the package\n"
+    "installs; --sim-state keeps one virtual module from call to call:\n"
+    "  cp -r /usr/share/doc/vorlix4x20/examples . && cd examples\n"
+    "  cli=\"vorlix4x20-cli --simulate --sim-state module.state\"\n"
+    "  $cli list\n"
+    "  $cli mode flasher\n"
+    "  $cli firmware write firmware.hex\n"
+    "  $cli flash read check.hex x2000 x6000\n"
+    "  $cli compare firmware.hex check.hex --to x6000\n"
+    "  $cli mode normal\n"
+    "  $cli eeprom write eeprom.hex\n"
+    "  $cli splash upload splash.hex\n"
+    "  $cli info\n"
+    "  $cli lcd text \"$(printf 'Hello\\nworld \\\\0')\"\n"
+    "  $cli sim show\n"
+    "  $cli splash show splash.hex\n"
+    "  $cli splash header splash.hex -o SplashContent.h\n"
+    "  $cli provision provision.ini --log provision.jsonl\n"
+    "\n"
+    "The same on a real module: the commands without --simulate and --sim-state.\n";
+
 void Files(RoffText& page) {
   page.Section("FILES");
   page.Item("\\fI" + RoffText::Escape(kUdevRule) + "\\fR", kAccess);
@@ -42,11 +65,16 @@ std::string ManualPages::Cli(const std::string& version) {
   page.Section("OPTIONS");
   page.Options(CommandCatalog::Options());
   page.Section("COMMANDS");
-  for (const CommandSpec& spec : CommandCatalog::All()) page.Item(RoffText::Synopsis(spec.synopsis), spec.details);
+  for (const CommandSpec& spec : CommandCatalog::All()) {
+    page.Item(RoffText::Synopsis(spec.synopsis), spec.details);
+    page.NestedOptions(spec.options);
+  }
   page.Section("NUMBERS");
   page.Text(HelpText::NumberForms());
   page.Section("EXIT STATUS");
   page.Text(HelpText::ExitStatus());
+  page.Section("EXAMPLES");
+  page.Text(kCliExamples);
   Files(page);
   page.Section("SEE ALSO");
   page.Reference("vorlix4x20");
@@ -63,6 +91,10 @@ std::string ManualPages::Gui(const std::string& version) {
   page.Text(kGuiDescription);
   page.Section("OPTIONS");
   page.Options(GuiOptions::All());
+  page.Section("EXIT STATUS");
+  page.Text(GuiOptions::ExitStatus());
+  page.Section("EXAMPLES");
+  page.Text(GuiOptions::Examples());
   Files(page);
   page.Section("SEE ALSO");
   page.Reference(HelpText::kProgram);

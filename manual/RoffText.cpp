@@ -35,7 +35,13 @@ void RoffText::Section(const std::string& title) { page += ".SH " + Escape(title
 void RoffText::Text(const std::string& text) {
   std::istringstream in(text);
   bool paragraphStart = true;
+  bool asWritten = false;
   for (std::string line; std::getline(in, line);) {
+    const bool indented = !line.empty() && line[0] == ' ';
+    if (indented != asWritten) {
+      page += indented ? ".nf\n" : ".fi\n";
+      asWritten = indented;
+    }
     if (line.empty()) {
       if (!paragraphStart) page += ".PP\n";
       paragraphStart = true;
@@ -44,6 +50,7 @@ void RoffText::Text(const std::string& text) {
     page += Escape(line) + "\n";
     paragraphStart = false;
   }
+  if (asWritten) page += ".fi\n";
 }
 
 void RoffText::SynopsisLine(const std::string& program, const std::string& arguments) {
@@ -65,6 +72,13 @@ void RoffText::Options(const std::vector<OptionSpec>& options) {
     if (*option.value) tag += " \\fI" + Escape(option.value) + "\\fR";
     Item(tag, option.help);
   }
+}
+
+void RoffText::NestedOptions(const std::vector<OptionSpec>& options) {
+  if (options.empty()) return;
+  page += ".RS\n";
+  Options(options);
+  page += ".RE\n";
 }
 
 void RoffText::Reference(const std::string& program) { page += ".BR " + Escape(program) + " (1)\n"; }

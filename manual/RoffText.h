@@ -12,7 +12,9 @@ class RoffText {
   RoffText(const std::string& name, const std::string& version);
 
   void Section(const std::string& title);
-  // Lines of text, filled into paragraphs; an empty line starts a new paragraph.
+  // Lines of text, filled into paragraphs; an empty line starts a new paragraph. Lines
+  // that start with a blank (an example, a file's lines) are shown as written, each a
+  // line of its own.
   void Text(const std::string& text);
   // A synopsis line: the program in bold, then its arguments as Synopsis() marks them.
   void SynopsisLine(const std::string& program, const std::string& arguments);
@@ -20,6 +22,8 @@ class RoffText {
   void Item(const std::string& markedTag, const std::string& text);
   // One tagged paragraph per option.
   void Options(const std::vector<OptionSpec>& options);
+  // The same, indented under the item above: a command's own options.
+  void NestedOptions(const std::vector<OptionSpec>& options);
 
   // A reference to another program's page: "vorlix4x20(1)".
   void Reference(const std::string& program);

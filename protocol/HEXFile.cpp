@@ -221,6 +221,13 @@ int HEXFile::NextRecord() {
         }
         continue;
       }
+      case 0x03:
+      case 0x05:
+        // Start addresses (CS:IP, or a 32-bit one) that linkers and objcopy write: they
+        // carry nothing for the module's memories, so they are read and passed over.
+        if (count != 4) return Fail(kBadLine, "record type " + Hex2(type) + " must hold 4 data bytes");
+        recordLength = 0;
+        continue;
       default:
         return Fail(kUnsupportedType, "record type " + Hex2(type) + " is not supported");
     }

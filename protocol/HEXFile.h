@@ -32,7 +32,7 @@ class HEXFile {
   // its line end, starting with ':', not overlong). 0 ok, 1 cannot open, 2 not a HEX file.
   int Open();
   // 0 data record, 1 end (end record or end of file), 2 bad line, 4 checksum error,
-  // 5 unsupported record type. Address records are consumed on the way.
+  // 5 unsupported record type. Address and start-address records are consumed on the way.
   int NextRecord();
   void Rewind();
 
@@ -45,12 +45,12 @@ class HEXFile {
   int32_t RecordsRead() const { return recordsRead; }
   int32_t LineCount() const { return lineCount; }
 
-  // Why the last Open or NextRecord failed, for the user: "record type 03 is not
+  // Why the last Open or NextRecord failed, for the user: "record type 06 is not
   // supported", "checksum is 3A, expected 3B", "not a record", "empty line", ... Empty
   // after a success. ProblemLine is the 1-based line it concerns (0 when none).
   const std::string& Problem() const { return problem; }
   int32_t ProblemLine() const { return problemLine; }
-  // "line 7: record type 03 is not supported", or the problem alone without a line.
+  // "line 7: record type 06 is not supported", or the problem alone without a line.
   std::string ProblemText() const;
 
  private:

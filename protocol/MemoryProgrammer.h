@@ -41,7 +41,7 @@ class MemoryProgrammer {
   int32_t ReadRange(bool quiet, const MemoryLayout& memory, const std::string& fileName, uint32_t start,
                     uint32_t end);
 
-  // For the user, beside a failure's result code: where and why ("line 7: record type 03
+  // For the user, beside a failure's result code: where and why ("line 7: record type 06
   // is not supported", the first address that differs, ...). Empty when there is nothing
   // to add.
   const std::string& Detail() const { return detail; }

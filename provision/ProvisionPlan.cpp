@@ -24,6 +24,17 @@ std::string Trim(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
+// As in INI files: ';' or '#' at the start of a line, or after white space, begins a
+// comment, so a note may follow a value ("firmware = a.hex   ; the release").
+std::string WithoutComment(const std::string& line) {
+  for (size_t i = 0; i < line.size(); ++i) {
+    if ((line[i] == ';' || line[i] == '#') && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
+      return line.substr(0, i);
+    }
+  }
+  return line;
+}
+
 std::string Resolve(const std::string& value, const std::string& baseFolder) {
   std::filesystem::path path(value);
   if (path.is_absolute() || baseFolder.empty()) return path.lexically_normal().string();
@@ -93,8 +104,8 @@ bool ProvisionPlan::Parse(const std::string& text, const std::string& baseFolder
   bool given[4] = {false, false, false, false};
   for (std::string raw; std::getline(in, raw);) {
     ++lineNumber;
-    const std::string line = Trim(raw);
-    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    const std::string line = Trim(WithoutComment(raw));
+    if (line.empty()) continue;
     if (line.front() == '[') {
       if (line.back() != ']') return fail("a section header ends with ']'");
       const std::string name = Trim(line.substr(1, line.size() - 2));

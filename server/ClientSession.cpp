@@ -23,16 +23,6 @@ bool ParseInt(const std::string& text, int& value) {
   return error == std::errc() && end == last && first != last;
 }
 
-// The words from `first` on as one text: clients that forget to quote still get their text.
-std::string Rest(const std::vector<std::string>& words, size_t first) {
-  std::string text;
-  for (size_t i = first; i < words.size(); ++i) {
-    if (i > first) text += ' ';
-    text += words[i];
-  }
-  return text;
-}
-
 bool ParsePriority(const std::string& text, Screen::Priority& priority) {
   static const struct {
     const char* name;
@@ -114,17 +104,20 @@ void ClientSession::Receive(const char* data, size_t length) {
   size_t start = 0;
   for (size_t i = 0; i < length && !finished; ++i) {
     if (data[i] != '\n') continue;
-    if (discarding) {
-      discarding = false;
-    } else {
+    if (!discarding) {
       pending.append(data + start, i - start);
-      RunLine(pending);
+      // The limit holds however the line was cut into reads.
+      if (pending.size() > kMaxLine) {
+        Fail("line too long");
+      } else {
+        RunLine(pending);
+      }
     }
+    discarding = false;
     pending.clear();
     start = i + 1;
   }
-  if (finished || start >= length) return;
-  if (discarding) return;
+  if (finished || start >= length || discarding) return;
   pending.append(data + start, length - start);
   if (pending.size() > kMaxLine) {
     // A line this long is no command; drop it up to its end and say so once.
@@ -272,17 +265,19 @@ void ClientSession::ScreenSet(const std::vector<std::string>& words) {
       screen->name = value;
     } else if (option == "priority") {
       ok = ParsePriority(value, screen->priority);
-    } else if (option == "duration" || option == "timeout" || option == "wid" || option == "hgt" ||
-               option == "cursor_x" || option == "cursor_y") {
-      ok = ParseInt(value, number) && number >= (option == "timeout" ? -1 : 1);
+    } else if (option == "duration" || option == "cursor_x" || option == "cursor_y") {
+      ok = ParseInt(value, number) && number >= 1;
       if (ok) {
         if (option == "duration") screen->duration = number;
-        if (option == "timeout") screen->timeout = number;
-        if (option == "wid") screen->width = number;
-        if (option == "hgt") screen->height = number;
         if (option == "cursor_x") screen->cursorX = number;
         if (option == "cursor_y") screen->cursorY = number;
       }
+    } else if (option == "timeout") {
+      ok = ParseInt(value, number);  // zero or less: the screen never times out
+      if (ok) screen->timeout = number;
+    } else if (option == "wid" || option == "hgt") {
+      // Every screen is the display's size; clients that send their own get it anyway.
+      ok = ParseInt(value, number);
     } else if (option == "heartbeat") {
       ok = ParseSetting(value, screen->heartbeat);
     } else if (option == "backlight") {
@@ -357,11 +352,14 @@ void ClientSession::WidgetSet(const std::vector<std::string>& words) {
   Widget w = *widget;
   switch (w.type) {
     case Widget::Type::String:
-      if (args < 3) return Fail("Wrong number of arguments");
+      if (args != 3) return Fail("Wrong number of arguments");
       if (!numbers(2, {&w.x, &w.y})) return Fail("Invalid coordinates");
-      w.text = Rest(words, 5);
+      w.text = words[5];
       break;
-    case Widget::Type::Title: w.text = Rest(words, 3); break;
+    case Widget::Type::Title:
+      if (args != 1) return Fail("Wrong number of arguments");
+      w.text = words[3];
+      break;
     case Widget::Type::HBar:
     case Widget::Type::VBar:
       if (args != 3) return Fail("Wrong number of arguments");
@@ -376,16 +374,15 @@ void ClientSession::WidgetSet(const std::vector<std::string>& words) {
     case Widget::Type::Icon:
       if (args != 3) return Fail("Wrong number of arguments");
       if (!numbers(2, {&w.x, &w.y})) return Fail("Invalid coordinates");
-      if (!GlyphLibrary::KnownIcon(words[5])) return Fail("Invalid icon name");
-      w.text = words[5];
+      if (!GlyphLibrary::IconName(words[5], w.text)) return Fail("Invalid icon name");
       break;
     case Widget::Type::Scroller:
-      if (args < 7) return Fail("Wrong number of arguments");
+      if (args != 7) return Fail("Wrong number of arguments");
       if (!numbers(4, {&w.x, &w.y, &w.right, &w.bottom})) return Fail("Invalid coordinates");
       if (words[7] != "h" && words[7] != "v" && words[7] != "m") return Fail("Invalid direction");
       if (!ParseInt(words[8], w.speed)) return Fail("Invalid speed");
       w.direction = words[7][0];
-      w.text = Rest(words, 9);
+      w.text = words[9];
       break;
     case Widget::Type::Frame:
       if (args != 8) return Fail("Wrong number of arguments");
@@ -397,7 +394,8 @@ void ClientSession::WidgetSet(const std::vector<std::string>& words) {
     case Widget::Type::Num:
       if (args != 2) return Fail("Wrong number of arguments");
       if (!numbers(2, {&w.x, &w.value})) return Fail("Invalid coordinates");
-      if (w.value < 0 || w.value > 10) return Fail("Invalid number");
+      // 0..9 digits, 10 the colon, anything above draws nothing (how clocks blink their colon).
+      if (w.value < 0) return Fail("Invalid number");
       break;
   }
   w.set = true;

@@ -15,7 +15,7 @@ class DisplayServer;
 // nothing of sockets, so tests and the fuzzer feed it bytes directly.
 class ClientSession {
  public:
-  static constexpr size_t kMaxLine = 8192;
+  static constexpr size_t kMaxLine = 8192;  // bytes before the newline
 
   ClientSession(DisplayServer& server, int number);
 

@@ -108,10 +108,12 @@ void DisplayServer::Rotate(std::chrono::milliseconds elapsed) {
   if (current) {
     current->shownMs += elapsed.count();
     shownFor += elapsed;
-    if (current->timeout >= 0 && current->shownMs >= static_cast<int64_t>(current->timeout) * kFrameInterval.count()) {
-      // A screen that has had its time goes away; its client is not told.
+    if (current->timeout > 0 && current->shownMs >= static_cast<int64_t>(current->timeout) * kFrameInterval.count()) {
+      // A screen that has had its time goes away; its client hears it leave the display
+      // before the next screen's client hears its own arrive.
       ClientSession* owner = Owner(shown);
       const std::string id = current->Id();
+      owner->Send("ignore " + id);
       std::erase_if(candidates, [&](const Candidate& c) { return c.screen == current; });
       owner->RemoveScreen(id);
       current = nullptr;

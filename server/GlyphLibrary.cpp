@@ -1,5 +1,8 @@
 #include "server/GlyphLibrary.h"
 
+#include <algorithm>
+#include <cctype>
+#include <string_view>
 
 namespace {
 
@@ -62,9 +65,15 @@ const IconEntry kIcons[] = {
     {"REC", 0, {0, 0b01110, 0b11111, 0b11111, 0b11111, 0b01110, 0, 0}, 'o'},
 };
 
+// Clients write icon names in any case.
 const IconEntry* FindIcon(const std::string& name) {
   for (const IconEntry& icon : kIcons) {
-    if (name == icon.name) return &icon;
+    const std::string_view known = icon.name;
+    if (std::equal(name.begin(), name.end(), known.begin(), known.end(), [](char a, char b) {
+          return std::toupper(static_cast<unsigned char>(a)) == static_cast<unsigned char>(b);
+        })) {
+      return &icon;
+    }
   }
   return nullptr;
 }
@@ -117,7 +126,12 @@ void GlyphLibrary::BigDigit(Canvas& canvas, int x, int digit) {
   }
 }
 
-bool GlyphLibrary::KnownIcon(const std::string& name) { return FindIcon(name) != nullptr; }
+bool GlyphLibrary::IconName(const std::string& name, std::string& canonical) {
+  const IconEntry* icon = FindIcon(name);
+  if (!icon) return false;
+  canonical = icon->name;
+  return true;
+}
 
 bool GlyphLibrary::Icon(Canvas& canvas, int x, int y, const std::string& name) {
   const IconEntry* icon = FindIcon(name);

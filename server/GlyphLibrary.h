@@ -15,10 +15,12 @@ class GlyphLibrary {
   static void HorizontalBar(Canvas& canvas, int x, int y, int pixels);
   // A vertical bar `pixels` high (8 per cell) standing on (x, y), upwards.
   static void VerticalBar(Canvas& canvas, int x, int y, int pixels);
-  // A big digit 0..9 (3 cells wide) or, for 10, a colon (1 cell wide) over all four rows.
+  // A big digit 0..9 (3 cells wide) or, for 10, a colon (1 cell wide) over all four rows;
+  // other numbers draw nothing.
   static void BigDigit(Canvas& canvas, int x, int digit);
   // False for an icon name this server does not know.
   static bool Icon(Canvas& canvas, int x, int y, const std::string& name);
-  static bool KnownIcon(const std::string& name);
+  // The icon's name as the library spells it, for a name in any case; false when unknown.
+  static bool IconName(const std::string& name, std::string& canonical);
   static void Heart(Canvas& canvas, int x, int y, bool filled);
 };

@@ -137,8 +137,11 @@ void MenuNavigator::Paint(Canvas& canvas, const std::vector<ClientSession*>& cli
     const Entry& entry = entries[static_cast<size_t>(index)];
     canvas.Put(0, r + 1, index == level.selected ? '>' : ' ');
     canvas.PutText(1, r + 1, entry.text, canvas.Width() - 2);
-    std::string right = entry.submenu ? ">" : entry.value;
-    const int length = DisplayCharset::Length(right);
-    if (length) canvas.PutText(canvas.Width() - length, r + 1, right);
+    if (entry.submenu) {
+      canvas.Put(canvas.Width() - 1, r + 1, '>');
+    } else if (const int length = DisplayCharset::Length(entry.value)) {
+      // Values end a cell short of the edge, as LCDd shows them.
+      canvas.PutText(canvas.Width() - 1 - length, r + 1, entry.value);
+    }
   }
 }

@@ -30,14 +30,12 @@ class Screen {
   std::string name;
   Priority priority = Priority::Info;
   int duration = 0;                 // eighths; 0: the server's default
-  int timeout = -1;                 // eighths; -1: never
+  int timeout = 0;                  // eighths; zero or less: never
   Setting heartbeat = Setting::Open;
   Backlight backlight = Backlight::Open;
   DisplayState::Cursor cursor = DisplayState::Cursor::Off;
   int cursorX = 1;
   int cursorY = 1;
-  int width = DisplayState::kWidth;
-  int height = DisplayState::kHeight;
   std::set<std::string> keys;  // key_add reservations
   int64_t shownMs = 0;         // time on the display so far, for the timeout
 

@@ -52,6 +52,13 @@ std::string Slice(const std::string& text, int from, int count) {
   return out;
 }
 
+// Back and forth over `span` positions, resting a step at either end.
+int Bounce(int steps, int span) {
+  if (span <= 0) return 0;
+  const int phase = steps % (2 * (span + 1));
+  return phase <= span ? phase : 2 * span + 1 - phase;
+}
+
 void PaintScroller(ViewCanvas& out, const Widget& w, int64_t frame) {
   const int x0 = out.view.originX + w.x - 1;
   const int y0 = out.view.originY + w.y - 1;
@@ -62,7 +69,7 @@ void PaintScroller(ViewCanvas& out, const Widget& w, int64_t frame) {
   const int steps = Steps(frame, w.speed);
   if (w.direction == 'v') {
     const int lines = (length + width - 1) / width;
-    const int first = lines > rows ? steps % (lines - rows + 1) : 0;
+    const int first = Bounce(steps, lines - rows);
     for (int r = 0; r < rows; ++r) out.Text(x0, y0 + r, Slice(w.text, (first + r) * width, width));
     return;
   }
@@ -71,16 +78,15 @@ void PaintScroller(ViewCanvas& out, const Widget& w, int64_t frame) {
     return;
   }
   if (w.direction == 'm') {
-    const std::string loop = w.text + "   ";
-    const int period = length + 3;
-    const int start = steps % period;
+    // Round and round, entering from mid-width, with half the width between the end and the start.
+    const int gap = width / 2;
+    const std::string loop = std::string(static_cast<size_t>(gap), ' ') + w.text;
+    const int start = steps % (length + gap);
     out.Text(x0, y0, Slice(loop + loop, start, width));
     return;
   }
   // 'h': back and forth, so the ends can be read.
-  const int span = length - width;
-  const int phase = steps % (2 * span);
-  out.Text(x0, y0, Slice(w.text, phase <= span ? phase : 2 * span - phase, width));
+  out.Text(x0, y0, Slice(w.text, Bounce(steps, length - width), width));
 }
 
 void PaintWidget(ViewCanvas& out, const Widget& w, int64_t frame) {
@@ -130,39 +136,41 @@ void PaintWidget(ViewCanvas& out, const Widget& w, int64_t frame) {
     case Widget::Type::Scroller: PaintScroller(out, w, frame); break;
     case Widget::Type::Frame: break;  // its widgets are drawn through it
     case Widget::Type::Num:
+      if (w.value > 10) break;  // a blanked digit or colon
       GlyphLibrary::BigDigit(scratch, x, w.value);
       copy(x, x + (w.value == 10 ? 0 : 2), 0, DisplayState::kHeight - 1);
       break;
   }
 }
 
+// Where a title too long for its window starts at this frame: it rests at either end for
+// two seconds and moves a character a frame in between.
+int TitleOffset(int span, int64_t frame) {
+  if (span <= 0) return 0;
+  constexpr int kRest = 15;  // frames
+  const int t = static_cast<int>(frame % (2 * (span - 1 + kRest)));
+  if (t < kRest) return 0;
+  if (t < kRest + span - 1) return t - kRest + 1;
+  if (t < 2 * kRest + span - 1) return span;
+  return span - 1 - (t - (2 * kRest + span - 1));
+}
+
 }  // namespace
 
 void ScreenPainter::Title(Canvas& canvas, int y, const std::string& text, int64_t frame) {
+  // Full blocks, a blank, the title in a window six cells narrower than the row, a blank, blocks.
   const int width = canvas.Width();
+  const int window = width - 6;
   const int length = DisplayCharset::Length(text);
-  for (int x = 0; x < width; ++x) canvas.Put(x, y, '=');
-  if (length <= width - 6) {
-    canvas.Put(2, y, ' ');
-    canvas.PutText(3, y, text);
-    canvas.Put(3 + length, y, ' ');
-    return;
-  }
-  if (length <= width) {
-    for (int x = 0; x < width; ++x) canvas.Put(x, y, ' ');
-    canvas.PutText(0, y, text);
-    return;
-  }
-  // Too long for the row: it swings back and forth a character every half second.
-  const int span = length - width;
-  const int phase = static_cast<int>((frame / 4) % (2 * span));
-  canvas.PutText(0, y, Slice(text, phase <= span ? phase : 2 * span - phase, width));
+  const int shown = std::min(length, window);
+  for (int x = 0; x < width; ++x) canvas.Put(x, y, GlyphLibrary::kFullBlock);
+  canvas.Put(2, y, ' ');
+  canvas.PutText(3, y, Slice(text, TitleOffset(length - window, frame), shown));
+  canvas.Put(3 + shown, y, ' ');
 }
 
 void ScreenPainter::Paint(const Screen& screen, Canvas& canvas, int64_t frame) {
   View whole;
-  whole.right = std::min(DisplayState::kWidth, screen.width) - 1;
-  whole.bottom = std::min(DisplayState::kHeight, screen.height) - 1;
   ViewCanvas out(canvas, whole);
   for (const Widget& w : screen.Widgets()) {
     if (!w.set || !w.frame.empty()) continue;

@@ -53,7 +53,7 @@ bool ServerLoop::Listen(const std::string& address, uint16_t wantedPort, std::st
   }
   const int yes = 1;
   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0 || listen(fd, 16) != 0) {
+  if (bind(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0 || listen(fd, SOMAXCONN) != 0) {
     if (error) *error = "cannot listen on " + address + " port " + std::to_string(wantedPort) + ": " + std::strerror(errno);
     close(fd);
     return false;
@@ -92,7 +92,24 @@ size_t ServerLoop::Connections() const {
 void ServerLoop::Accept() {
   for (;;) {
     const int fd = accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) return;  // EAGAIN, or a connection that died before we took it
+    const int error = fd < 0 ? errno : 0;
+    if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
+      // The waiting client stays queued and the listening socket stays readable: polling it
+      // now would spin. Try again when a client leaves or after a pause.
+      acceptResumes = clock.Now() + kAcceptPause;
+      if (!toldAcceptPaused) {
+        Trace(kTraceFaults, "server: cannot accept new clients (%s); they wait until a client leaves\n",
+              std::strerror(error));
+        toldAcceptPaused = true;
+      }
+      return;
+    }
+    if (fd < 0) {
+      // EAGAIN (with a descriptor to spare: the shortage, if any, is over), or a connection
+      // that died before we took it.
+      if (error == EAGAIN || error == EWOULDBLOCK) toldAcceptPaused = false;
+      return;
+    }
     const int yes = 1;
     setsockopt(fd, IPPROTO_TCP, 1 /* TCP_NODELAY */, &yes, sizeof yes);
     connections.push_back(Connection{fd, &server.AddClient()});
@@ -130,6 +147,7 @@ void ServerLoop::Drop(Connection& connection) {
   Trace(1, "server: client %d gone\n", connection.session->Number());
   WriteTo(connection);  // whatever answers are still due, as far as the socket takes them
   close(connection.fd);
+  acceptResumes = Clock::Duration::min();  // a descriptor is free again
   server.RemoveClient(*connection.session);
   connection.fd = -1;
 }
@@ -155,7 +173,7 @@ void ServerLoop::Run() {
     }
     std::vector<pollfd> fds;
     fds.push_back({wakeFd, POLLIN, 0});
-    fds.push_back({listenFd, POLLIN, 0});
+    fds.push_back({listenFd, static_cast<short>(clock.Now() >= acceptResumes ? POLLIN : 0), 0});
     fds.push_back({stopFd, POLLIN, 0});
     for (const Connection& connection : connections) {
       short events = 0;

@@ -21,6 +21,8 @@ class ServerLoop {
   static constexpr size_t kOutputLimit = 1024 * 1024;
   static constexpr size_t kReadChunk = 4096;
   static constexpr int kReadsPerTurn = 4;  // so a flooding client cannot starve the others
+  // How long new clients wait when no descriptor is left for them and no client leaves.
+  static constexpr Clock::Duration kAcceptPause{500};
 
   ServerLoop(DisplayServer& server, Clock& clock = Clock::Real());
   ~ServerLoop();
@@ -59,6 +61,8 @@ class ServerLoop {
   int stopFd = -1;
   uint16_t port = 0;
   bool stopping = false;
+  Clock::Duration acceptResumes = Clock::Duration::min();  // the listening socket rests until then
+  bool toldAcceptPaused = false;
   std::vector<Connection> connections;
   std::function<void(const DisplayState&)> frameSink;
   mutable std::mutex mutex;  // keys, stopRequested, connection count

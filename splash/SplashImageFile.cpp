@@ -1,6 +1,7 @@
 #include "splash/SplashImageFile.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "protocol/HEXFile.h"
 #include "protocol/HexImage.h"
@@ -15,8 +16,12 @@ bool SplashImageFile::Load(const std::string& fileName) {
     return false;
   }
   uint64_t size = 0;
+  lowest = UINT64_MAX;
   int result;
-  while ((result = file.NextRecord()) == HEXFile::kData) size = std::max(size, file.FullAddress() + file.Length());
+  while ((result = file.NextRecord()) == HEXFile::kData) {
+    size = std::max(size, file.FullAddress() + file.Length());
+    if (file.Length() > 0) lowest = std::min(lowest, file.FullAddress());
+  }
   if (result != HEXFile::kEnd) {
     problem = file.ProblemText();
     return false;
@@ -35,6 +40,25 @@ bool SplashImageFile::Load(const std::string& fileName) {
 
 bool SplashImageFile::HeaderMatches() const {
   return bytes.size() >= 3 && uint32_t{bytes[0]} + (uint32_t{bytes[1]} << 8) + 3 == bytes.size();
+}
+
+std::string SplashImageFile::NotAnImage(const std::string& fileName) const {
+  if (bytes.empty()) return "";
+  char text[160];
+  if (lowest > 0) {
+    std::snprintf(text, sizeof text, " holds data at 0x%04llX\u20130x%04llX, not a splash image",
+                  static_cast<unsigned long long>(lowest), static_cast<unsigned long long>(bytes.size() - 1));
+    return fileName + text;
+  }
+  if (!HeaderMatches()) {
+    const unsigned given = bytes.size() >= 2 ? bytes[0] + (unsigned{bytes[1]} << 8) : 0;
+    std::snprintf(text, sizeof text,
+                  " is not a splash image: its first two bytes give %u bytes of records, the file holds %zu bytes "
+                  "after them",
+                  given, bytes.size() >= 3 ? bytes.size() - 3 : 0);
+    return fileName + text;
+  }
+  return "";
 }
 
 bool SplashImageFile::Decode(SplashItemList& items, int32_t budget) const {

@@ -24,10 +24,15 @@ class SplashImageFile {
   uint32_t Size() const { return static_cast<uint32_t>(bytes.size()); }
   // The header's content length L matches the image: L + 3 bytes in all.
   bool HeaderMatches() const;
+  // Why the loaded file cannot be a splash image, for the line below "Hex file seems to be
+  // invalid!": "fw.hex holds data at 0x2000–0x5FFF, not a splash image". Empty when it
+  // may be one: its data starts at 0 and its header gives its length.
+  std::string NotAnImage(const std::string& fileName) const;
   // Decodes the image into items within the given budget; false on a decoding error.
   bool Decode(SplashItemList& items, int32_t budget) const;
 
  private:
   std::vector<uint8_t> bytes;
+  uint64_t lowest = 0;  // the first address that holds data
   std::string problem;
 };

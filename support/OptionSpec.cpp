@@ -38,3 +38,12 @@ std::vector<std::string> OptionSpec::Names() const {
   }
   return result;
 }
+
+const OptionSpec* OptionSpec::Find(const std::vector<OptionSpec>& options, const std::string& name) {
+  for (const OptionSpec& option : options) {
+    for (const std::string& each : option.Names()) {
+      if (each == name) return &option;
+    }
+  }
+  return nullptr;
+}

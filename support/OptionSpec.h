@@ -15,4 +15,6 @@ struct OptionSpec {
   static std::string HelpLines(const std::vector<OptionSpec>& options);
   // The long and short names, without the separating comma ("-q", "--quiet").
   std::vector<std::string> Names() const;
+  // The option of the table that has that name ("-q" or "--quiet"), or null.
+  static const OptionSpec* Find(const std::vector<OptionSpec>& options, const std::string& name);
 };

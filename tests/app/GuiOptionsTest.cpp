@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+
 #include "app/CVorlix4x20App.h"
 
 namespace {
@@ -19,6 +22,20 @@ TEST(GuiOptionsTest, ParserTakesEveryListedOption) {
       EXPECT_EQ(CVorlix4x20App::ParseArguments(arguments).error, QString()) << name;
     }
   }
+}
+
+// The manual page's examples are command lines the GUI takes as they stand.
+TEST(GuiOptionsTest, ExamplesAreCommandLinesItTakes) {
+  std::istringstream examples(GuiOptions::Examples());
+  int commands = 0;
+  for (std::string line; std::getline(examples, line);) {
+    if (line.rfind("  ", 0) != 0) continue;
+    ++commands;
+    QStringList arguments = QString::fromStdString(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    EXPECT_EQ(arguments.value(0), QStringLiteral("vorlix4x20")) << line;
+    EXPECT_EQ(CVorlix4x20App::ParseArguments(arguments).error, QString()) << line;
+  }
+  EXPECT_GT(commands, 0);
 }
 
 }  // namespace

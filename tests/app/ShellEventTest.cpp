@@ -200,12 +200,12 @@ TEST_F(ShellTest, FileProblemBoxesNameTheFileAndTheReason) {
 // A write refused for its file says where and why on a second line of its box.
 TEST_F(ShellTest, RefusedFileNamesLineAndReasonBelowTheMessage) {
   OpenWith(ModuleEmulator::Mode::Flasher);
-  dir.Write("objcopy.hex", ":0820000052D44D269CD8CF1EDE\n:0400000300002000D9\n:00000001FF\n");
+  dir.Write("unknown-type.hex", ":0820000052D44D269CD8CF1EDE\n:0400000600002000D6\n:00000001FF\n");
   dir.Write("combined.hex", ":0800000052D44D269CD8CF1EFE\n:0820000052D44D269CD8CF1EDE\n:00000001FF\n");
-  EXPECT_FALSE(window->CommandProtocol()->WriteHexFile(false, MEMORY_FLASH, "objcopy.hex", 0xFFFFFFFF));
+  EXPECT_FALSE(window->CommandProtocol()->WriteHexFile(false, MEMORY_FLASH, "unknown-type.hex", 0xFFFFFFFF));
   EXPECT_FALSE(window->CommandProtocol()->WriteHexFile(false, MEMORY_FLASH, "combined.hex", 0xFFFFFFFF));
   EXPECT_EQ(prompter.messages,
-            (std::vector<std::string>{"ERROR: File write - Invalid hexfile\nline 2: record type 03 is not supported",
+            (std::vector<std::string>{"ERROR: File write - Invalid hexfile\nline 2: record type 06 is not supported",
                                       "ERROR: File write - Not a firmware file\nThe file holds data at 0x0000, inside "
                                       "the boot loader's area; a firmware file starts at 0x2000. Nothing was sent to "
                                       "the module."}));

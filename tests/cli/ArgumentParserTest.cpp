@@ -142,7 +142,10 @@ TEST(ArgumentParser, OptionsMayStandAnywhereBeforeTheEndMark) {
 TEST(HelpText, EveryCommandHasItsOwnHelpThatFitsATerminal) {
   for (const CommandSpec& spec : CommandCatalog::All()) {
     const std::string help = HelpText::Topic(spec.words);
-    EXPECT_EQ(help.rfind(std::string("Usage: vorlix4x20-cli [OPTIONS] ") + spec.synopsis + "\n", 0), 0u) << help;
+    // A long synopsis goes on under the first line.
+    std::string usage = help.substr(0, help.find("\n\n"));
+    for (size_t wrap; (wrap = usage.find("\n       ")) != std::string::npos;) usage.replace(wrap, 8, " ");
+    EXPECT_EQ(usage, std::string("Usage: vorlix4x20-cli [OPTIONS] ") + spec.synopsis) << help;
     size_t start = 0;
     for (size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {
       EXPECT_LE(end - start, 80u) << spec.words << ": " << help.substr(start, end - start);

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -97,6 +98,30 @@ TEST_F(CliEndToEnd, FirmwareWrittenInFlasherModeReadsBackIdentical) {
   EXPECT_TRUE(std::filesystem::exists("f2.txt"));
 }
 
+// Firmware files as GNU objcopy makes them: from a binary it ends with a start address
+// (type 03), from an ELF file with a 32-bit entry point with a type 05 record. Neither
+// carries data, so both write and read back like any other file.
+TEST_F(CliEndToEnd, FilesMadeByObjcopyWriteAndReadBackIdentical) {
+  if (std::system("objcopy --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "GNU objcopy (binutils) is not installed";
+  const std::vector<uint8_t> code = Pattern(0x4A, 0x23);
+  std::ofstream("code.bin", std::ios::binary).write(reinterpret_cast<const char*>(code.data()), 0x4A);
+  ASSERT_EQ(std::system("objcopy -I binary -O ihex --change-addresses 0x2000 code.bin from-binary.hex"), 0);
+  ASSERT_EQ(std::system("objcopy -I binary -O elf32-little --change-addresses 0x2000 --set-start 0x123456 "
+                        "code.bin code.elf && objcopy -O ihex code.elf from-elf.hex"),
+            0);
+  ASSERT_NE(dir.Read("from-binary.hex").find(":0400000300002000D9"), std::string::npos) << dir.Read("from-binary.hex");
+  ASSERT_NE(dir.Read("from-elf.hex").find(":04000005001254563B"), std::string::npos) << dir.Read("from-elf.hex");
+
+  Ok(Simulated({"mode", "flasher"}));
+  for (const char* name : {"from-binary.hex", "from-elf.hex"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Ok(Simulated({"flash", "erase"})), "Status: Erasing completed\n");
+    EXPECT_EQ(Ok(Simulated({"firmware", "write", name})), "Status: File write completed\n");
+    Ok(Simulated({"flash", "read", "back.hex", "x2000", "x204A"}));
+    EXPECT_EQ(Ok({"compare", name, "back.hex", "--to", "x204A"}), "The two files are identical!\n");
+  }
+}
+
 TEST_F(CliEndToEnd, EepromWrittenInNormalModeReadsBackIdentical) {
   WriteHex("ee.hex", 0x10, Pattern(0x40, 0x80));
   EXPECT_EQ(Ok(Simulated({"eeprom", "write", "ee.hex"})), "Status: File write completed\n");
@@ -151,7 +176,7 @@ TEST_F(CliEndToEnd, DisplayCommandsShowOnTheVirtualModule) {
             "mode: normal\n"
             "display: on\n"
             "row 0: |Hello               |\n"
-            "row 1: |world \\0 \\\\ and a line|\n"
+            "row 1: |world \u24EA \u00A5 and a line|\n"
             "row 2: | longer than twenty |\n"
             "row 3: |                    |\n"
             "leds: 0x00\n"
@@ -199,6 +224,14 @@ TEST_F(CliEndToEnd, ExitStatusAndMessages) {
   WriteHex("combined.hex", 0x1FE0, Pattern(0x40, 1));
   dir.Write("broken.hex", ":020000040000FA\r\n:10200000ZZ\r\n:00000001FF");
   dir.Write("garbage.state", "not a module\n");
+  {
+    // A real splash image, too long for the module.
+    std::vector<SplashItem> rows(60, TextItem(1, 0, "twenty characters..."));
+    SplashEncoder encoder;
+    SplashImage image = encoder.EncodeSplash(SplashItemVector(rows), 0x10000, false);
+    SplashEncoder::WriteHeader(image);
+    ASSERT_TRUE(WriteHexImage(32, "long.hex", image.buffer.data(), static_cast<uint32_t>(image.placed)));
+  }
   struct Case {
     Args arguments;
     int status;
@@ -223,11 +256,18 @@ TEST_F(CliEndToEnd, ExitStatusAndMessages) {
        "ERROR: Memory read ffff\ncannot create /nonexistent/dir/x.hex: No such file or directory"},
       {{"splash", "show", "nope.hex"}, 1, "", "Hex file seems to be invalid!\ncannot open nope.hex: No such file or directory"},
       {{"compare", ".", "fw.hex"}, 1, "", "Cannot load file 1\ncannot open .: Is a directory"},
-      {{"--simulate", "splash", "upload", "data.hex"}, 1, "", "Hex file seems to be invalid!"},
-      {{"--simulate", "splash", "upload", "fw.hex"}, 1, "", "Splash data too long!\nERROR: Splash uses 8256 from 960 bytes"},
+      // Files that are no splash image say why, before any size is weighed.
+      {{"--simulate", "splash", "upload", "data.hex"}, 1, "",
+       "Hex file seems to be invalid!\ndata.hex is not a splash image: its first two bytes give 2049 bytes of "
+       "records, the file holds 61 bytes after them"},
+      {{"--simulate", "splash", "upload", "fw.hex"}, 1, "",
+       "Hex file seems to be invalid!\nfw.hex holds data at 0x2000\u20130x203F, not a splash image"},
+      {{"--simulate", "splash", "upload", "long.hex"}, 1, "", "Splash data too long!\nERROR: Splash uses "},
       {{"--simulate", "--sim-state", "garbage.state", "info"}, 1, "", "Cannot read the virtual module's state"},
       {{"compare", "fw.hex", "missing.hex"}, 1, "", "Cannot load file 2\ncannot open missing.hex: No such file or directory"},
-      {{"splash", "show", "fw.hex"}, 1, "", "Hex file seems to be invalid!"},
+      {{"splash", "show", "fw.hex"}, 1, "",
+       "Hex file seems to be invalid!\nfw.hex holds data at 0x2000\u20130x203F, not a splash image"},
+      {{"splash", "header", "data.hex"}, 1, "", "Hex file seems to be invalid!\ndata.hex is not a splash image"},
   };
   for (const Case& c : cases) {
     CliRun run = RunCli(c.arguments);

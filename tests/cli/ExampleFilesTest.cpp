@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/CommandSpec.h"
 #include "protocol/LcdCharset.h"
+#include "provision/ProvisionPlan.h"
 #include "protocol/HexImage.h"
 #include "splash/SplashEncoder.h"
 #include "splash/SplashItemVector.h"
@@ -183,6 +185,43 @@ TEST(Examples, ReadmeExamplesRunAsWritten) {
   const std::string command = "bash examples.sh >examples.out 2>&1";
   const int status = std::system(command.c_str());
   EXPECT_EQ(status, 0) << dir.Read("examples.out");
+}
+
+// The plans shown to users, read exactly as written: the README's INI block and the one in
+// the provision command's help, notes after the values included.
+TEST(Examples, PlansShownToUsersReadAsWritten) {
+  const std::string readme = Slurp(std::filesystem::path(VORLIX_SOURCE_DIR) / "README.md");
+  const size_t open = readme.find("```ini\n");
+  ASSERT_NE(open, std::string::npos);
+  const size_t close = readme.find("```\n", open + 7);
+  ASSERT_NE(close, std::string::npos);
+
+  std::string help;
+  for (const CommandSpec& command : CommandCatalog::All()) {
+    if (command.id == CommandId::Provision) help = command.details;
+  }
+  const size_t from = help.find("  [provision]");
+  const size_t to = help.find("Every key");
+  ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << help;
+
+  const struct {
+    const char* where;
+    std::string plan;
+    std::vector<std::string> files;  // firmware, eeprom, splash
+  } cases[] = {
+      {"README.md", readme.substr(open + 7, close - open - 7), {"firmware.hex", "panel-settings.hex", "splash_write.hex"}},
+      {"provision --help", help.substr(from, to - from), {"firmware.hex", "settings.hex", "splash_write.hex"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    ProvisionPlan plan;
+    std::string error;
+    ASSERT_TRUE(plan.Parse(c.plan, "/plans", &error)) << error;
+    EXPECT_EQ(plan.Firmware(), "/plans/" + c.files[0]);
+    EXPECT_EQ(plan.FirmwareVersion(), (ProvisionPlan::Version{1, 3}));
+    EXPECT_EQ(plan.Eeprom(), "/plans/" + c.files[1]);
+    EXPECT_EQ(plan.Splash(), "/plans/" + c.files[2]);
+  }
 }
 
 }  // namespace

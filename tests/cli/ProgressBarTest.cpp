@@ -47,10 +47,11 @@ TEST(SimShow, RowsShowEachCodeAsTheCharacterItDraws) {
     const char* shown;
   };
   const Case cases[] = {
-      {std::string("A\0B", 3), "A\\0B"},
-      {"\x07~", "\\7\u2192"},                 // 7E draws an arrow
-      {"a\\b", "a\\\\b"},                     // 5C: the yen sign, typed as an escaped backslash
-      {"\x7F\xDF\x08\x0F", "\u2190\uff9f\\0\\7"},  // 08..0F repeat the custom characters
+      // One column a cell: the custom characters as circled digits, 5C as the yen sign.
+      {std::string("A\0B", 3), "A\u24eaB"},
+      {"\x07~", "\u2466\u2192"},                        // 7E draws an arrow
+      {"a\\b", "a\u00a5b"},                             // 5C draws the yen sign
+      {"\x7F\xDF\x08\x0F", "\u2190\uff9f\u24ea\u2466"},  // 08..0F repeat the custom characters
       {"\xE1\xF5\x80", "\u00e4\u00fc\ufffd"},        // 80 draws nothing
   };
   for (const Case& c : cases) EXPECT_EQ(OfflineCommands::ShowRow(c.row), c.shown);

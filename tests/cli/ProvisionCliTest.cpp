@@ -139,7 +139,9 @@ TEST_F(ProvisionCli, MistakesAreRefusedBeforeAnyModuleIsTouched) {
       {{"--simulate", "provision", "plan.ini", "--path", "9-9"}, 3, "Device not found!\nNo module at 9-9"},
       {{"--simulate", "info", "--watch"}, 2, "--watch and --log belong to provision"},
       {{"--sim-modules", "2", "provision", "plan.ini"}, 2, "need --simulate"},
+      // One range, whichever side is crossed.
       {{"--simulate", "--sim-modules", "0", "provision", "plan.ini"}, 2, "--sim-modules must be 1..16, not 0"},
+      {{"--simulate", "--sim-modules", "20", "provision", "plan.ini"}, 2, "--sim-modules must be 1..16, not 20"},
       {{"--simulate", "--sim-modules", "2", "--sim-state", "m.state", "list"}, 2,
        "--sim-state keeps one virtual module, not --sim-modules 2"},
       {{"--simulate", "--sim-modules", "2", "--sim-fault", "3:late", "list"}, 2, "--sim-fault takes MODULE:KIND"},

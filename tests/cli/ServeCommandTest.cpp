@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/cli/CliHarness.h"
 #include "tests/common/TempDir.h"
@@ -30,17 +31,35 @@ std::string Slurp(const std::string& path) {
   return all.str();
 }
 
-TEST(ServeCommand, SavesWhatTheDisplayShowedWhenTerminated) {
-  TempDir dir;
+// Starts `vorlix4x20-cli --simulate ARGUMENTS serve --port 0` with its output in serve.out
+// and serve.err; 0 when it cannot.
+pid_t StartServe(std::vector<const char*> arguments) {
   const std::string program = ProgramPath();
-  const char* argv[] = {program.c_str(), "--simulate", "--sim-state", "module.state", "serve", "--port", "0", nullptr};
+  arguments.insert(arguments.begin(), {program.c_str(), "--simulate"});
+  arguments.insert(arguments.end(), {"serve", "--port", "0", nullptr});
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "serve.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, "serve.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ), 0);
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(arguments.data()), environ) != 0) pid = 0;
   posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// Whether serve.out came to hold text within 20 s.
+bool Said(const std::string& text) {
+  for (int i = 0; i < 1000; ++i) {
+    if (Slurp("serve.out").find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+TEST(ServeCommand, SavesWhatTheDisplayShowedWhenTerminated) {
+  TempDir dir;
+  const pid_t pid = StartServe({"--sim-state", "module.state"});
+  ASSERT_NE(pid, 0);
 
   // The program says where it listens once it does.
   int port = 0;
@@ -82,6 +101,23 @@ TEST(ServeCommand, SavesWhatTheDisplayShowedWhenTerminated) {
   CliRun show = RunCli(Simulated({"sim", "show"}));
   EXPECT_NE(show.out.find("row 1: |from a client"), std::string::npos) << show.out;
   EXPECT_NE(show.out.find("leds: 0x05"), std::string::npos) << show.out;
+}
+
+// A server started before its module says that it waits, then that it has the module
+// (the virtual one is plugged in a second after the start).
+TEST(ServeCommand, SaysWhenItWaitsForItsModuleAndWhenItHasIt) {
+  TempDir dir;
+  const pid_t pid = StartServe({"--sim-fault", "1:late"});
+  ASSERT_NE(pid, 0);
+  EXPECT_TRUE(Said("The module is connected.")) << Slurp("serve.out") << Slurp("serve.err");
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const std::string out = Slurp("serve.out");
+  const size_t waiting = out.find("Waiting for a module...");
+  EXPECT_NE(waiting, std::string::npos) << out;
+  EXPECT_LT(waiting, out.find("The module is connected.")) << out;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Slurp("serve.err");
 }
 
 }  // namespace

@@ -59,6 +59,17 @@ TEST(BashCompletionTest, OffersCommandsArgumentsAndOptionValues) {
       {"help sp", "splash"},
       {"sim ", "show"},
       {"-q --ver", "--version"},
+      // files wherever a command or option takes one
+      {"provision f", "firmware.hex fonts.txt"},
+      {"provision firmware.hex --log f", "firmware.hex fonts.txt"},
+      {"provision firmware.hex --w", "--watch"},
+      {"splash header firmware.hex -o f", "firmware.hex fonts.txt"},
+      {"splash header firmware.hex --output f", "firmware.hex fonts.txt"},
+      {"selftest --trace-file f", "firmware.hex fonts.txt"},
+      {"selftest --trace-file firmware.hex --y", "--yes"},
+      {"compare firmware.hex firmware.hex --to ", ""},  // END: a number
+      {"serve --po", "--port"},
+      {"serve --keys 1=Up --li", "--listen"},
   };
   for (const CompletionCase& c : cases) EXPECT_EQ(Complete(c.line), c.expected) << "'" << c.line << "'";
 }

@@ -140,8 +140,11 @@ TEST(HEXFileRecordTest, ParsesRecordsAndRejectsBadOnes) {
       {"short line", ":0000000", HEXFile::kBadLine, 0, 0},
       {"zero count, checksum not compared", ":00ABCD0077", HEXFile::kData, 0xABCD, 0},
       {"end record", ":00000001FF", HEXFile::kEnd, 0, 0},
-      {"type 03", Record(3, 0, {0, 0, 0, 0}), HEXFile::kUnsupportedType, 0, 4},
-      {"type 05", Record(5, 0, {0, 0, 0, 0}), HEXFile::kUnsupportedType, 0, 4},
+      // Start addresses carry nothing for the module: passed over, so the end comes next.
+      {"start address (03)", Record(3, 0, {0, 0, 0x20, 0}), HEXFile::kEnd, 0, 0},
+      {"32-bit start address (05)", Record(5, 0, {0, 0x12, 0x34, 0x56}), HEXFile::kEnd, 0, 0},
+      {"start address of two bytes", Record(5, 0, {0x20, 0}), HEXFile::kBadLine, 0, 0},
+      {"type 06", Record(6, 0, {0, 0, 0, 0}), HEXFile::kUnsupportedType, 0, 4},
       {"address record of one byte", Record(4, 0, {1}), HEXFile::kBadLine, 0, 1},
       {"255 data bytes", Record(0, 0xFF00, std::vector<uint8_t>(255, 0x5A)), HEXFile::kData, 0xFF00, 255},
   };
@@ -220,7 +223,9 @@ TEST(LoadHexImageTest, Outcomes) {
       {"later records ignored once one is out", Record(0, 4, {1}) + "\n" + Record(0, 0, {5}) + end, 3, true,
        {0xFF, 0xFF, 0xFF}},
       {"wrong checksum first", ":03000000010203F8" + end, 3, false, {0xFF, 0xFF, 0xFF}},
-      {"unsupported type", Record(3, 0, {0, 0, 0, 0}) + end, 2, false, {0xFF, 0xFF}},
+      {"unsupported type", Record(6, 0, {0, 0, 0, 0}) + end, 2, false, {0xFF, 0xFF}},
+      {"start address passed over", Record(0, 0, {1}) + "\n" + Record(3, 0, {0, 0, 0x20, 0}) + end, 2, true,
+       {1, 0xFF}},
       {"not a HEX file", "hello world\n", 2, false, {0xFF, 0xFF}},
       {"no end record", Record(0, 0, {1}), 2, true, {1, 0xFF}},
       // Wrapping to 2^32 + 0 must not land at the buffer's start.
@@ -260,8 +265,10 @@ TEST(ValidateHexFileTest, WholeFileIsCheckedAndTheFaultExplained) {
        "line 4: checksum is CC, expected 99"},
       {"record cut short", good + ":10000000AABB\r\n", HEXFile::kChecksum, 3,
        "line 3: byte count 10 needs 43 characters, the line has 13"},
-      {"unsupported type", good + Record(3, 0, {0, 0, 0, 0}) + "\r\n:00000001FF", HEXFile::kUnsupportedType, 3,
-       "line 3: record type 03 is not supported"},
+      {"unsupported type", good + Record(6, 0, {0, 0, 0, 0}) + "\r\n:00000001FF", HEXFile::kUnsupportedType, 3,
+       "line 3: record type 06 is not supported"},
+      {"start address of the wrong size", good + Record(3, 0, {0x20, 0}) + "\r\n", HEXFile::kBadLine, 3,
+       "line 3: record type 03 must hold 4 data bytes"},
       {"address record of the wrong size", good + Record(4, 0, {0}) + "\r\n", HEXFile::kBadLine, 3,
        "line 3: record type 04 must hold 2 data bytes"},
       {"bad digit", good + ":0200000QAABBCC\r\n:00000001FF", HEXFile::kBadLine, 3,
@@ -290,11 +297,11 @@ TEST(ValidateHexFileTest, WholeFileIsCheckedAndTheFaultExplained) {
 // The loader, which the compare and the splash download use, gives the same reasons.
 TEST(LoadHexImageTest, FailureSaysWhereAndWhy) {
   TempDir dir;
-  dir.Write("f.hex", Record(0, 0, {1, 2}) + "\r\n" + Record(5, 0, {0, 0, 0, 0}) + "\r\n");
+  dir.Write("f.hex", Record(0, 0, {1, 2}) + "\r\n" + Record(7, 0, {0, 0, 0, 0}) + "\r\n");
   uint8_t buffer[4];
   std::string problem;
   EXPECT_FALSE(LoadHexImage(buffer, sizeof buffer, "f.hex", &problem));
-  EXPECT_EQ(problem, "line 2: record type 05 is not supported");
+  EXPECT_EQ(problem, "line 2: record type 07 is not supported");
 }
 
 // Damaged copies of a valid file: whatever the damage, the reader neither crashes nor

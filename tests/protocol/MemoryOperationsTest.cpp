@@ -327,12 +327,7 @@ TEST_F(FlasherModuleTest, InvalidFileIsRejectedBeforeAnythingIsSent) {
   const Case cases[] = {
       {"bad checksum in the last record", good + ":10201000000102030405060708090A0B0C0D0E0F59\r\n:00000001FF",
        "line 3: checksum is 59, expected 48"},
-      {"unsupported type", good + ":0400000300002000D9\r\n:00000001FF", "line 3: record type 03 is not supported"},
-      // As GNU objcopy writes a binary placed at 0x2000: it ends with a start address.
-      {"objcopy's start address record",
-       ":10200000180C27853AACA226A8DC72D114A6B339E5\n:102010005B1F2B31BE1C7630B09571DFA594415A01\n"
-       ":0820200052D44D269CD8CF1EBE\n:0400000300002000D9\n:00000001FF\n",
-       "line 4: record type 03 is not supported"},
+      {"unsupported type", good + ":0400000600002000D6\r\n:00000001FF", "line 3: record type 06 is not supported"},
       {"empty line", good + "\r\n:00000001FF", "line 3: empty line"},
       {"text file", "firmware v2\r\n", "line 1: not a record"},
       {"no data", ":020000040000FA\r\n:00000001FF", "the file holds no data record"},

@@ -21,6 +21,15 @@ TEST(ProvisionPlanParse, ReadsKeysAndResolvesPathsFromThePlansFolder) {
   EXPECT_EQ(plan.Eeprom(), "/abs/e.hex");
   EXPECT_EQ(plan.Splash(), "/plans/s.hex");
 
+  // A note after a value, as INI files allow; a ';' or '#' inside a word stays part of it.
+  ASSERT_TRUE(plan.Parse("[provision]   ; the line's plan\nfirmware = fw/a#1.hex   ; release\n"
+                         "firmware-version = 1.03\t# the version that file holds\nsplash = s;2.hex #\n",
+                         "", &error))
+      << error;
+  EXPECT_EQ(plan.Firmware(), "fw/a#1.hex");
+  EXPECT_EQ(plan.FirmwareVersion(), (ProvisionPlan::Version{1, 3}));
+  EXPECT_EQ(plan.Splash(), "s;2.hex");
+
   ASSERT_TRUE(plan.Parse("[provision]\n", "", &error)) << "every key is optional";
   EXPECT_TRUE(plan.Firmware().empty() && plan.Eeprom().empty() && plan.Splash().empty());
 }

@@ -1,12 +1,17 @@
 // Debian's own LCDproc clients against the server on the virtual module.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "tests/common/TempDir.h"
 #include "tests/server/ChildProcess.h"
+#include "tests/server/RecordingRelay.h"
 #include "tests/server/ServerHarness.h"
 
 namespace {
@@ -54,6 +59,55 @@ TEST(DebianClients, LcdprocShowsTitlesBarsAndTheBigClock) {
     return cpuTitle && loadTitle && bars && clock;
   }, std::chrono::seconds(40))) << "cpu title " << cpuTitle << ", load title " << loadTitle << ", bars " << bars
                                << ", big clock " << clock << "\n" << harness.Rows();
+  EXPECT_TRUE(lcdproc.Running()) << "lcdproc gave up on the server";
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The big clock blanks its colons once a second with a number above ten; every line it
+// sends, blanks included, is answered without a complaint.
+TEST(DebianClients, LcdprocBigClockBlinksItsColonsWithoutAComplaint) {
+  REQUIRE_PROGRAM("lcdproc");
+  TempDir dir;
+  ServerHarness harness;
+  RecordingRelay relay(harness.Port());
+  // The clock alone, whatever screens the system's configuration turns on.
+  std::string conf = "[lcdproc]\nReportToSyslog=false\n";
+  for (const char* screen : {"CPU", "SMP-CPU", "CPUGraph", "Load", "Memory", "ProcSize", "Disk", "Iface", "Battery",
+                             "TimeDate", "OldTime", "Uptime", "MiniClock", "About"}) {
+    conf += std::string("[") + screen + "]\nActive=false\n";
+  }
+  dir.Write("lcdproc.conf", conf);
+  ChildProcess lcdproc({"lcdproc", "-f", "-c", dir.File("lcdproc.conf"), "-s", "127.0.0.1", "-p",
+                        std::to_string(relay.Port()), "K"},
+                       dir.File("lcdproc.log"));
+  ASSERT_TRUE(lcdproc.Started());
+  auto blanks = [](const std::vector<std::string>& sent) {
+    return std::count_if(sent.begin(), sent.end(), [](const std::string& line) {
+      return line.rfind("widget_set K c", 0) == 0 && line.size() > 3 && line.compare(line.size() - 3, 3, " 11") == 0;
+    });
+  };
+  auto answers = [](const std::vector<std::string>& said) {
+    return std::count_if(said.begin(), said.end(), [](const std::string& line) {
+      return line.rfind("listen ", 0) != 0 && line.rfind("ignore ", 0) != 0;
+    });
+  };
+  // Both colons blanked twice, and an answer for every line sent by then.
+  long expected = -1;
+  ASSERT_TRUE(ServerHarness::WaitFor([&] {
+    if (expected < 0) {
+      const std::vector<std::string> sent = Lines(relay.FromClient());
+      if (blanks(sent) >= 4) expected = static_cast<long>(sent.size());
+    }
+    return expected >= 0 && answers(Lines(relay.FromServer())) >= expected;
+  })) << "lcdproc sent:\n" << relay.FromClient() << "\nthe server said:\n" << relay.FromServer();
+  EXPECT_EQ(relay.FromServer().find("huh?"), std::string::npos) << relay.FromServer() << "\nto\n" << relay.FromClient();
+  EXPECT_TRUE(BigClock(harness.Rows())) << harness.Rows();
   EXPECT_TRUE(lcdproc.Running()) << "lcdproc gave up on the server";
 }
 

@@ -2,7 +2,9 @@
 // and compares the whole answer.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "server/DisplayServer.h"
 #include "tests/server/ClientTalk.h"
@@ -19,6 +21,8 @@ struct Case {
 const char* const kHello = "hello\n";
 const char* const kScreen = "hello\nscreen_add s\n";
 const char* const kWidget = "hello\nscreen_add s\nwidget_add s w string\n";
+const char* const kNum = "hello\nscreen_add s\nwidget_add s n num\n";
+const char* const kIcon = "hello\nscreen_add s\nwidget_add s i icon\n";
 
 const Case kCases[] = {
     {"hello names 20x4 and 5x8 at protocol 0.4", "", "hello",
@@ -35,7 +39,6 @@ const Case kCases[] = {
     {"unknown widget type", kScreen, "widget_add s w gauge", "huh? Invalid widget type\n"},
     {"widget outside the display is clipped", kWidget, "widget_set s w 30 9 {far away}", "success\n"},
     {"coordinates must be numbers", kWidget, "widget_set s w one 1 x", "huh? Invalid coordinates\n"},
-    {"string widget needs its text", kWidget, "widget_set s w 1 1", "huh? Wrong number of arguments\n"},
     {"unterminated quote", kWidget, "widget_set s w 1 1 \"open", "huh? unterminated quote\n"},
     {"braces quote like double quotes", kWidget, "widget_set s w 1 2 {two words}", "success\n"},
     {"options with a dash", kScreen, "screen_set s -priority foreground -duration 16", "success\n"},
@@ -44,10 +47,16 @@ const Case kCases[] = {
     {"bad priority", kScreen, "screen_set s -priority loud", "huh? Invalid value \"loud\" for priority\n"},
     {"option without its value", kScreen, "screen_set s -duration", "huh? Option duration needs a value\n"},
     {"unknown option", kScreen, "screen_set s -colour red", "huh? Invalid parameter \"-colour\"\n"},
-    {"big digit out of range", "hello\nscreen_add s\nwidget_add s n num\n", "widget_set s n 1 11",
-     "huh? Invalid number\n"},
-    {"unknown icon", "hello\nscreen_add s\nwidget_add s i icon\n", "widget_set s i 1 1 SMILEY",
-     "huh? Invalid icon name\n"},
+    {"big digit above ten blanks it", kNum, "widget_set s n 5 11", "success\n"},
+    {"big digit far above ten blanks it too", kNum, "widget_set s n 5 100", "success\n"},
+    {"negative big digit", kNum, "widget_set s n 1 -1", "huh? Invalid number\n"},
+    {"unknown icon", kIcon, "widget_set s i 1 1 SMILEY", "huh? Invalid icon name\n"},
+    {"icon name in small letters", kIcon, "widget_set s i 1 1 heart_filled", "success\n"},
+    {"icon name in mixed case", kIcon, "widget_set s i 1 1 Arrow_Up", "success\n"},
+    {"screen size is accepted", kScreen, "screen_set s -wid 10 -hgt 2", "success\n"},
+    {"screen size must be a number", kScreen, "screen_set s -wid ten", "huh? Invalid value \"ten\" for wid\n"},
+    {"timeout zero", kScreen, "screen_set s -timeout 0", "success\n"},
+    {"negative timeout", kScreen, "screen_set s -timeout -5", "success\n"},
     {"widget in a frame", "hello\nscreen_add s\nwidget_add s f frame\n", "widget_add s w string -in f",
      "success\n"},
     {"widget in a missing frame", kScreen, "widget_add s w string -in f", "huh? Unknown frame \"f\"\n"},
@@ -94,16 +103,80 @@ TEST(Protocol, LinesArriveInPiecesAndTogether) {
   EXPECT_EQ(Say(client, "op\nnoop\r\n"), "noop complete\nnoop complete\n");
 }
 
-TEST(Protocol, FourKilobyteLineIsACommandAndALongerOneIsRefusedOnce) {
-  DisplayServer server;
-  ClientSession& client = server.AddClient();
-  Say(client, "hello\nscreen_add s\nwidget_add s w string\n");
-  EXPECT_EQ(Say(client, "widget_set s w 1 1 {" + std::string(4096, 'x') + "}\n"), "success\n");
-  // Over the limit: one complaint, the rest of the line is dropped, the next line works.
-  std::string answer = Say(client, std::string(ClientSession::kMaxLine + 1, 'y'));
-  answer += Say(client, std::string(20000, 'y'));
-  answer += Say(client, "\nnoop\n");
-  EXPECT_EQ(answer, "huh? line too long\nnoop complete\n");
+// Every widget type with its arguments: exactly right, one too few, one too many. A wrong
+// count is refused whole and nothing of the line is used.
+TEST(Protocol, EveryWidgetTypeCountsItsArguments) {
+  const struct {
+    const char* type;
+    std::vector<std::string> fewest;  // the shortest line that is right
+    size_t optional;                  // how many more words it may take
+  } kTypes[] = {
+      {"string", {"1", "2", "{a text}"}, 0},
+      {"title", {"{a title}"}, 0},
+      {"hbar", {"1", "2", "12"}, 0},
+      {"vbar", {"1", "4", "12"}, 0},
+      {"pbar", {"1", "2", "10", "500"}, 2},
+      {"icon", {"1", "1", "HEART_FILLED"}, 0},
+      {"scroller", {"1", "2", "10", "2", "m", "1", "{a text}"}, 0},
+      {"frame", {"1", "1", "20", "4", "20", "8", "v", "1"}, 0},
+      {"num", {"1", "5"}, 0},
+  };
+  for (const auto& t : kTypes) {
+    DisplayServer server;
+    ClientSession& client = server.AddClient();
+    ClientSession& other = server.AddClient();
+    Say(other, "hello\nscreen_add mine\n");
+    Say(client, std::string("hello\nscreen_add s\nscreen_set s -priority foreground\nwidget_add s w ") + t.type + "\n");
+    auto line = [&](size_t count) {
+      std::string text = "widget_set s w";
+      for (size_t i = 0; i < count; ++i) text += " " + (i < t.fewest.size() ? t.fewest[i] : std::string("x"));
+      return text + "\n";
+    };
+    const size_t fewest = t.fewest.size();
+    // A title without its text is no widget_set line at all.
+    const std::string tooFew = fewest > 1 ? "huh? Wrong number of arguments\n"
+                                          : "huh? Usage: widget_set <screenid> <widgetid> <widget-SPECIFIC-data>\n";
+    EXPECT_EQ(Say(client, line(fewest - 1)), tooFew) << t.type;
+    EXPECT_EQ(Say(client, line(fewest + t.optional + 1)), "huh? Wrong number of arguments\n") << t.type;
+    server.Frame(std::chrono::milliseconds(0));
+    EXPECT_FALSE(client.FindScreen("s")->Find("w")->set) << t.type << ": a refused line sets nothing";
+    for (size_t count = fewest; count <= fewest + t.optional; ++count) {
+      EXPECT_EQ(Say(client, line(count)), "success\n") << t.type << " with " << count;
+    }
+    server.Frame(std::chrono::milliseconds(125));
+    EXPECT_EQ(server.Visible(), "1:s") << t.type;
+    EXPECT_EQ(Say(other, "noop\n"), "noop complete\n") << t.type;
+  }
+}
+
+TEST(Protocol, LinesUpToEightKilobytesAreCommandsHoweverTheyArriveAndLongerOnesAreRefusedOnce) {
+  const size_t kLimit = ClientSession::kMaxLine;
+  // A command of exactly n bytes before its newline.
+  auto command = [](size_t n) { return "widget_set s w 1 1 {" + std::string(n - 21, 'x') + "}"; };
+  const struct {
+    size_t length;
+    size_t piece;  // bytes per read; 0: all at once
+    const char* answer;
+  } kCases[] = {
+      {kLimit, 0, "success\n"},
+      {kLimit, 4096, "success\n"},
+      {kLimit, 1000, "success\n"},
+      {kLimit + 1, 0, "huh? line too long\n"},
+      {kLimit + 1, 4096, "huh? line too long\n"},
+      {kLimit + 1, 1000, "huh? line too long\n"},
+      {12 * 1024, 4096, "huh? line too long\n"},
+      {64 * 1024, 4096, "huh? line too long\n"},
+  };
+  for (const auto& c : kCases) {
+    DisplayServer server;
+    ClientSession& client = server.AddClient();
+    Say(client, "hello\nscreen_add s\nwidget_add s w string\n");
+    const std::string bytes = command(c.length) + "\nnoop\n";
+    const size_t piece = c.piece ? c.piece : bytes.size();
+    std::string answer;
+    for (size_t at = 0; at < bytes.size(); at += piece) answer += Say(client, bytes.substr(at, piece));
+    EXPECT_EQ(answer, std::string(c.answer) + "noop complete\n") << c.length << " bytes in pieces of " << c.piece;
+  }
 }
 
 TEST(Protocol, ExclusiveKeysAreOnlyOnesAndSharedKeysCannotBecomeExclusive) {

@@ -10,6 +10,7 @@
 #include "server/DisplayCharset.h"
 #include "server/DisplayServer.h"
 #include "server/ReportPlanner.h"
+#include "server/ScreenPainter.h"
 #include "tests/server/ClientTalk.h"
 #include "support/ManualClock.h"
 #include "tests/common/VirtualModuleLink.h"
@@ -21,6 +22,12 @@ using std::chrono::milliseconds;
 std::string RowOf(const DisplayState& state, int y) {
   std::string row;
   for (int x = 0; x < DisplayState::kWidth; ++x) row += static_cast<char>(state.At(x, y));
+  return row;
+}
+
+std::string CanvasRow(const Canvas& canvas, int y) {
+  std::string row;
+  for (int x = 0; x < canvas.Width(); ++x) row += static_cast<char>(canvas.At(x, y).code);
   return row;
 }
 
@@ -66,15 +73,29 @@ TEST(Rotation, HighestClassWinsHiddenNeverShowsAndTheServerScreenFillsIn) {
   EXPECT_EQ(server.Visible(), "1:i");
 }
 
-TEST(Rotation, TimeoutRemovesAScreenAfterItsTimeOnDisplay) {
+TEST(Rotation, TimeoutRemovesAScreenAfterItsTimeOnDisplayAndItsClientHearsItGo) {
   DisplayServer server;
   ClientSession& client = server.AddClient();
-  Say(client, "hello\nscreen_add t\nscreen_set t -timeout 8\n");
+  Say(client, "hello\nscreen_add a\nscreen_add t\nscreen_set t -priority foreground -timeout 8\n");
   RunFrames(server, 0, 875);
   EXPECT_NE(client.FindScreen("t"), nullptr);
+  EXPECT_EQ(client.Output(), "listen t\n");
+  client.Output().clear();
   RunFrames(server, 1000, 1250);
   EXPECT_EQ(client.FindScreen("t"), nullptr);
-  EXPECT_EQ(server.Visible(), "");
+  EXPECT_EQ(server.Visible(), "1:a");
+  EXPECT_EQ(client.Output(), "ignore t\nlisten a\n");
+}
+
+TEST(Rotation, TimeoutOfZeroOrLessNeverEnds) {
+  for (const char* timeout : {"0", "-1", "-5"}) {
+    DisplayServer server;
+    ClientSession& client = server.AddClient();
+    Say(client, std::string("hello\nscreen_add t\nscreen_set t -timeout ") + timeout + "\n");
+    RunFrames(server, 0, 10000);
+    EXPECT_EQ(server.Visible(), "1:t") << timeout;
+    EXPECT_EQ(Say(client, "screen_set t -name still\n"), "success\n") << timeout;
+  }
 }
 
 TEST(Rotation, VanishedClientHandsTheDisplayOn) {
@@ -100,7 +121,7 @@ TEST(Drawing, WidgetsLandWhereClientsCountFromOne) {
               "widget_add s h hbar\nwidget_set s h 1 3 12\n"
               "widget_add s far string\nwidget_set s far 18 4 {cut off here}\n");
   const DisplayState& state = server.Frame(milliseconds(0));
-  EXPECT_EQ(RowOf(state, 0), "== CPU =============");
+  EXPECT_EQ(RowOf(state, 0), "\xFF\xFF CPU \xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF");
   // ü is the controller's 0xF5, ß a drawn glyph in a custom slot, ¥ the controller's 0x5C.
   const std::string row1 = RowOf(state, 1);
   EXPECT_EQ(row1.substr(0, 4), "  Gr");
@@ -128,6 +149,107 @@ TEST(Drawing, BigDigitsFillAllFourRows) {
   }
   EXPECT_LT(state.At(4, 1), 8) << "the colon's dot";
   EXPECT_EQ(state.At(4, 0), ' ');
+  // A clock blinks its colon with a number above ten: nothing is drawn, the digit stays.
+  Say(client, "widget_add k e num\nwidget_set k e 6 2\nwidget_set k c 5 11\n");
+  const DisplayState& blank = server.Frame(milliseconds(125));
+  for (int y = 0; y < 4; ++y) {
+    EXPECT_EQ(blank.At(4, y), ' ') << "row " << y;
+    EXPECT_EQ(blank.At(1, y), 0xFF) << "row " << y;
+  }
+  EXPECT_EQ(blank.At(7, 1), 0xFF) << "the 2 after the colon";
+}
+
+TEST(Drawing, TitlesSitBetweenFullBlocksAndLongOnesSwingInTheirWindow) {
+  auto blocks = [](int n) { return std::string(static_cast<size_t>(n), '\xFF'); };
+  const std::string kLong = "ABCDEFGHIJKLMNOPQRST";  // six characters more than the window
+  const struct {
+    std::string text;
+    int64_t frame;
+    std::string row;
+  } kCases[] = {
+      {"CPU", 0, blocks(2) + " CPU " + blocks(13)},
+      {"", 0, blocks(2) + "  " + blocks(16)},
+      {"ABCDEFGHIJKLMN", 0, blocks(2) + " ABCDEFGHIJKLMN " + blocks(2)},
+      {"ABCDEFGHIJKLMNO", 0, blocks(2) + " ABCDEFGHIJKLMN " + blocks(2)},
+      // Two seconds at the start, a character a frame, two seconds at the end, and back.
+      {kLong, 14, blocks(2) + " ABCDEFGHIJKLMN " + blocks(2)},
+      {kLong, 15, blocks(2) + " BCDEFGHIJKLMNO " + blocks(2)},
+      {kLong, 19, blocks(2) + " FGHIJKLMNOPQRS " + blocks(2)},
+      {kLong, 20, blocks(2) + " GHIJKLMNOPQRST " + blocks(2)},
+      {kLong, 34, blocks(2) + " GHIJKLMNOPQRST " + blocks(2)},
+      {kLong, 35, blocks(2) + " FGHIJKLMNOPQRS " + blocks(2)},
+      {kLong, 39, blocks(2) + " BCDEFGHIJKLMNO " + blocks(2)},
+      {kLong, 40, blocks(2) + " ABCDEFGHIJKLMN " + blocks(2)},
+      {"ABCDEFGHIJKLMNO", 15, blocks(2) + " BCDEFGHIJKLMNO " + blocks(2)},
+      {"ABCDEFGHIJKLMNO", 30, blocks(2) + " ABCDEFGHIJKLMN " + blocks(2)},
+  };
+  for (const auto& c : kCases) {
+    Canvas canvas;
+    ScreenPainter::Title(canvas, 0, c.text, c.frame);
+    EXPECT_EQ(CanvasRow(canvas, 0), c.row) << c.text << " at frame " << c.frame;
+  }
+}
+
+TEST(Drawing, ScrollersMoveAsClientsExpect) {
+  const char* const kFive = "{ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghi}";  // five lines of ten
+  const struct {
+    std::string set;  // widget_set's arguments
+    int64_t frame;
+    const char* row;  // the scroller's first row
+  } kCases[] = {
+      // Marquee: enters from mid-width, half the width between the end and the next start.
+      {"1 1 10 1 m 1 {ABCDEFGHIJKLMNOPQRST}", 0, "     ABCDE          "},
+      {"1 1 10 1 m 1 {ABCDEFGHIJKLMNOPQRST}", 5, "ABCDEFGHIJ          "},
+      {"1 1 10 1 m 1 {ABCDEFGHIJKLMNOPQRST}", 21, "QRST     A          "},
+      {"1 1 10 1 m 1 {ABCDEFGHIJKLMNOPQRST}", 25, "     ABCDE          "},
+      {"1 1 10 1 m 3 {ABCDEFGHIJKLMNOPQRST}", 15, "ABCDEFGHIJ          "},
+      {"1 1 10 1 m 1 {ABCDEF}", 7, "ABCDEF              "},
+      // Horizontal: back and forth, each end shown for two steps.
+      {"1 1 10 1 h 1 {ABCDEFGHIJKLMN}", 4, "EFGHIJKLMN          "},
+      {"1 1 10 1 h 1 {ABCDEFGHIJKLMN}", 5, "EFGHIJKLMN          "},
+      {"1 1 10 1 h 1 {ABCDEFGHIJKLMN}", 6, "DEFGHIJKLM          "},
+      {"1 1 10 1 h 1 {ABCDEFGHIJKLMN}", 9, "ABCDEFGHIJ          "},
+      {"1 1 10 1 h 1 {ABCDEFGHIJKLMN}", 10, "ABCDEFGHIJ          "},
+      {"1 1 10 1 h 1 {ABCDEFGHIJKLMN}", 11, "BCDEFGHIJK          "},
+      // Vertical: five lines through two rows bounce the same way.
+      {std::string("1 1 10 2 v 1 ") + kFive, 0, "ABCDEFGHIJ          "},
+      {std::string("1 1 10 2 v 1 ") + kFive, 3, "456789abcd          "},
+      {std::string("1 1 10 2 v 1 ") + kFive, 4, "456789abcd          "},
+      {std::string("1 1 10 2 v 1 ") + kFive, 5, "UVWXYZ0123          "},
+      {std::string("1 1 10 2 v 1 ") + kFive, 7, "ABCDEFGHIJ          "},
+      {std::string("1 1 10 2 v 1 ") + kFive, 8, "ABCDEFGHIJ          "},
+  };
+  for (const auto& c : kCases) {
+    DisplayServer server;
+    ClientSession& client = server.AddClient();
+    Say(client, "hello\nscreen_add s\nwidget_add s w scroller\n");
+    ASSERT_EQ(Say(client, "widget_set s w " + c.set + "\n"), "success\n") << c.set;
+    Canvas canvas;
+    ScreenPainter::Paint(*client.FindScreen("s"), canvas, c.frame);
+    EXPECT_EQ(CanvasRow(canvas, 0), c.row) << c.set << " at frame " << c.frame;
+  }
+}
+
+TEST(Drawing, ScreenSizeOptionsLeaveTheWholeDisplay) {
+  DisplayServer server;
+  ClientSession& client = server.AddClient();
+  Say(client, "hello\nscreen_add s\nscreen_set s -heartbeat off -wid 10 -hgt 2\n"
+              "widget_add s w string\nwidget_set s w 15 4 {seen}\n");
+  EXPECT_EQ(RowOf(server.Frame(milliseconds(0)), 3), "              seen  ");
+}
+
+TEST(Drawing, MenuValuesEndACellShortOfTheEdge) {
+  DisplayServer server;
+  ClientSession& client = server.AddClient();
+  Say(client, "hello\nmenu_add_item \"\" m menu {Settings}\n"
+              "menu_add_item m sub menu {More}\n"
+              "menu_add_item m c checkbox {Check} -value on\n"
+              "menu_add_item m r ring {Ring} -strings {one\ttwo} -value 1\n"
+              "menu_goto m\n");
+  const DisplayState& state = server.Frame(milliseconds(0));
+  EXPECT_EQ(RowOf(state, 1), ">More              >");
+  EXPECT_EQ(RowOf(state, 2), " Check            Y ");
+  EXPECT_EQ(RowOf(state, 3), " Ring           two ");
 }
 
 TEST(Slots, GlyphsKeepTheirSlotsAndWidgetsComeBeforeDrawnText) {
@@ -235,6 +357,33 @@ TEST(Reports, TheModuleShowsWhatWasPlanned) {
     EXPECT_EQ(module.Glyphs()[7], wanted.glyphs[7]);
     EXPECT_EQ(module.Leds(), 0x81);
     EXPECT_EQ(module.Backlight(), 5);
+  }
+}
+
+TEST(Reports, AVisibleCursorFollowsEveryMoveToTheModule) {
+  ManualClock clock;
+  ModuleEmulator module(clock);
+  VirtualModuleLink link;
+  ASSERT_TRUE(link.Connect(module, clock));
+  DisplayState known;
+  known.cursor = DisplayState::Cursor::Under;
+  known.cursorX = 3;
+  known.cursorY = 1;
+  for (const HArray& report : ReportPlanner::Plan(nullptr, known)) ASSERT_TRUE(link.channel->WriteReport(report));
+  const struct {
+    const char* name;
+    uint8_t x, y;
+  } kMoves[] = {
+      {"down only", 3, 2}, {"down again", 3, 3}, {"up only", 3, 0}, {"right only", 4, 0}, {"left only", 0, 0},
+  };
+  for (const auto& move : kMoves) {
+    DisplayState wanted = known;
+    wanted.cursorX = move.x;
+    wanted.cursorY = move.y;
+    for (const HArray& report : ReportPlanner::Plan(&known, wanted)) ASSERT_TRUE(link.channel->WriteReport(report));
+    EXPECT_TRUE(module.CursorOn()) << move.name;
+    EXPECT_EQ(module.CursorAddress(), ReportPlanner::CellAddress(move.x, move.y)) << move.name;
+    known = wanted;
   }
 }
 
