@@ -13,7 +13,7 @@ std::vector<std::string> Split(const char* words) {
 
 const std::vector<CommandSpec> kCommands = {
     {CommandId::List, "list", "list", 0, 0, DeviceNeed::AnyMode,
-     "modules found: mode, product, firmware, path, port",
+     "modules: mode, product, firmware, path, port",
      "Lists every module found, one tab-separated line each: mode (normal or flasher),\n"
      "product string, firmware version, device path, USB port location. Give the port\n"
      "(or the path) to --path when several modules are attached. Connecting to a\n"

@@ -45,6 +45,16 @@ std::string FileProblem(const CliRequest& request) {
       if (std::string problem = FileAccess::ReadProblem(request.texts[0]); !problem.empty()) {
         return DeviceEventText::WithDetail(DeviceEventText::Failure(OP_WRITE, static_cast<uint32_t>(RESULT_BAD_INPUT)), problem);
       }
+      if (request.command->id == CommandId::FirmwareUpdate) {
+        // The whole file is checked before the module is connected, let alone switched.
+        HexWritePlan plan;
+        std::string detail;
+        if (int32_t refused = MemoryProgrammer::Check(*MemoryLayout::For(MEMORY_FLASH), request.texts[0],
+                                                      HIDVorlix4x20::kNoLimit, plan, &detail);
+            refused != 0) {
+          return DeviceEventText::WithDetail(DeviceEventText::Failure(OP_WRITE, static_cast<uint32_t>(refused)), detail);
+        }
+      }
       return {};
     case CommandId::FlashRead:
     case CommandId::EepromRead:
@@ -241,15 +251,7 @@ std::string DeviceCommands::StateText(ModuleSession& connection) {
 
 int DeviceCommands::FirmwareUpdate(const CliRequest& request, ModuleSession& connection) {
   const std::string& fileName = request.texts[0];
-  // The whole file is checked before the module leaves its firmware.
-  HexWritePlan plan;
-  std::string detail;
-  if (int32_t refused = MemoryProgrammer::Check(*MemoryLayout::For(MEMORY_FLASH), fileName, HIDVorlix4x20::kNoLimit,
-                                                plan, &detail);
-      refused != 0) {
-    console.Err(DeviceEventText::WithDetail(DeviceEventText::Failure(OP_WRITE, static_cast<uint32_t>(refused)), detail));
-    return kExitFailed;
-  }
+  // The file was checked whole before connecting (FileProblem).
   console.Out("before: " + StateText(connection));
   if (!connection.Flasher()) {
     if (!SwitchAndFollow(connection)) return kExitFailed;

@@ -238,11 +238,10 @@ void HIDVorlix4x20::OnReport(const HArray& report) {
 }
 
 void HIDVorlix4x20::OnDeviceLost() {
-  replySignal.Publish([this] {
-    replyStatus.store(-1, std::memory_order_release);
-    deviceGone.store(true, std::memory_order_release);
-  });
+  replySignal.Publish([this] { replyStatus.store(-1, std::memory_order_release); });
   RaiseEvent(false, EVENT_DEVICE_LOST, 0, 0);
+  // The waits end after the loss has been told: whoever waited finds it known.
+  replySignal.Publish([this] { deviceGone.store(true, std::memory_order_release); });
 }
 
 // --- display, LEDs, font ---

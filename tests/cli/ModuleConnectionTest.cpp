@@ -7,6 +7,7 @@
 #include "cli/ArgumentParser.h"
 #include "cli/DeviceCommands.h"
 #include "cli/ProgressBar.h"
+#include "protocol/HexRecordWriter.h"
 #include "protocol/ModeSwitchTiming.h"
 #include "emulator/ModuleEmulator.h"
 #include "hid/EmulatorBackend.h"
@@ -88,6 +89,30 @@ TEST_F(DeviceCommandsTest, TwoModulesAreListedAndNeedAPathOrAPortForEverythingEl
     EXPECT_EQ(Run({"--path", c.where, "info"}), c.status);
     EXPECT_NE((c.status == 0 ? console.Out() : console.Err()).find(c.said), std::string::npos);
   }
+}
+
+TEST_F(DeviceCommandsTest, FirmwareUpdateFollowsItsModuleBesideAnotherAndRefusesABadFileBeforeSwitching) {
+  backend.Attach(first);
+  backend.Attach(second);
+  const std::vector<uint8_t> firmware(96, 0x5A);
+  for (const auto& [name, address] : {std::pair{"boot.hex", 0x1F00u}, std::pair{"fw.hex", 0x2000u}}) {
+    HexRecordWriter writer;
+    ASSERT_TRUE(writer.Create(name));
+    writer.WriteData(address, firmware.data(), static_cast<uint32_t>(firmware.size()));
+    ASSERT_TRUE(writer.Finish());
+  }
+
+  EXPECT_EQ(Run({"--path", "1-1.1", "firmware", "update", "boot.hex"}), 1);
+  EXPECT_NE(console.Err().find("inside the boot loader's area"), std::string::npos) << console.Err();
+  EXPECT_TRUE(first.ReceivedReports().empty()) << "refused before the module was touched";
+
+  EXPECT_EQ(Run({"--path", "1-1.1", "firmware", "update", "fw.hex"}), 0) << console.Err();
+  EXPECT_EQ(console.Out(),
+            "before: normal mode, firmware 01.03\nStatus: File write completed\nafter: normal mode, firmware 01.03\n");
+  EXPECT_EQ(first.CurrentMode(), ModuleEmulator::Mode::Normal);
+  EXPECT_EQ(first.ReadMemory(ModuleEmulator::Memory::Flash, 0x2000, 96), firmware);
+  EXPECT_EQ(second.CurrentMode(), ModuleEmulator::Mode::Flasher);
+  EXPECT_TRUE(second.ReceivedReports().empty()) << "the module beside was left alone";
 }
 
 TEST(ModeSwitch, TakesTheModuleAsSoonAsItIsBackAndGivesUpOnTheOldSchedule) {
