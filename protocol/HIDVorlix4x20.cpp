@@ -72,7 +72,10 @@ bool HIDVorlix4x20::IsFlasherMode() const {
   return channel && channel->Descriptor().ProductId() == MODULE_PRODUCT_ID_FLASHER;
 }
 
-bool HIDVorlix4x20::IsOpen() const { return channel && channel->IsOpen(); }
+// A channel that reported its module gone closes right after: it counts as closed already.
+bool HIDVorlix4x20::IsOpen() const {
+  return channel && channel->IsOpen() && !deviceGone.load(std::memory_order_acquire);
+}
 
 void HIDVorlix4x20::CloseChannel() {
   if (channel) channel->Close();
