@@ -51,9 +51,6 @@ constexpr const char* kFlashTo = "x6000";
 constexpr const char* kEepromFrom = "x0000";
 constexpr const char* kEepromTo = "x0100";
 
-// Range texts as unsigned addresses; the end is exclusive.
-uint32_t Address(const std::string& text) { return static_cast<uint32_t>(ParseNumber(text.c_str())); }
-
 }  // namespace
 
 CCardFlash::CCardFlash(CardHost& host, QWidget* parent) : QWidget(parent), host(host) {
@@ -143,20 +140,35 @@ bool CCardFlash::AskRange(const char* from, const char* to, uint32_t& start, uin
   dialog.ShowFields();
   if (host.Dialogs().Run(dialog) != QDialog::Accepted) return false;
   dialog.TakeFields();
-  start = Address(dialog.fromText);
-  end = Address(dialog.toText);
+  return TakeAddresses(dialog.fromText, dialog.toText, start, end);
+}
+
+bool CCardFlash::TakeAddresses(const std::string& from, const std::string& to, uint32_t& start, uint32_t& end) {
+  for (const std::string* text : {&from, &to}) {
+    if (!ParseNumber(*text)) {
+      host.Prompts().Message("'" + *text + "' is not an address: type " + NumberForms() + ".");
+      return false;
+    }
+  }
+  start = *ParseNumber(from);
+  end = *ParseNumber(to);
   return true;
+}
+
+bool CCardFlash::CheckRange(uint32_t start, uint32_t end) {
+  if (start < end) return true;
+  host.Prompts().Message(std::string(kRangeError) + "\n" + RangeProblem(start, end));
+  return false;
 }
 
 void CCardFlash::EraseAction() {
   uint32_t start = 0;
   uint32_t end = 0;
-  if (!AskRange(kFlashFrom, kFlashTo, start, end)) return;
+  if (!AskRange(kFlashFrom, kFlashTo, start, end) || !CheckRange(start, end)) return;
   HIDVorlix4x20* protocol = host.CommandProtocol();
   if (!protocol) return;
   BeginOperation();
   WaitCursor wait(host.Prompts());
-  // An empty or reversed range is refused by the erase itself, with its own error event.
   host.RunOperation([&] { protocol->EraseFlash(false, start, end); });
 }
 
@@ -165,11 +177,7 @@ void CCardFlash::ReadAction(int32_t memoryType, const char* from, const char* to
   if (!file) return;
   uint32_t start = 0;
   uint32_t end = 0;
-  if (!AskRange(from, to, start, end)) return;
-  if (start >= end) {
-    host.Prompts().Message(kRangeError);
-    return;
-  }
+  if (!AskRange(from, to, start, end) || !CheckRange(start, end)) return;
   HIDVorlix4x20* protocol = host.CommandProtocol();
   if (!protocol) return;
   BeginOperation();
@@ -184,12 +192,9 @@ void CCardFlash::CompareAction(int32_t memoryType, const char* from, const char*
   dialog.ShowFields();
   if (host.Dialogs().Run(dialog) != QDialog::Accepted) return;
   dialog.TakeFields();
-  const uint32_t start = Address(dialog.fromText);
-  const uint32_t end = Address(dialog.toText);
-  if (start >= end) {
-    host.Prompts().Message(kRangeError);
-    return;
-  }
+  uint32_t start = 0;
+  uint32_t end = 0;
+  if (!TakeAddresses(dialog.fromText, dialog.toText, start, end) || !CheckRange(start, end)) return;
   HexCompareResult result;
   {
     WaitCursor wait(host.Prompts());

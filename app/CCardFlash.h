@@ -38,8 +38,13 @@ class CCardFlash : public QWidget {
   void ReadAction(int32_t memoryType, const char* from, const char* to);
   void CompareAction(int32_t memoryType, const char* from, const char* to);
   void BeginOperation();
-  // Runs the range dialog with the given defaults; false when cancelled.
+  // Runs the range dialog with the given defaults; false when cancelled or when a text is
+  // no address (then the user has been told what is accepted).
   bool AskRange(const char* from, const char* to, uint32_t& start, uint32_t& end);
+  // Both texts as addresses; false, after telling the user, when one is not.
+  bool TakeAddresses(const std::string& from, const std::string& to, uint32_t& start, uint32_t& end);
+  // False, after telling the user with both values, when start is not below end.
+  bool CheckRange(uint32_t start, uint32_t end);
 
   CardHost& host;
   bool flasherMode = true;

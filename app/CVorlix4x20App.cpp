@@ -15,6 +15,7 @@
 #include "app/GuiOptions.h"
 #include "support/OptionReader.h"
 #include "emulator/ModuleEmulator.h"
+#include "emulator/StateLock.h"
 #include "hid/EmulatorBackend.h"
 #include "hid/HidapiBackend.h"
 #include "splash_editor/ModalDialogRunner.h"
@@ -207,6 +208,13 @@ int CVorlix4x20App::Run(int& argc, char** argv) {
   Clock& clock = Clock::Real();
   std::unique_ptr<ModuleEmulator> module;
   std::unique_ptr<HidBackend> backend;
+  // Held until the module is saved: another program on the same state waits its turn.
+  StateLock stateLock;
+  if (!options.simState.isEmpty() && !stateLock.Acquire(options.simState.toStdString(), clock)) {
+    std::fprintf(stderr, "Cannot use the virtual module's state %s: %s\n", options.simState.toUtf8().constData(),
+                 stateLock.Problem().c_str());
+    return 1;
+  }
   if (options.simulate) {
     module = std::make_unique<ModuleEmulator>(
         clock, options.flasher ? ModuleEmulator::Mode::Flasher : ModuleEmulator::Mode::Normal,

@@ -280,7 +280,17 @@ void CVorlix4x20Dlg::RefreshDeviceState() {
 }
 
 void CVorlix4x20Dlg::closeEvent(QCloseEvent* event) {
-  // Closing in the middle of a wait would pull the window from under the operation: the
+  // A memory operation is never cut off by the close box, nor does the window vanish when
+  // it ends: the user chooses to let it finish or to abort it, and sees its result.
+  if (commandProtocol && commandProtocol->OperationRunning()) {
+    event->ignore();
+    if (askingToClose) return;
+    askingToClose = true;
+    if (prompter.AskYesNo(kCloseDuringOperation)) commandProtocol->AbortOperation();
+    askingToClose = false;
+    return;
+  }
+  // Closing in the middle of a wait would pull the window from under the mode switch: the
   // close happens once it is over.
   if (switching || liveClock.Waiting()) {
     event->ignore();

@@ -77,6 +77,10 @@ class CVorlix4x20Dlg : public QWidget, public CardHost, public HIDGraphics {
   bool Switching() const { return switching; }
 
   static constexpr int kSwitchTimeout = ModeSwitchTiming::kSwitchTimeout;
+  static constexpr const char* kCloseDuringOperation =
+      "The module's memory is being written or read; closing now would cut the operation off.\n"
+      "Abort it? Yes stops it at the next request and leaves the module as a failed write does; "
+      "No lets it finish. Either way the window stays open to show the result.";
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -112,6 +116,7 @@ class CVorlix4x20Dlg : public QWidget, public CardHost, public HIDGraphics {
   SentDisplay sentDisplay;
   ModuleSession session;  // the module's channels and protocol objects
   ConnectionPanel* panel = nullptr;
+  bool askingToClose = false;  // the close question is up
   ModuleWatcher* watcher = nullptr;
   QAction* aboutAction = nullptr;
   QStackedLayout* stack = nullptr;

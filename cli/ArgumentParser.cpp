@@ -4,8 +4,10 @@
 #include <cctype>
 #include <iterator>
 
+#include "emulator/ModuleProfile.h"
 #include "server/KeyMap.h"
 #include "support/OptionReader.h"
+#include "support/ParseNumber.h"
 
 namespace {
 
@@ -129,8 +131,7 @@ bool Parser::ReadOptions() {
       request.simFlasher = value == "flasher";
       simModeGiven = true;
     } else if (name == "--sim-profile") {
-      if (value != "strict" && value != "friendly")
-        return Fail("--sim-profile takes strict or friendly, not '" + value + "'");
+      if (!ModuleProfile::Named(value)) return Fail("--sim-profile takes friendly, strict or slow, not '" + value + "'");
       request.simProfile = value;
       simModeGiven = true;
     } else if (name == "--keys" && !takesValue) {
@@ -190,7 +191,7 @@ bool Parser::ReadOptions() {
 
 bool Parser::Number(const std::string& text, Limits limits, uint32_t& value) {
   std::optional<uint32_t> number = ArgumentParser::ParseNumberArgument(text);
-  if (!number) return Fail(std::string(limits.name) + ": '" + text + "' is not a number (8192, x2000 or 0x2000)");
+  if (!number) return Fail(std::string(limits.name) + ": '" + text + "' is not a number (" + NumberForms() + ")");
   if (*number > limits.max || *number < limits.min) {
     return Fail(std::string(limits.name) + " must be " + std::to_string(limits.min) + ".." +
                 std::to_string(limits.max) + ", not " + text);
@@ -207,7 +208,7 @@ bool Parser::Range(const std::vector<std::string>& args, size_t first, uint32_t 
       return false;
     }
   }
-  if (from >= to) return Fail(kRangeError);
+  if (from >= to) return Fail(std::string(kRangeError) + "\n" + RangeProblem(from, to));
   result.request.numbers = {from, to};
   return true;
 }
@@ -250,7 +251,7 @@ bool Parser::ConvertArguments(const std::vector<std::string>& args) {
     case CommandId::Compare:
       request.texts = args;
       if (toGiven && !Number(toText, {"END", 0xFFFFFFFF}, request.compareEnd)) return false;
-      if (request.compareEnd == 0) return Fail(kRangeError);
+      if (request.compareEnd == 0) return Fail(std::string(kRangeError) + "\n" + RangeProblem(0, 0));
       return true;
     default:
       request.texts = args;
@@ -344,36 +345,10 @@ ArgumentParser::Result Parser::Run() {
   return result;
 }
 
-int DigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return 99;
-}
-
 }  // namespace
 
 ArgumentParser::Result ArgumentParser::Parse(const std::vector<std::string>& arguments) {
   return Parser(arguments).Run();
 }
 
-std::optional<uint32_t> ArgumentParser::ParseNumberArgument(const std::string& text) {
-  std::string digits = text;
-  int base = 10;
-  if (text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0) {
-    digits = text.substr(2);
-    base = 16;
-  } else if (!text.empty() && (text[0] == 'x' || text[0] == 'X')) {
-    digits = text.substr(1);
-    base = 16;
-  }
-  if (digits.empty()) return std::nullopt;
-  uint64_t value = 0;
-  for (char c : digits) {
-    int digit = DigitValue(c);
-    if (digit >= base) return std::nullopt;
-    value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
-    if (value > 0xFFFFFFFFu) return std::nullopt;
-  }
-  return static_cast<uint32_t>(value);
-}
+std::optional<uint32_t> ArgumentParser::ParseNumberArgument(const std::string& text) { return ParseNumber(text); }

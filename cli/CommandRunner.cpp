@@ -11,11 +11,13 @@
 #include "cli/ExitCode.h"
 #include "cli/HelpText.h"
 #include "cli/OfflineCommands.h"
+#include "cli/OperationStop.h"
 #include "cli/ProgressBar.h"
 #include "cli/ProvisionCommand.h"
 #include "cli/ServeCommand.h"
 #include "cli/StopSignals.h"
 #include "cli/SimulatedModule.h"
+#include "emulator/StateLock.h"
 #include "hid/HidapiBackend.h"
 #include "session/ModuleSession.h"
 #include "support/Clock.h"
@@ -24,6 +26,8 @@
 
 CommandRunner::CommandRunner(FILE* out, FILE* err, bool progressOnTerminal)
     : console(out, err), progressOnTerminal(progressOnTerminal) {}
+
+CommandRunner::~CommandRunner() = default;
 
 int CommandRunner::Main(const std::vector<std::string>& arguments) {
   ArgumentParser::Result parsed = ArgumentParser::Parse(arguments);
@@ -42,6 +46,10 @@ int CommandRunner::Run(const CliRequest& request) {
   if (!request.traceFile.empty()) return RunTraced(request);
   SetTraceLevel(request.traceLevel);
   if (request.command->need == DeviceNeed::None) return OfflineCommands(console).Run(request);
+  // Before any thread starts (the virtual module's, the channel's reader): they inherit
+  // the blocked signals, so only the watch sees them.
+  stop.reset();
+  if (request.command->stopped) stop = std::make_unique<OperationStop>(console);
   if (request.simulate) return RunSimulated(request);
   if (request.command->id == CommandId::Serve) {
     StopSignals signals;
@@ -88,6 +96,12 @@ int CommandRunner::RunSimulated(const CliRequest& request) {
   // process, so that the module's state is saved.
   std::optional<StopSignals> signals;
   if (request.command->id == CommandId::Serve) signals.emplace();
+  // One process at a time on a state file: each loads it, changes it and saves it whole.
+  StateLock lock;
+  if (!request.simState.empty() && !lock.Acquire(request.simState, Clock::Real())) {
+    console.Err("Cannot use the virtual module's state " + request.simState + ": " + lock.Problem());
+    return kExitFailed;
+  }
   SimulatedModule simulated(request.simFlasher, request.simState, request.simModules, request.simFaults,
                             ModuleProfile::Named(request.simProfile).value_or(ModuleProfile::Friendly()));
   if (!simulated.Load()) {
@@ -121,6 +135,7 @@ int CommandRunner::RunOnModule(const CliRequest& request, HidBackend& backend, C
   }
   ProgressBar progress(console.ErrStream(), progressOnTerminal && ProgressBar::WantedFor(console.ErrStream(), request.quiet));
   DeviceCommands commands(console, progress);
+  commands.SetStop(stop.get());
   if (simulated) {
     // The virtual module's user presses key 1 when selftest asks for a key.
     ModuleEmulator& module = *simulated;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 
 class Clock;
 class HidBackend;
+class OperationStop;
 class ModuleEmulator;
 
 // The whole program behind main: parses the arguments, prints help or usage errors, and
@@ -18,6 +20,7 @@ class CommandRunner {
  public:
   // progressOnTerminal: draw the progress bar on err when it is a terminal.
   CommandRunner(FILE* out, FILE* err, bool progressOnTerminal = true);
+  ~CommandRunner();
 
   int Main(const std::vector<std::string>& arguments);
   int Run(const CliRequest& request);
@@ -30,4 +33,6 @@ class CommandRunner {
 
   Console console;
   bool progressOnTerminal;
+  // For the commands that erase, write or read a memory: Ctrl-C does not cut them off.
+  std::unique_ptr<OperationStop> stop;
 };

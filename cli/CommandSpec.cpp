@@ -40,11 +40,13 @@ const std::vector<CommandSpec> kCommands = {
      "Programs the flash from the Intel HEX file FILE: erases exactly the 64-byte\n"
      "blocks that receive data, writes the records, then reads them back and compares\n"
      "them with the file (--no-verify skips the read-back). Needs flasher mode.\n"
-     "A file that is not a valid HEX file, or that holds data below x2000 (the boot\n"
-     "loader's area), is refused before anything is sent, with the line and reason or\n"
-     "the address on the next line. If programming or the compare fails, the\n"
-     "firmware's first block is erased so that a half-written firmware cannot start.\n",
-     "FILE cannot be read or is not a valid firmware HEX file, or programming or the compare failed"},
+     "A file that is not a valid HEX file, that holds data below x2000 (the boot\n"
+     "loader's area) or from x6000 on, or that gives an address two different bytes,\n"
+     "is refused before anything is sent, with the lines and the reason on the next\n"
+     "line. If programming or the compare fails, the firmware's first block is erased\n"
+     "so that a half-written firmware cannot start.\n",
+     "FILE cannot be read or is not a valid firmware HEX file, or programming or the compare failed",
+     "the firmware's first block is erased, so the module stays in flasher mode"},
     {CommandId::FirmwareUpdate, "firmware update", "firmware update FILE [--no-verify]", 1, 1, DeviceNeed::AnyMode,
      "the whole firmware update in one go",
      "Updates the firmware from the Intel HEX file FILE in either mode: checks the\n"
@@ -54,28 +56,34 @@ const std::vector<CommandSpec> kCommands = {
      "used is refused before the module is switched. If programming fails, the\n"
      "module stays in flasher mode with the firmware's first block erased.\n",
      "FILE cannot be read or is not a valid firmware HEX file, the module did not come back after a switch, "
-     "programming or the compare failed, or the new firmware does not start"},
+     "programming or the compare failed, or the new firmware does not start",
+     "the firmware's first block is erased, so the module stays in flasher mode"},
     {CommandId::FlashErase, "flash erase", "flash erase [FROM TO]", 0, 2, DeviceNeed::FlasherMode,
      "erase flash (default x2000 x6000)",
      "Erases the flash in 64-byte blocks from FROM up to, not including, TO.\n"
      "Defaults: FROM x2000, TO x6000 (the whole firmware). Needs flasher mode.\n",
-     "erasing failed"},
+     "erasing failed",
+     "part of the range is erased"},
     {CommandId::FlashRead, "flash read", "flash read FILE [FROM TO]", 1, 3, DeviceNeed::FlasherMode,
      "read flash into a HEX file (x2000 x6000)",
      "Reads the flash from FROM up to, not including, TO into the Intel HEX file FILE.\n"
      "Defaults: FROM x2000, TO x6000 (the whole firmware). Needs flasher mode.\n",
-     "FILE cannot be created, or reading failed"},
+     "FILE cannot be created, or reading failed",
+     "FILE is left as it was"},
     {CommandId::EepromWrite, "eeprom write", "eeprom write FILE [--no-verify]", 1, 1, DeviceNeed::NormalMode,
      "program the internal EEPROM from a HEX file",
      "Writes the records of the Intel HEX file FILE into the internal EEPROM, then\n"
-     "reads them back and compares them with the file (--no-verify skips that).\n"
-     "Needs normal mode.\n",
-     "FILE cannot be read or is not a valid HEX file, or writing or the compare failed"},
+     "reads them back and compares them with the file (--no-verify skips that). A\n"
+     "file with data outside x0000..x00FF, or that gives an address two different\n"
+     "bytes, is refused before anything is sent. Needs normal mode.\n",
+     "FILE cannot be read or is not a valid HEX file, or writing or the compare failed",
+     "the EEPROM holds part of the file"},
     {CommandId::EepromRead, "eeprom read", "eeprom read FILE [FROM TO]", 1, 3, DeviceNeed::NormalMode,
      "read the EEPROM into a HEX file (x0000 x0100)",
      "Reads the internal EEPROM from FROM up to, not including, TO into the Intel HEX\n"
      "file FILE. Defaults: FROM x0000, TO x0100 (all 256 bytes). Needs normal mode.\n",
-     "FILE cannot be created, or reading failed"},
+     "FILE cannot be created, or reading failed",
+     "FILE is left as it was"},
     {CommandId::SplashUpload, "splash upload", "splash upload FILE [--no-verify]", 1, 1, DeviceNeed::NormalMode,
      "program the splash memory from an image file",
      "Programs the splash memory from FILE, a splash image as an Intel HEX file (the\n"
@@ -83,13 +91,15 @@ const std::vector<CommandSpec> kCommands = {
      "checked first: it must decode and be smaller than the module's splash budget.\n"
      "After writing, the image is read back and compared (--no-verify skips that).\n"
      "Needs normal mode.\n",
-     "FILE cannot be read, is not a splash image or is too large, or programming or the compare failed"},
+     "FILE cannot be read, is not a splash image or is too large, or programming or the compare failed",
+     "the splash memory's first block is erased"},
     {CommandId::SplashDownload, "splash download", "splash download FILE", 1, 1, DeviceNeed::NormalMode,
      "read the stored splash image into a HEX file",
      "Reads the stored splash image (its stored size + 3 bytes) into the Intel HEX\n"
      "file FILE and says whether it decodes; FILE holds what the module holds either\n"
      "way. Needs normal mode.\n",
-     "FILE cannot be created, reading failed, or the stored splash does not decode"},
+     "FILE cannot be created, reading failed, or the stored splash does not decode",
+     "FILE is left as it was"},
     {CommandId::SplashStart, "splash start", "splash start", 0, 0, DeviceNeed::NormalMode,
      "play the stored splash", "Makes the module play its stored splash. Needs normal mode.\n",
      "the module did not take the request"},
@@ -105,6 +115,7 @@ const std::vector<CommandSpec> kCommands = {
      "working directory, or the built-in ones), and says what it wrote, by default\n"
      "to SplashContent.h in the working directory. No module needed.\n",
      "FILE cannot be read or does not decode, or the header cannot be written",
+     nullptr,
      {{"-o, --output", "OUT", "write the header to OUT instead", ""}}},
     {CommandId::LcdText, "lcd text", "lcd text TEXT", 1, 1, DeviceNeed::NormalMode,
      "show TEXT; \\0..\\7 are the custom characters",
@@ -142,6 +153,7 @@ const std::vector<CommandSpec> kCommands = {
      "they differ. Only the addresses the files hold are compared one by one, so END\n"
      "may be as large as xFFFFFFFF. No module needed.\n",
      "the files differ, a file cannot be read or is not a HEX file, or a dump cannot be written",
+     nullptr,
      {{"--to", "END", "compare up to, not including, END (default x8000)", ""},
       {"--dump", "",
        "also write their hexadecimal dumps f1.txt and f2.txt (one\nline per 32 addresses up to END) into the working\n"
@@ -157,6 +169,7 @@ const std::vector<CommandSpec> kCommands = {
      "splash read and decoded. In flasher mode only the first two run. Exit status 0\n"
      "when every check passed, 1 otherwise.\n",
      "a check failed",
+     nullptr,
      {{"--keys", "", "also ask you to press a key on the module (20 s)", ""},
       {"--write", "",
        "also write the EEPROM and the splash memory with test\ncontent, read it back, and restore and verify what they\n"
@@ -189,6 +202,7 @@ const std::vector<CommandSpec> kCommands = {
      "to that module. Ctrl-C lets the steps under way finish, then stops.\n"
      "Exit status 0 only when every module was provisioned.\n",
      "PLAN or the log cannot be used, or a module was not provisioned (the table and the log say which step failed)",
+     nullptr,
      {{"--watch", "", "keep going, provisioning each module plugged in, until\nCtrl-C", ""},
       {"--log", "FILE", "append one JSON line per module and attempt to FILE", ""}}},
     {CommandId::Serve, "serve", "serve [--listen ADDR] [--port PORT] [--keys MAP]", 0, 0, DeviceNeed::NormalMode,
@@ -202,6 +216,7 @@ const std::vector<CommandSpec> kCommands = {
      "lcdexec. With --simulate it drives the virtual module; --sim-state FILE keeps\n"
      "what the display last showed for 'sim show'.\n",
      "the address and port cannot be listened on (in use, or not on this machine)",
+     nullptr,
      {{"--listen", "ADDR", "the address to listen on (default 127.0.0.1)", ""},
       {"--port", "PORT", "the TCP port to listen on (default 13666)", ""},
       {"--keys", "MAP",
@@ -215,10 +230,10 @@ const std::vector<OptionSpec> kOptions = {
     {"--sim-mode", "MODE", "the mode a fresh virtual module starts in: normal\n(default) or flasher",
      "normal flasher"},
     {"--sim-profile", "NAME",
-     "how the virtual module behaves: friendly (default), or\nstrict, as hard to please as a real module may be",
-     "friendly strict"},
+     "how the virtual module behaves: friendly (default),\nstrict (as hard to please as a real module may be) or\nslow (strict, with every memory write taking 20 ms)",
+     "friendly strict slow"},
     {"--sim-state", "FILE",
-     "load the virtual module from FILE when it exists and save\nit back on exit, so that successive calls see one module",
+     "load the virtual module from FILE when it exists and save\nit back on exit, so that successive calls see one module;\none program at a time uses FILE, others wait a few seconds",
      ""},
     {"--sim-modules", "N", "N virtual modules (1..16) on one bus, at ports 1-1.1 ..", ""},
     {"--sim-fault", "M:KIND",

@@ -57,6 +57,10 @@ struct CommandSpec {
   // When the command exits with status 1 (failed), for its help; null when it never does.
   // Usage errors (2) and a missing or wrong module (3) are the same for every command.
   const char* failed = nullptr;
+  // For the commands that erase, write or read a memory: what a second Ctrl-C (status 130)
+  // leaves behind, for their help. The first lets the operation finish. Null for commands
+  // that Ctrl-C simply ends.
+  const char* stopped = nullptr;
   // The options only this command takes (the global ones are CommandCatalog::Options()).
   std::vector<OptionSpec> options = {};
 };

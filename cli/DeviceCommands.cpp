@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/ExitCode.h"
+#include "cli/OperationStop.h"
 #include "cli/SelfTest.h"
 #include "session/ModuleSession.h"
 #include "splash/SplashImageFile.h"
@@ -49,8 +50,9 @@ std::string FileProblem(const CliRequest& request) {
         // The whole file is checked before the module is connected, let alone switched.
         HexWritePlan plan;
         std::string detail;
-        if (int32_t refused = MemoryProgrammer::Check(*MemoryLayout::For(MEMORY_FLASH), request.texts[0],
-                                                      HIDVorlix4x20::kNoLimit, plan, &detail);
+        const MemoryLayout& flash = *MemoryLayout::For(MEMORY_FLASH);
+        if (int32_t refused = MemoryProgrammer::Plan(flash, MemoryProgrammer::WindowFor(flash, 0), request.texts[0],
+                                                     HIDVorlix4x20::kNoLimit, plan, &detail);
             refused != 0) {
           return DeviceEventText::WithDetail(DeviceEventText::Failure(OP_WRITE, static_cast<uint32_t>(refused)), detail);
         }
@@ -215,6 +217,18 @@ int DeviceCommands::Mode(const CliRequest& request, ModuleSession& connection) {
   return kExitDone;
 }
 
+bool DeviceCommands::BeginOperation(HIDVorlix4x20& protocol) {
+  if (!stop || stop->Begin(protocol)) return true;
+  console.Err("Stopped before anything was written or read: the module's memories are as they were.");
+  return false;
+}
+
+int DeviceCommands::EndOperation(int status) {
+  if (!stop) return status;
+  stop->End();
+  return stop->AbortAsked() && status != kExitDone ? kExitInterrupted : status;
+}
+
 namespace {
 // The switch's steps on the progress line: how far it is, and the limit's tries as they pass.
 class ProgressWatch : public ModuleSession::SwitchWatch {
@@ -264,9 +278,11 @@ int DeviceCommands::FirmwareUpdate(const CliRequest& request, ModuleSession& con
   operating = &protocol;
   protocol.SetVerifyWrites(request.verify);
   operationFailed = false;
-  if (!protocol.WriteHexFile(false, MEMORY_FLASH, fileName, HIDVorlix4x20::kNoLimit) || operationFailed) {
+  if (!BeginOperation(protocol)) return kExitInterrupted;
+  const bool written = protocol.WriteHexFile(false, MEMORY_FLASH, fileName, HIDVorlix4x20::kNoLimit);
+  if (int status = EndOperation(written && !operationFailed ? kExitDone : kExitFailed); status != kExitDone) {
     console.Err("The module stays in flasher mode.");
-    return kExitFailed;
+    return status;
   }
   if (!SwitchAndFollow(connection)) return kExitFailed;
   operating = connection.Protocol();
@@ -284,6 +300,7 @@ int DeviceCommands::Memory(const CliRequest& request, ModuleSession& connection)
   const std::vector<uint32_t>& range = request.numbers;
   operationFailed = false;
   bool ok = true;
+  if (!BeginOperation(protocol)) return kExitInterrupted;
   switch (request.command->id) {
     case CommandId::FirmwareWrite:
       ok = protocol.WriteHexFile(false, MEMORY_FLASH, request.texts[0], HIDVorlix4x20::kNoLimit);
@@ -296,9 +313,9 @@ int DeviceCommands::Memory(const CliRequest& request, ModuleSession& connection)
     case CommandId::EepromRead:
       ok = protocol.ReadToHexFile(false, MEMORY_INTERNAL_EEPROM, request.texts[0], range[0], range[1]);
       break;
-    default: return kExitUsage;
+    default: break;
   }
-  return ok && !operationFailed ? kExitDone : kExitFailed;
+  return EndOperation(ok && !operationFailed ? kExitDone : kExitFailed);
 }
 
 int DeviceCommands::SplashUpload(const std::string& fileName, ModuleSession& connection) {
@@ -329,13 +346,15 @@ int DeviceCommands::SplashUpload(const std::string& fileName, ModuleSession& con
   }
   announceCompletion = false;
   operationFailed = false;
+  if (!BeginOperation(protocol)) return kExitInterrupted;
   const bool written = protocol.WriteHexFile(false, MEMORY_SPLASH, fileName, HIDVorlix4x20::kNoLimit);
   announceCompletion = true;
   protocol.RequestMaxStxSize();
   if (!written || operationFailed) {
     console.Err("ERROR: Could not upload splash to LCD!");
-    return kExitFailed;
+    return EndOperation(kExitFailed);
   }
+  EndOperation(kExitDone);
   console.Out("Splash uploaded successfully!\n" + usage);
   return kExitDone;
 }
@@ -346,12 +365,14 @@ int DeviceCommands::SplashDownload(const std::string& fileName, ModuleSession& c
   const uint32_t size = uint32_t{protocol.StxSize()} + 3;
   announceCompletion = false;
   operationFailed = false;
+  if (!BeginOperation(protocol)) return kExitInterrupted;
   const bool read = protocol.ReadToHexFile(false, MEMORY_SPLASH, fileName, 0, size);
   announceCompletion = true;
   if (!read || operationFailed) {
     console.Err(kDownloadFailed);
-    return kExitFailed;
+    return EndOperation(kExitFailed);
   }
+  EndOperation(kExitDone);
   std::vector<uint8_t> image(size);
   if (!LoadHexImage(image.data(), size, fileName)) {
     console.Err("Parsing not succesfull! (1)");

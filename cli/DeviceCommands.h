@@ -12,6 +12,7 @@
 
 class HIDVorlix4x20;
 class ModuleSession;
+class OperationStop;
 
 // The commands that talk to a module. As the protocol's event sink it shows progress on
 // the bar and the outcome of memory operations with the GUI's texts.
@@ -22,6 +23,8 @@ class DeviceCommands : public HIDGraphics {
   // selftest: the virtual module's user, who presses a key when asked (--simulate), and
   // where the answer to selftest's question comes from.
   void SetKeyPresser(std::function<void()> presser) { keyPresser = std::move(presser); }
+  // Where Ctrl-C during a memory operation goes; null: nowhere of ours.
+  void SetStop(OperationStop* watch) { stop = watch; }
   void SetAnswers(FILE* in) { answers = in; }
 
   // Connects (list: to each module in turn), checks the mode, runs the command. Exit status.
@@ -40,6 +43,10 @@ class DeviceCommands : public HIDGraphics {
   int Info(ModuleSession& connection);
   int Mode(const CliRequest& request, ModuleSession& connection);
   int Memory(const CliRequest& request, ModuleSession& connection);
+  // Whether a memory operation may begin on protocol: false, said, when Ctrl-C came first.
+  bool BeginOperation(HIDVorlix4x20& protocol);
+  // Ends it: kExitInterrupted when a second Ctrl-C stopped it, status otherwise.
+  int EndOperation(int status);
   int SplashUpload(const std::string& fileName, ModuleSession& connection);
   int SplashDownload(const std::string& fileName, ModuleSession& connection);
   int Display(const CliRequest& request, ModuleSession& connection);
@@ -66,4 +73,5 @@ class DeviceCommands : public HIDGraphics {
   FILE* answers = stdin;
   // The protocol object of the running command, asked for a failure's detail.
   const HIDVorlix4x20* operating = nullptr;
+  OperationStop* stop = nullptr;
 };

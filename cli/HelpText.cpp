@@ -22,8 +22,11 @@ constexpr const char* kExitStatus =
     "Results go to standard output, errors and warnings to standard error. Exit\n"
     "status: 0 done; 1 the operation failed, or it warned that something was lost\n"
     "or changed (each command's help says when); 2 usage error; 3 no module,\n"
-    "several modules, or the module in the wrong mode for the command. With\n"
-    "--simulate, a --sim-state file that cannot be read or saved is a failure (1).\n";
+    "several modules, or the module in the wrong mode for the command; 130 a\n"
+    "memory operation stopped by a second Ctrl-C (the first lets it finish, so\n"
+    "that the module is left in a known state). With --simulate, a --sim-state\n"
+    "file that cannot be read or saved, or that another program holds, is a\n"
+    "failure (1).\n";
 
 constexpr size_t kWidth = 80;
 
@@ -72,6 +75,10 @@ std::string CommandExitStatus(const CommandSpec& spec) {
   std::string text = "Exit status:\n  0  done\n";
   if (spec.failed) text += Wrap("  1  ", "     ", spec.failed);
   text += "  2  usage error\n";
+  if (spec.stopped) {
+    text += Wrap("  130  ", "       ", std::string("stopped by a second Ctrl-C (SIGINT, SIGTERM or SIGHUP; the first lets "
+                                                   "the operation finish): ") + spec.stopped);
+  }
   // The server waits for its module rather than giving up without one.
   if (spec.id == CommandId::Serve) return text;
   switch (spec.need) {

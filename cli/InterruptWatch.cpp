@@ -6,6 +6,7 @@ InterruptWatch::InterruptWatch(std::function<void()> onInterrupt) : onInterrupt(
   sigemptyset(&watched);
   sigaddset(&watched, SIGINT);
   sigaddset(&watched, SIGTERM);
+  sigaddset(&watched, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &watched, &previous);
   watcher = std::thread([this] {
     for (;;) {

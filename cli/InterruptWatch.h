@@ -6,9 +6,9 @@
 #include <functional>
 #include <thread>
 
-// Turns Ctrl-C (SIGINT) and SIGTERM into a call on a thread of its own, for a command that
-// must end its work in order instead of being killed in the middle of it. While it lives,
-// both signals are blocked in the thread that made it and in every thread started after;
+// Turns Ctrl-C (SIGINT), SIGTERM and SIGHUP into a call on a thread of its own, for a
+// command that must end its work in order instead of being killed in the middle of it.
+// While it lives, the signals are blocked in the thread that made it and in every thread started after;
 // make it before starting any.
 class InterruptWatch {
  public:

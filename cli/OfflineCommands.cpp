@@ -107,6 +107,11 @@ int OfflineCommands::SplashHeader(const std::string& fileName, const std::string
   SplashEncoder encoder;
   encoder.SetFileNames(SplashEncoder::kInitFileName, header);
   SplashImage encoded = encoder.EncodeSplash(items, kLargestBudget, true);
+  // A full disk shows only now; the header it left is the one there before.
+  if (const std::string& problem = encoder.Export().Problem(); !problem.empty()) {
+    console.Err(problem);
+    return kExitFailed;
+  }
   if (!encoded.fits) {
     console.Err("Splash data too long!");
     return kExitFailed;

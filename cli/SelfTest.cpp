@@ -326,14 +326,14 @@ bool SelfTest::WriteAndVerify(int32_t memoryType, uint32_t start, const std::vec
   {
     HexRecordWriter writer;
     if (!writer.Create(file)) {
-      *why = "cannot write " + file;
+      *why = writer.Problem();
       return false;
     }
     for (uint32_t at = 0; at < bytes.size(); at += 16) {
       writer.WriteData(start + at, bytes.data() + at, std::min<uint32_t>(16, static_cast<uint32_t>(bytes.size()) - at));
     }
     if (!writer.Finish()) {
-      *why = "cannot write " + file;
+      *why = writer.Problem();
       return false;
     }
   }

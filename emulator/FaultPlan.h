@@ -17,6 +17,7 @@ class FaultPlan {
     LateReply,        // hold report N's answer back and send it just before the next report's
     StaleEcho,        // before report N's answer, send the previous report's answer again
     DropWrite,        // answer the memory write N as usual but leave the memory as it was
+    SpoilLastByte,    // answer the memory write N as usual but keep its final byte inverted
   };
 
   void Plan(Fault fault, int reportNumber);

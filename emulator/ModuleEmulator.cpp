@@ -422,20 +422,32 @@ ModuleEmulator::WriteResult ModuleEmulator::PortWrite(int portId, const uint8_t*
     return WriteResult::Ok;
   }
 
-  // A worn cell: the module takes the write and echoes it, the memory keeps what it held.
-  ModuleMemory* dropped = nullptr;
-  uint32_t droppedAt = 0;
+  // A write the memory does not keep as answered: all of it lost, or its final byte.
+  ModuleMemory* target = nullptr;
+  uint32_t targetAt = 0, count = 0;
+  const bool drop = m.faults.Hits(Fault::DropWrite, number);
+  const bool spoil = m.faults.Hits(Fault::SpoilLastByte, number);
   std::vector<uint8_t> kept;
-  if (m.faults.Hits(Fault::DropWrite, number) && length > 4) {
+  if ((drop || spoil) && length > 4) {
     const bool flash = data[0] == 0xF4;
     if (flash || data[0] == 0xA4 || data[0] == 0xB4) {
-      dropped = flash ? &m.firmware.Flash() : data[0] == 0xA4 ? &m.firmware.Eeprom() : &m.firmware.Splash();
-      droppedAt = static_cast<uint32_t>(data[1] | data[2] << 8 | (flash ? data[3] << 16 : 0));
-      kept = dropped->Get(droppedAt, flash ? data[4] : data[3]);
+      target = flash ? &m.firmware.Flash() : data[0] == 0xA4 ? &m.firmware.Eeprom() : &m.firmware.Splash();
+      targetAt = static_cast<uint32_t>(data[1] | data[2] << 8 | (flash ? data[3] << 16 : 0));
+      count = flash ? data[4] : data[3];
+      kept = target->Get(targetAt, count);
     }
   }
+  // Programming takes real time on a slow module, so that a person (or a test) can
+  // interrupt a write in the middle.
+  if (m.profile.realWriteTime.count() > 0 && (data[0] == 0xF4 || data[0] == 0xA4 || data[0] == 0xB4)) {
+    Clock::Real().Sleep(m.profile.realWriteTime);
+  }
   ModuleFirmware::Outcome outcome = m.firmware.Handle(index, data, length);
-  if (dropped) dropped->Put(droppedAt, kept);
+  if (target && drop) target->Put(targetAt, kept);
+  if (target && spoil && count > 0) {
+    std::vector<uint8_t> last = target->Get(targetAt + count - 1, 1);
+    if (!last.empty()) target->Put(targetAt + count - 1, {static_cast<uint8_t>(~last[0])});
+  }
   if (outcome.hostDisplay) m.player.Stop();
   if (outcome.startSplash) m.StartSplash(m.clock.Now());
   if (outcome.leaveBus && m.profile.unansweredExitEvery > 0 &&

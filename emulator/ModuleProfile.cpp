@@ -19,8 +19,16 @@ ModuleProfile ModuleProfile::Strict() {
   return p;
 }
 
+ModuleProfile ModuleProfile::Slow() {
+  ModuleProfile p = Strict();
+  p.name = "slow";
+  p.realWriteTime = Clock::Duration(20);
+  return p;
+}
+
 std::optional<ModuleProfile> ModuleProfile::Named(const std::string& name) {
   if (name == "friendly") return Friendly();
   if (name == "strict") return Strict();
+  if (name == "slow") return Slow();
   return std::nullopt;
 }

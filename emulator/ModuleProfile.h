@@ -42,11 +42,16 @@ struct ModuleProfile {
   // After every restart the first version query goes unanswered (the firmware is still
   // starting when it arrives).
   bool firstVersionUnanswered = false;
+  // Real time each memory write request takes, whatever the module's clock: 0 for none.
+  Clock::Duration realWriteTime{0};
   // Seed of the latency draws: a run is repeatable.
   uint32_t seed = 1;
 
   static ModuleProfile Friendly();
   static ModuleProfile Strict();
-  // "friendly" or "strict"; nothing for another name.
+  // Strict, and every memory write takes 20 ms of real time: long enough to press Ctrl-C
+  // in the middle of a firmware write.
+  static ModuleProfile Slow();
+  // "friendly", "strict" or "slow"; nothing for another name.
   static std::optional<ModuleProfile> Named(const std::string& name);
 };

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/SaveFile.h"
+
 namespace {
 constexpr const char* kMagic = "vorlix4x20-module-state";
 constexpr int kVersion = 1;
@@ -65,8 +67,7 @@ bool ReadBool(std::istream& in, bool& value) {
 }  // namespace
 
 bool ModuleStateFile::Save(const ModuleFirmware& firmware, const std::string& path) {
-  std::ofstream out(path, std::ios::trunc);
-  if (!out) return false;
+  std::ostringstream out;
   const DisplayController::State& d = firmware.Display().GetState();
   out << kMagic << ' ' << kVersion << '\n';
   out << "mode " << (firmware.Flasher() ? "flasher" : "normal") << '\n';
@@ -83,8 +84,10 @@ bool ModuleStateFile::Save(const ModuleFirmware& firmware, const std::string& pa
   SaveMemory(out, "flash", firmware.Flash());
   SaveMemory(out, "eeprom", firmware.Eeprom());
   SaveMemory(out, "splash", firmware.Splash());
-  out.flush();
-  return static_cast<bool>(out);
+  // Whole or not at all: a reader never sees half a module, a failure leaves the last one.
+  const std::string text = out.str();
+  SaveFile file(path);
+  return file.Open() && file.Write(text.data(), text.size()) && file.Commit();
 }
 
 bool ModuleStateFile::Load(ModuleFirmware& firmware, const std::string& path) {

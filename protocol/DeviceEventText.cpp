@@ -29,16 +29,25 @@ std::string DeviceEventText::Failure(int32_t operation, uint32_t result) {
   long low = result & 0xFFFF;
   std::string text;
   switch (operation) {
-    case OP_ERASE: text = Format("ERROR: Erasing flash %02lx", low); break;
+    case OP_ERASE:
+      text = static_cast<int32_t>(result) == RESULT_ABORTED ? "ERROR: Erasing flash - Aborted"
+                                                            : Format("ERROR: Erasing flash %02lx", low);
+      break;
     case OP_WRITE:
       switch (static_cast<int32_t>(result)) {
         case RESULT_BAD_INPUT: text = "ERROR: File write - Invalid hexfile"; break;
         case RESULT_BOOT_LOADER_AREA: text = "ERROR: File write - Not a firmware file"; break;
         case RESULT_VERIFY_FAILED: text = "ERROR: File write - Verification failed"; break;
+        case RESULT_ABORTED: text = "ERROR: File write - Aborted"; break;
         default: text = Format("ERROR: File write %02lx", low); break;
       }
       break;
-    case OP_READ: text = Format("ERROR: Memory read %02lx", low); break;
+    case OP_READ:
+      // The module answered; the file could not be created or written.
+      text = static_cast<int32_t>(result) == RESULT_FILE_NOT_WRITTEN ? "ERROR: Memory read - File not written"
+             : static_cast<int32_t>(result) == RESULT_ABORTED        ? "ERROR: Memory read - Aborted"
+                                                                       : Format("ERROR: Memory read %02lx", low);
+      break;
     default: text = "ERROR: UNKNOWN"; break;
   }
   return text + ModuleErrorSuffix(result);

@@ -321,14 +321,22 @@ void HIDVorlix4x20::SwitchMode() {
 
 // --- memory programming ---
 
+// Lives for one memory operation, under operationLock.
 class HIDVorlix4x20::ProgrammerLink : public MemoryProgrammer::Link {
  public:
-  explicit ProgrammerLink(HIDVorlix4x20& owner) : owner(owner) {}
+  explicit ProgrammerLink(HIDVorlix4x20& owner) : owner(owner) {
+    owner.operationRunning.store(true, std::memory_order_release);
+  }
   bool Exchange(const HArray& request, int32_t* status, HArray* reply) override {
     return owner.Exchange(request, status, reply);
   }
   void Raise(bool quiet, int32_t code, int32_t param1, uint32_t param2) override {
     owner.RaiseEvent(quiet, code, param1, param2);
+  }
+  bool Aborted() const override { return owner.abortRequested.load(std::memory_order_acquire); }
+  ~ProgrammerLink() override {
+    owner.abortRequested.store(false, std::memory_order_release);
+    owner.operationRunning.store(false, std::memory_order_release);
   }
 
  private:
@@ -370,8 +378,11 @@ bool HIDVorlix4x20::WriteHexFile(bool quiet, int32_t memoryType, const std::stri
   bool requestSent = false;
   ProgrammerLink link(*this);
   MemoryProgrammer programmer(link);
-  int32_t result = programmer.Program(quiet, *memory, fileName, limit, verifyWrites.load(std::memory_order_acquire),
-                                      &requestSent);
+  // The splash memory's budget comes from the module: ask for it if it is not known yet.
+  if (memoryType == MEMORY_SPLASH && MaxStxSize() == 0) RequestMaxStxSize();
+  const HexWritePlan::Window window = MemoryProgrammer::WindowFor(*memory, MemoryLayout::SplashBudget(MaxStxSize()));
+  int32_t result = programmer.Program(quiet, *memory, window, fileName, limit,
+                                      verifyWrites.load(std::memory_order_acquire), &requestSent);
   if (result != 0) {
     // Once programming has begun, the first block is erased so that a half-written
     // image cannot start; a file rejected up front leaves the module as it was.

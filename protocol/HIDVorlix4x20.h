@@ -58,6 +58,12 @@ class HIDVorlix4x20 : public HIDInterface {
   // why a file is invalid, the first address that reads back wrong, ... Empty when there
   // is nothing to add. Read it while handling EVENT_OPERATION_FAILED.
   std::string FailureDetail() const;
+  // Asks the memory operation under way to stop before its next request (any thread, for a
+  // second Ctrl-C or the window's Abort). It ends with RESULT_ABORTED after the recovery a
+  // failure runs; an operation that ends first ignores it. Cleared when an operation ends.
+  void AbortOperation() { abortRequested.store(true, std::memory_order_release); }
+  // Whether a memory operation (erase, write, read) is under way, on whatever thread.
+  bool OperationRunning() const { return operationRunning.load(std::memory_order_acquire); }
 
   // --- mode switch ---
   void SwitchMode();
@@ -119,6 +125,8 @@ class HIDVorlix4x20 : public HIDInterface {
   HArray awaited;
   std::mutex replyMutex;
   std::atomic<bool> verifyWrites{true};
+  std::atomic<bool> abortRequested{false};
+  std::atomic<bool> operationRunning{false};
   // Under operationLock.
   std::string failureDetail;
   mutable HLock operationLock;

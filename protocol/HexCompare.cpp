@@ -1,8 +1,6 @@
 #include "protocol/HexCompare.h"
 
-#include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +9,7 @@
 #include <memory>
 
 #include "support/FileAccess.h"
+#include "support/SaveFile.h"
 
 namespace {
 
@@ -125,39 +124,23 @@ uint64_t DumpSize(const std::string& hexName, uint32_t length) {
 
 std::string WriteDumpFile(const std::string& path, const std::string& hexName, const SparseImage& image,
                           uint32_t length) {
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return FileAccess::Describe("create", path, errno);
-  // mkstemp makes the file private; a dump is as readable as any file the user writes.
-  fchmod(fd, 0644);
-  FILE* file = fdopen(fd, "wb");
-  if (!file) {
-    const int error = errno;
-    close(fd);
-    unlink(temporary.c_str());
-    return FileAccess::Describe("create", path, error);
-  }
+  SaveFile file(path);
+  if (!file.Open()) return file.Problem();
   // A dump that cannot fit is refused before minutes of writing end in a full disk.
   struct statvfs room = {};
-  int error = 0;
-  if (fstatvfs(fd, &room) == 0 && uint64_t{room.f_bavail} * room.f_frsize < DumpSize(hexName, length)) {
-    error = ENOSPC;
+  if (fstatvfs(fileno(file.Stream()), &room) == 0 && uint64_t{room.f_bavail} * room.f_frsize < DumpSize(hexName, length)) {
+    return FileAccess::Describe("write", path, ENOSPC);
   }
   auto producer = std::make_unique<DumpProducer>(hexName, image, length);
   bool more = true;
-  while (error == 0 && more) {
+  bool ok = true;
+  while (ok && more) {
     more = producer->Next();
     std::string& text = producer->Text();
-    if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) error = errno != 0 ? errno : EIO;
+    ok = file.Write(text.data(), text.size());
     text.clear();
   }
-  if (std::fclose(file) != 0 && error == 0) error = errno != 0 ? errno : EIO;
-  if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    unlink(temporary.c_str());
-    return FileAccess::Describe("write", path, error);
-  }
-  return {};
+  return file.Commit() ? std::string() : file.Problem();
 }
 
 HexCompareResult CompareHexFiles(const std::string& file1, const std::string& file2, uint32_t end, bool writeDumps,

@@ -6,18 +6,12 @@ namespace {
 constexpr char kDigits[] = "0123456789ABCDEF";
 }  // namespace
 
-HexRecordWriter::~HexRecordWriter() { Close(); }
-
 bool HexRecordWriter::Create(const std::string& fileName) {
-  Close();
-  // Binary: the CR LF line ends are written as they are.
-  file = std::fopen(fileName.c_str(), "wb");
-  if (!file) return false;
-  ok = true;
+  if (!file.Open(fileName)) return false;
   upperAddress = 0;
   const uint8_t base[2] = {0, 0};
   WriteRecord(0x04, 0, base, 2);
-  return ok;
+  return true;
 }
 
 void HexRecordWriter::WriteData(uint32_t address, const uint8_t* bytes, uint32_t count) {
@@ -36,11 +30,6 @@ void HexRecordWriter::WriteData(uint32_t address, const uint8_t* bytes, uint32_t
     bytes += n;
     count -= n;
   } while (count > 0);
-}
-
-void HexRecordWriter::WriteText(const std::string& text) {
-  Put(text.data(), text.size());
-  Put("\r\n", 2);
 }
 
 void HexRecordWriter::WriteRecord(uint8_t type, uint16_t address, const uint8_t* bytes,
@@ -65,21 +54,12 @@ void HexRecordWriter::WriteRecord(uint8_t type, uint16_t address, const uint8_t*
   Put(text, pos);
 }
 
-void HexRecordWriter::Put(const char* text, size_t length) {
-  if (!file) return;
-  if (std::fwrite(text, 1, length, file) != length) ok = false;
-}
+void HexRecordWriter::Put(const char* text, size_t length) { file.Write(text, length); }
 
 bool HexRecordWriter::Finish() {
-  Put(":00000001FF", 11);
-  return Close();
+  // A text file's last line ends like the others.
+  Put(":00000001FF\r\n", 13);
+  return file.Commit();
 }
 
-bool HexRecordWriter::Abandon() { return Close(); }
-
-bool HexRecordWriter::Close() {
-  if (!file) return false;
-  if (std::fclose(file) != 0) ok = false;
-  file = nullptr;
-  return ok;
-}
+void HexRecordWriter::Abandon() { file.Discard(); }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <unordered_set>
 
 #include "protocol/HEXFile.h"
@@ -13,24 +12,27 @@ namespace {
 constexpr uint32_t kNoLimit = 0xFFFFFFFF;
 }  // namespace
 
-bool HexWritePlan::Load(const std::string& fileName, uint64_t addressSpace, uint32_t limit) {
+bool HexWritePlan::Load(const std::string& fileName, const Window& window, uint32_t limit) {
   records.clear();
   lineCount = 0;
   problem.clear();
-  int32_t line = 0;
-  if (int check = ValidateHexFile(fileName, &line, &problem); check != 0) {
-    Trace(1, "Invalid hex file!\n");
-    Trace(1, "hex file check failed: %d at line %d\n", check, line);
-    return false;
-  }
+  refusal = Refusal::kNone;
+  outsideLow.reset();
+  outsideHigh.reset();
+  windowStart = window.start;
+  const uint32_t size = window.end > window.start ? window.end - window.start : 0;
+  bytes.assign(size, 0xFF);
+  lines.assign(size, 0);
   HEXFile hex(fileName);
   if (hex.Open() != HEXFile::kOpenOk) {
     problem = hex.ProblemText();
+    refusal = Refusal::kUnreadable;
     return false;
   }
   lineCount = hex.LineCount();
-  while (hex.NextRecord() == HEXFile::kData) {
-    uint64_t address = hex.FullAddress();
+  int result;
+  while ((result = hex.NextRecord()) == HEXFile::kData) {
+    const uint64_t address = hex.FullAddress();
     uint32_t n = hex.Length();
     bool last = false;
     if (limit != kNoLimit) {
@@ -44,28 +46,88 @@ bool HexWritePlan::Load(const std::string& fileName, uint64_t addressSpace, uint
         Trace(0, "write: jump2: %x (len=%d) \n", static_cast<uint32_t>(address), n);
       }
     }
-    // A request names its address in a few bytes: anything beyond would be written
-    // somewhere else.
-    if (address + n > addressSpace) {
-      char text[96];
-      std::snprintf(text, sizeof text, "line %d: data at 0x%llX lies beyond the memory's last address 0x%llX",
-                    hex.RecordsRead(), static_cast<unsigned long long>(address),
-                    static_cast<unsigned long long>(addressSpace - 1));
-      problem = text;
-      records.clear();
-      return false;
+    if (n == 0) {
+      if (last) break;
+      continue;
     }
-    records.push_back({static_cast<uint32_t>(address), {hex.Data(), hex.Data() + n}, hex.RecordsRead() + 1});
+    const uint64_t end = address + n;
+    const int32_t line = hex.RecordsRead();
+    if (address < window.start) NoteOutside(address, std::min<uint64_t>(end, window.start) - 1, line);
+    if (end > window.end) NoteOutside(std::max<uint64_t>(address, window.end), end - 1, line);
+    // Once data lies outside, the file is refused: the rest is read only to say how far.
+    if (outsideLow) {
+      refusal = Refusal::kOutside;
+    } else {
+      bool added = false;
+      if (!Place(static_cast<uint32_t>(address), hex.Data(), n, line, &added)) {
+        refusal = Refusal::kConflict;
+        records.clear();
+        return false;
+      }
+      // An exact repeat of bytes already placed writes nothing new.
+      if (added) records.push_back({static_cast<uint32_t>(address), {hex.Data(), hex.Data() + n}, line + 1});
+    }
     if (last) break;
   }
+  if (result > HEXFile::kEnd) {
+    problem = hex.ProblemText();
+    refusal = Refusal::kUnreadable;
+  } else if (refusal == Refusal::kOutside) {
+    DescribeOutside(window);
+  } else if (int32_t badLine = 0; ValidateHexFile(fileName, &badLine, &problem) != 0) {
+    // Past the limit or the end record, the file must still be a HEX file throughout.
+    Trace(1, "Invalid hex file!\n");
+    Trace(1, "hex file check failed at line %d\n", badLine);
+    refusal = Refusal::kUnreadable;
+  }
+  if (refusal == Refusal::kNone) return true;
+  records.clear();
+  return false;
+}
+
+bool HexWritePlan::Place(uint32_t address, const uint8_t* data, uint32_t count, int32_t line, bool* added) {
+  for (uint32_t i = 0; i < count; ++i) {
+    const size_t at = address + i - windowStart;
+    if (lines[at] == 0) {
+      bytes[at] = data[i];
+      lines[at] = line;
+      *added = true;
+    } else if (bytes[at] != data[i]) {
+      char text[112];
+      std::snprintf(text, sizeof text, "lines %d and %d both write 0x%04X: %02X and %02X", lines[at], line,
+                    address + i, bytes[at], data[i]);
+      problem = text;
+      return false;
+    }
+  }
   return true;
+}
+
+void HexWritePlan::NoteOutside(uint64_t first, uint64_t last, int32_t line) {
+  if (!outsideLow) outsideFirstLine = line;
+  outsideLastLine = line;
+  outsideLow = std::min(first, outsideLow.value_or(first));
+  outsideHigh = std::max(last, outsideHigh.value_or(last));
+}
+
+void HexWritePlan::DescribeOutside(const Window& window) {
+  char where[48];
+  if (outsideFirstLine == outsideLastLine) {
+    std::snprintf(where, sizeof where, "line %d: ", outsideFirstLine);
+  } else {
+    std::snprintf(where, sizeof where, "lines %d\u2013%d: ", outsideFirstLine, outsideLastLine);
+  }
+  char text[224];
+  std::snprintf(text, sizeof text, "%sdata at 0x%04llX\u20130x%04llX lies outside %s (0x%04X\u20130x%04X)", where,
+                static_cast<unsigned long long>(*outsideLow), static_cast<unsigned long long>(*outsideHigh),
+                window.name.c_str(), window.start, window.end > window.start ? window.end - 1 : window.start);
+  problem = text;
 }
 
 std::vector<uint32_t> HexWritePlan::BlocksToErase(uint32_t blockSize) const {
   std::vector<uint32_t> blocks;
   std::unordered_set<uint32_t> seen;
   for (const Record& r : records) {
-    if (r.bytes.empty()) continue;
     const uint32_t first = r.address / blockSize;
     const uint32_t last = static_cast<uint32_t>((uint64_t{r.address} + r.bytes.size() - 1) / blockSize);
     for (uint32_t b = first; b <= last; ++b) {
@@ -76,38 +138,12 @@ std::vector<uint32_t> HexWritePlan::BlocksToErase(uint32_t blockSize) const {
 }
 
 std::vector<HexWritePlan::Run> HexWritePlan::Image() const {
-  // Spans in address order, merged where they touch or overlap.
-  std::vector<std::pair<uint64_t, uint64_t>> spans;
-  for (const Record& r : records) {
-    if (!r.bytes.empty()) spans.emplace_back(r.address, uint64_t{r.address} + r.bytes.size());
-  }
-  std::sort(spans.begin(), spans.end());
   std::vector<Run> runs;
-  std::vector<uint64_t> ends;
-  for (const auto& [start, end] : spans) {
-    if (!runs.empty() && start <= ends.back()) {
-      ends.back() = std::max(ends.back(), end);
-    } else {
-      runs.push_back({static_cast<uint32_t>(start), {}});
-      ends.push_back(end);
-    }
-  }
-  for (size_t i = 0; i < runs.size(); ++i) runs[i].bytes.resize(ends[i] - runs[i].address);
-  // Then the bytes, in file order, so that a later record overrides an earlier one.
-  for (const Record& r : records) {
-    if (r.bytes.empty()) continue;
-    auto it = std::upper_bound(runs.begin(), runs.end(), r.address,
-                               [](uint32_t address, const Run& run) { return address < run.address; });
-    Run& run = *(it - 1);
-    std::memcpy(run.bytes.data() + (r.address - run.address), r.bytes.data(), r.bytes.size());
+  for (size_t at = 0; at < lines.size(); ++at) {
+    if (lines[at] == 0) continue;
+    const uint32_t address = windowStart + static_cast<uint32_t>(at);
+    if (runs.empty() || runs.back().address + runs.back().bytes.size() != address) runs.push_back({address, {}});
+    runs.back().bytes.push_back(bytes[at]);
   }
   return runs;
-}
-
-std::optional<uint32_t> HexWritePlan::LowestAddressBelow(uint32_t bound) const {
-  std::optional<uint32_t> lowest;
-  for (const Record& r : records) {
-    if (!r.bytes.empty() && r.address < bound && (!lowest || r.address < *lowest)) lowest = r.address;
-  }
-  return lowest;
 }

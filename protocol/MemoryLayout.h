@@ -12,6 +12,9 @@ class MemoryLayout {
   static const MemoryLayout* For(int32_t memoryType);
   // The memory a request id (read, write or erase) addresses; null for other ids.
   static const MemoryLayout* ForRequest(uint8_t requestId);
+  // The splash budget B for a module that reports a maximum splash size of maxStxSize: 64
+  // bytes less when it is above 64 (the module keeps them). An image must fit below B.
+  static int32_t SplashBudget(int32_t maxStxSize) { return maxStxSize > 64 ? maxStxSize - 64 : maxStxSize; }
 
   int32_t Type() const { return type; }
   bool NeedsFlasherMode() const { return type == MEMORY_FLASH; }

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "protocol/HexWritePlan.h"
 #include "support/HArray.h"
 
-class HexWritePlan;
 class MemoryLayout;
 
 // The steps of the memory operations: erase a range, program a memory from a HEX file
@@ -21,23 +21,32 @@ class MemoryProgrammer {
     // Sends the request and waits for its own reply. False on timeout.
     virtual bool Exchange(const HArray& request, int32_t* status, HArray* reply) = 0;
     virtual void Raise(bool quiet, int32_t code, int32_t param1, uint32_t param2) = 0;
+    // Whether the user asked the operation to stop; checked before every request.
+    virtual bool Aborted() const { return false; }
   };
 
   // Firmware begins here; below lies the boot loader, which no firmware file may touch.
   static constexpr uint32_t kFirmwareStart = 0x2000;
+  static constexpr uint32_t kFirmwareEnd = 0x6000;
+  static constexpr uint32_t kEepromEnd = 0x100;
   static constexpr uint32_t kEraseStep = 64;
 
   explicit MemoryProgrammer(Link& link) : link(link) {}
 
   int32_t EraseRange(bool quiet, uint32_t start, uint32_t end);
-  // Reads and checks the file for the memory as Program does before its first request:
-  // 0, or the result code Program would give with the reason in *detail.
-  static int32_t Check(const MemoryLayout& memory, const std::string& fileName, uint32_t limit, HexWritePlan& plan,
-                       std::string* detail);
   // requestSent tells whether anything reached the module (then a failure needs the
   // recovery erase). verify: read the written bytes back and compare them with the file.
-  int32_t Program(bool quiet, const MemoryLayout& memory, const std::string& fileName, uint32_t limit,
-                  bool verify, bool* requestSent);
+  // Nothing is sent unless the whole file lies in window and gives each address one byte.
+  int32_t Program(bool quiet, const MemoryLayout& memory, const HexWritePlan::Window& window,
+                  const std::string& fileName, uint32_t limit, bool verify, bool* requestSent);
+  // Reads and checks the whole file for memory before anything is sent: 0 and the plan
+  // when it can be written as it is; RESULT_BAD_INPUT or RESULT_BOOT_LOADER_AREA, and in
+  // *why the lines and the reason, when it cannot.
+  static int32_t Plan(const MemoryLayout& memory, const HexWritePlan::Window& window, const std::string& fileName,
+                      uint32_t limit, HexWritePlan& plan, std::string* why);
+  // Where a file may put data in each memory: the firmware's window of the flash, the
+  // EEPROM's 256 bytes, the splash memory below its budget.
+  static HexWritePlan::Window WindowFor(const MemoryLayout& memory, uint32_t splashBudget);
   int32_t ReadRange(bool quiet, const MemoryLayout& memory, const std::string& fileName, uint32_t start,
                     uint32_t end);
 
@@ -51,7 +60,13 @@ class MemoryProgrammer {
   int32_t EraseBlocks(bool quiet, const MemoryLayout& memory, const HexWritePlan& plan, bool* requestSent);
   int32_t WriteRecords(bool quiet, const MemoryLayout& memory, const HexWritePlan& plan, bool* requestSent);
   int32_t Verify(bool quiet, const MemoryLayout& memory, const HexWritePlan& plan);
+  // RESULT_ABORTED, with what the memory now holds in Detail().
+  int32_t Stopped(std::string holds);
+  void StoppedWrite(const MemoryLayout& memory, const HexWritePlan& plan, bool requestSent);
 
   Link& link;
   std::string detail;
+  // How far a write got, for what a stopped write leaves behind.
+  int32_t recordsWritten = 0;
+  bool verifying = false;
 };

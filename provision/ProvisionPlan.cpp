@@ -7,16 +7,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "protocol/HEXFile.h"
+#include "protocol/HIDVorlix4x20.h"
 #include "protocol/HexImage.h"
+#include "protocol/HexWritePlan.h"
+#include "protocol/MemoryLayout.h"
+#include "protocol/MemoryProgrammer.h"
 #include "splash/SplashImageFile.h"
 #include "splash/SplashItemVector.h"
 
 namespace {
-
-// Where the firmware begins; below it lives the boot loader, which a firmware file must
-// not touch.
-constexpr uint64_t kFirmwareStart = 0x2000;
 
 std::string Trim(const std::string& text) {
   const size_t first = text.find_first_not_of(" \t\r");
@@ -168,21 +167,30 @@ bool ProvisionPlan::Load(const std::string& planPath, std::string* error) {
 }
 
 bool ProvisionPlan::CheckFiles(std::string* error) {
-  if (!firmware.empty()) {
-    if (!ValidHex(firmware, error)) return false;
-    HEXFile hex(firmware);
-    hex.Open();
-    while (hex.NextRecord() == HEXFile::kData) {
-      if (hex.FullAddress() < kFirmwareStart) {
-        char at[16];
-        std::snprintf(at, sizeof at, "x%04llX", static_cast<unsigned long long>(hex.FullAddress()));
-        *error = firmware + " holds data at " + at +
-                 ", inside the boot loader's area; a firmware file starts at x2000";
-        return false;
-      }
+  // The same check the write makes, now, before any module is touched.
+  const struct {
+    const std::string& file;
+    int32_t memoryType;
+  } images[] = {{firmware, MEMORY_FLASH}, {eeprom, MEMORY_INTERNAL_EEPROM}};
+  for (const auto& image : images) {
+    if (image.file.empty()) continue;
+    if (!ValidHex(image.file, error)) return false;
+    const MemoryLayout& memory = *MemoryLayout::For(image.memoryType);
+    HexWritePlan plan;
+    std::string why;
+    const int32_t refused = MemoryProgrammer::Plan(memory, MemoryProgrammer::WindowFor(memory, 0), image.file,
+                                                   HIDVorlix4x20::kNoLimit, plan, &why);
+    if (refused == RESULT_BOOT_LOADER_AREA) {
+      char at[16];
+      std::snprintf(at, sizeof at, "x%04llX", static_cast<unsigned long long>(*plan.LowestOutside()));
+      *error = image.file + " holds data at " + at + ", inside the boot loader's area; a firmware file starts at x2000";
+      return false;
+    }
+    if (refused != 0) {
+      *error = image.file + ": " + why;
+      return false;
     }
   }
-  if (!eeprom.empty() && !ValidHex(eeprom, error)) return false;
   if (!splash.empty()) {
     if (!Readable(splash, error)) return false;
     SplashImageFile image;

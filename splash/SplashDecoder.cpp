@@ -57,5 +57,6 @@ SplashDecoder::Result SplashDecoder::Decode(const uint8_t* image, size_t length,
     pos += n + 1;
   }
   result.ok = ok && startedWithin;
+  result.startCut = started && !startedWithin;
   return result;
 }

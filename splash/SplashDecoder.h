@@ -17,6 +17,8 @@ class SplashDecoder {
     // Items of records that begin at or past the budget: the image holds them, the list
     // does not get them.
     int32_t itemsCut = 0;
+    // The start marker lies at or past the budget: the cut, not the image, left ok false.
+    bool startCut = false;
   };
 
   // Replaces the list's items with those of the image; the items decoded before an error

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "protocol/MemoryLayout.h"
 #include "support/HArray.h"
 #include "support/TxFile.h"
 
-int32_t SplashBudget(int32_t maxStxSize) { return maxStxSize > 64 ? maxStxSize - 64 : maxStxSize; }
+int32_t SplashBudget(int32_t maxStxSize) { return MemoryLayout::SplashBudget(maxStxSize); }
 
 namespace {
 

@@ -19,12 +19,16 @@ constexpr const char* kInvalidImport = "Hex file seems to be invalid!";
 
 // An image larger than the module's budget is decoded up to the budget only; the user must
 // know that the list is not all the image holds.
-void ReportCut(Prompter& prompter, const SplashDecoder::Result& decoded, int32_t budget) {
-  if (decoded.itemsCut == 0) return;
+std::string CutText(const SplashDecoder::Result& decoded, int32_t budget) {
+  if (decoded.itemsCut == 0) return {};
   char text[128];
   std::snprintf(text, sizeof text, "The splash is cut at the module's budget of %d bytes: %d %s left out!", budget,
                 decoded.itemsCut, decoded.itemsCut == 1 ? "item is" : "items are");
-  prompter.Message(text);
+  return text;
+}
+
+void ReportCut(Prompter& prompter, const SplashDecoder::Result& decoded, int32_t budget) {
+  if (const std::string text = CutText(decoded, budget); !text.empty()) prompter.Message(text);
 }
 
 }  // namespace
@@ -140,6 +144,10 @@ void SplashTransfer::ImportSplashHex() {
     WaitCursor wait(prompter);
     decoded = SplashDecoder::Decode(image.data(), copied + 1, Budget(), list);
   }
-  ReportCut(prompter, decoded, Budget());
-  if (!decoded.ok || list.Empty()) prompter.Message(kInvalidImport);
+  // One message: a file cut at the budget is not an invalid file, and a file that is
+  // invalid and cut says both at once.
+  std::string text = CutText(decoded, Budget());
+  const bool invalid = (!decoded.ok && !decoded.startCut) || (list.Empty() && decoded.itemsCut == 0);
+  if (invalid) text = text.empty() ? std::string(kInvalidImport) : std::string(kInvalidImport) + "\n" + text;
+  if (!text.empty()) prompter.Message(text);
 }

@@ -144,15 +144,20 @@ TEST_F(CardFlashNormalTest, ReadRangeTexts) {
   struct Case {
     const char* from;
     const char* to;
-    bool refused;
+    std::string refusal;  // empty: read
     uint32_t start;
     uint32_t end;
   };
+  const std::string forms = "type x2000, 0x2000, 0X2000 or 8192.";
   const Case cases[] = {
-      {"x00FF", "x0000", true, 0, 0},
-      {"x10", "x10", true, 0, 0},
-      {"16", "x20", false, 16, 32},  // digits only are decimal
-      {"", "8", false, 0, 8},        // an empty text is 0
+      {"x00FF", "x0000", kRangeError + std::string("\nstart 0x00FF is not below end 0x0000 (addresses as x2000, "
+                                                   "0x2000, 0X2000 or 8192)"), 0, 0},
+      {"x10", "0x10", kRangeError + std::string("\nstart 0x0010 is not below end 0x0010 (addresses as x2000, "
+                                                  "0x2000, 0X2000 or 8192)"), 0, 0},
+      {"16", "x20", "", 16, 32},  // digits only are decimal
+      {"0x10", "0X20", "", 16, 32},
+      {"", "8", "'' is not an address: " + forms, 0, 0},
+      {"0x1G", "x20", "'0x1G' is not an address: " + forms, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.from) + ".." + c.to);
@@ -163,8 +168,8 @@ TEST_F(CardFlashNormalTest, ReadRangeTexts) {
     host.dialogs.steps.push_back(Range(nullptr, c.from, c.to));
     Choose(*page, "Read internal EEPROM");
     page->RunSelectedAction();
-    if (c.refused) {
-      EXPECT_EQ(host.prompts.messages, std::vector<std::string>{kRangeError});
+    if (!c.refusal.empty()) {
+      EXPECT_EQ(host.prompts.messages, std::vector<std::string>{c.refusal});
       EXPECT_TRUE(module.ReceivedReports().empty());
       EXPECT_FALSE(std::filesystem::exists("range.hex"));
       continue;
@@ -259,7 +264,9 @@ TEST_F(CardFlashNormalTest, CompareFailuresAreShownAndNoResultFollows) {
       {"file 2 missing", "good.hex", "missing.hex", "x40", "Cannot load file 2\n" + missing},
       {"file 2 missing after a read", nullptr, "missing.hex", "x40", "Cannot load file 2\n" + missing},
       {"file 2 not a HEX file", "good.hex", "notes.txt", "x40", "Cannot load file 2\nline 1: not a record"},
-      {"empty range", "good.hex", "good.hex", "x0000", kRangeError},
+      {"empty range", "good.hex", "good.hex", "x0000",
+       kRangeError + std::string("\nstart 0x0000 is not below end 0x0000 (addresses as x2000, 0x2000, 0X2000 or "
+                                 "8192)")},
       // Once refused for want of memory for two buffers of 4 GiB; now only the files count.
       {"a folder for file 2, over the whole address space", "good.hex", ".", "xFFFFFFFF",
        "Cannot load file 2\ncannot open .: Is a directory"},
@@ -373,12 +380,14 @@ TEST_F(CardFlashFlasherTest, EraseUsesTheRangeAsTyped) {
   EXPECT_EQ(module.ReadMemory(ModuleEmulator::Memory::Flash, 0x2000, 0x4000), Bytes(0x4000, 0xFF));
   EXPECT_EQ(host.prompts.waitDepth, 0);
 
-  // No check of its own: a reversed range goes to the module operation, which refuses it.
+  // A reversed range is refused with both ends, before the module is asked.
   module.WriteMemory(ModuleEmulator::Memory::Flash, 0x2000, {0x12});
   module.ClearReceivedReports();
-  host.dialogs.steps.push_back(Range(nullptr, "x5FFF", "x2000"));
+  host.dialogs.steps.push_back(Range(nullptr, "x5FFF", "0X2000"));
   page->RunSelectedAction();
-  EXPECT_TRUE(host.prompts.messages.empty());
+  EXPECT_EQ(host.prompts.messages,
+            std::vector<std::string>{kRangeError + std::string("\nstart 0x5FFF is not below end 0x2000 (addresses as "
+                                                               "x2000, 0x2000, 0X2000 or 8192)")});
   EXPECT_EQ(module.ReadMemory(ModuleEmulator::Memory::Flash, 0x2000, 1), Bytes{0x12});
 
   // Cancel erases nothing.

@@ -125,7 +125,7 @@ const std::vector<Task>& Tasks() {
          rig.prompter.messages.clear();
        },
        [](ShellRig& rig) { rig.Splash().OnDownload(); },
-       [](int) { return std::vector<std::string>{"ERROR: Memory read fffe"}; }},
+       [](int) { return std::vector<std::string>{"ERROR: Memory read fffe\nsplash_read.hex was left as it was."}; }},
   };
   return tasks;
 }

@@ -192,7 +192,7 @@ TEST_F(ShellTest, FileProblemBoxesNameTheFileAndTheReason) {
   window->CommandProtocol()->ReadToHexFile(false, MEMORY_FLASH, "/nonexistent/dir/x.hex", 0x2000, 0x2040);
   window->CommandProtocol()->WriteHexFile(false, MEMORY_FLASH, "/nonexistent/fw.hex", HIDVorlix4x20::kNoLimit);
   EXPECT_EQ(boxes.messages,
-            (std::vector<std::string>{"ERROR: Memory read ffff\ncannot create /nonexistent/dir/x.hex: No such file or directory",
+            (std::vector<std::string>{"ERROR: Memory read - File not written\ncannot create /nonexistent/dir/x.hex: No such file or directory",
                                       "ERROR: File write - Invalid hexfile\ncannot open /nonexistent/fw.hex: No such file or directory"}));
   window.reset();  // before the prompter it holds
 }

@@ -33,7 +33,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{OP_WRITE, static_cast<uint32_t>(-14), "ERROR: File write fff2"},
         ResultCase{OP_WRITE, static_cast<uint32_t>(RESULT_BOOT_LOADER_AREA), "ERROR: File write - Not a firmware file"},
         ResultCase{OP_WRITE, static_cast<uint32_t>(RESULT_VERIFY_FAILED), "ERROR: File write - Verification failed"},
-        ResultCase{OP_READ, static_cast<uint32_t>(-1), "ERROR: Memory read ffff"},
+        ResultCase{OP_READ, static_cast<uint32_t>(-1), "ERROR: Memory read - File not written"},
         ResultCase{OP_WRITE, 3, "ERROR: File write 03"},
         ResultCase{OP_READ, 0x1234, "ERROR: Memory read 1234"},
         // Module errors carry their name.

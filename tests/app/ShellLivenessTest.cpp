@@ -121,6 +121,16 @@ struct LiveRig {
   std::unique_ptr<CVorlix4x20Dlg> window;
 };
 
+// Runs the flash page's firmware write with the file chosen.
+void WriteFirmware(LiveRig& rig, const std::string& file) {
+  CCardFlash& flash = *rig.window->CardSheet()->FlashCard();
+  rig.prompter.files.push_back(file);
+  const auto found = flash.ActionList()->findItems("Write firmware (0x2000-0x5FFF)", Qt::MatchExactly);
+  ASSERT_EQ(found.size(), 1);
+  flash.ActionList()->setCurrentItem(found.front());
+  flash.RunSelectedAction();
+}
+
 TEST(ShellLiveness, TheWindowPaintsThroughTheModeSwitchWaitsWithItsPagesDisabled) {
   LiveRig rig(Mode::Normal);
   rig.module.SetRestartDelay(milliseconds(1500));
@@ -160,11 +170,7 @@ TEST(ShellLiveness, AFirmwareUpdatePaintsAndTakesNoClicksMeanwhile) {
   };
   rig.clock.watchReplies = true;
 
-  rig.prompter.files.push_back(std::string("firmware.hex"));
-  const auto found = flash.ActionList()->findItems("Write firmware (0x2000-0x5FFF)", Qt::MatchExactly);
-  ASSERT_EQ(found.size(), 1);
-  flash.ActionList()->setCurrentItem(found.front());
-  flash.RunSelectedAction();
+  WriteFirmware(rig, "firmware.hex");
   rig.clock.watchReplies = false;
 
   const std::vector<LivenessClock::Look> looks = rig.clock.Looks();
@@ -177,6 +183,48 @@ TEST(ShellLiveness, AFirmwareUpdatePaintsAndTakesNoClicksMeanwhile) {
   rig.clock.probe = nullptr;
   switchButton->click();
   EXPECT_EQ(rig.prompter.questions.size(), 1u);
+}
+
+// The close box during a firmware write: the window asks, never vanishes, and shows how
+// the write ended, whether the user let it finish or aborted it.
+TEST(ShellLiveness, ClosingDuringAFirmwareWriteAsksWaitOrAbortAndShowsTheResult) {
+  const struct {
+    bool abort;
+    std::string message;
+  } cases[] = {
+      {false, "Status: File write completed"},
+      {true, "ERROR: File write - Aborted\nStopped by the user: the firmware is incomplete, so its first block "
+             "(0x2000) is erased: the module stays in flasher mode until a firmware is written."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.abort ? "abort" : "wait");
+    TempDir dir;
+    const std::vector<uint8_t> bytes(128, 0x5A);
+    dir.Write("firmware.hex", HexFileText(0x2000, bytes));
+    LiveRig rig(Mode::Flasher);
+    rig.prompter.answers.push_back(c.abort);
+    bool closed = false;
+    rig.clock.probe = [&rig, &closed] {
+      if (closed) return;
+      closed = true;
+      rig.window->close();
+    };
+    rig.clock.watchReplies = true;
+    WriteFirmware(rig, "firmware.hex");
+    rig.clock.watchReplies = false;
+    rig.clock.probe = nullptr;
+
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(rig.prompter.questions, std::vector<std::string>{CVorlix4x20Dlg::kCloseDuringOperation});
+    EXPECT_EQ(rig.prompter.messages, std::vector<std::string>{c.message});
+    Settle(50);
+    EXPECT_TRUE(rig.window->isVisible()) << "the window stays after the operation";
+    // Aborted: the first block is erased, so the half-written firmware cannot start.
+    const std::vector<uint8_t> held = rig.module.ReadMemory(ModuleEmulator::Memory::Flash, 0x2000, c.abort ? 64 : 128);
+    EXPECT_EQ(held, c.abort ? std::vector<uint8_t>(64, 0xFF) : bytes);
+    // Once the operation is over, the close box closes.
+    EXPECT_TRUE(rig.window->close());
+  }
 }
 
 }  // namespace

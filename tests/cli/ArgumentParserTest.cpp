@@ -48,9 +48,15 @@ TEST(ArgumentParser, BadCommandLinesAreUsageErrorsWithAReason) {
       {{"flash", "read"}, "usage: vorlix4x20-cli flash read FILE [FROM TO]"},
       {{"info", "extra"}, "usage: vorlix4x20-cli info"},
       {{"flash", "read", "f.hex", "x100"}, "give both FROM and TO, or neither"},
-      {{"flash", "read", "f.hex", "x5FFF", "x2000"}, "Start or end address eronated! (start>=end)"},
-      {{"flash", "erase", "x2000", "x2000"}, "Start or end address eronated! (start>=end)"},
-      {{"compare", "a.hex", "b.hex", "--to", "0"}, "Start or end address eronated! (start>=end)"},
+      {{"flash", "read", "f.hex", "x6000", "0x2000"},
+       "Start or end address eronated! (start>=end)\n"
+       "start 0x6000 is not below end 0x2000 (addresses as x2000, 0x2000, 0X2000 or 8192)"},
+      {{"flash", "erase", "x2000", "x2000"},
+       "Start or end address eronated! (start>=end)\n"
+       "start 0x2000 is not below end 0x2000 (addresses as x2000, 0x2000, 0X2000 or 8192)"},
+      {{"compare", "a.hex", "b.hex", "--to", "0"},
+       "Start or end address eronated! (start>=end)\n"
+       "start 0x0000 is not below end 0x0000 (addresses as x2000, 0x2000, 0X2000 or 8192)"},
       {{"eeprom", "read", "e.hex", "12abc", "x10"}, "FROM: '12abc' is not a number"},
       {{"lcd", "backlight", "21"}, "LEVEL must be 0..20, not 21"},
       {{"lcd", "leds", "x100"}, "MASK must be 0..255, not x100"},
@@ -60,7 +66,7 @@ TEST(ArgumentParser, BadCommandLinesAreUsageErrorsWithAReason) {
       {{"--simulate", "--sim-mode", "fast", "info"}, "--sim-mode takes normal or flasher"},
       {{"--sim-state", "s.txt", "info"}, "--sim-mode, --sim-profile and --sim-state need --simulate"},
       {{"--sim-profile", "strict", "info"}, "--sim-mode, --sim-profile and --sim-state need --simulate"},
-      {{"--simulate", "--sim-profile", "hard", "info"}, "--sim-profile takes strict or friendly, not 'hard'"},
+      {{"--simulate", "--sim-profile", "hard", "info"}, "--sim-profile takes friendly, strict or slow, not 'hard'"},
       {{"info", "--keys"}, "--keys, --write, --yes and --trace-file belong to selftest"},
       {{"selftest", "--trace-file"}, "option --trace-file needs a value"},
       {{"sim", "show"}, "sim show needs --simulate"},

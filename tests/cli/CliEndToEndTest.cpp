@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -253,7 +254,7 @@ TEST_F(CliEndToEnd, ExitStatusAndMessages) {
       {{"--simulate", "--sim-mode", "flasher", "firmware", "write", "missing.hex"}, 1, "",
        "ERROR: File write - Invalid hexfile\ncannot open missing.hex: No such file or directory"},
       {{"--simulate", "--sim-mode", "flasher", "flash", "read", "/nonexistent/dir/x.hex"}, 1, "",
-       "ERROR: Memory read ffff\ncannot create /nonexistent/dir/x.hex: No such file or directory"},
+       "ERROR: Memory read - File not written\ncannot create /nonexistent/dir/x.hex: No such file or directory"},
       {{"splash", "show", "nope.hex"}, 1, "", "Hex file seems to be invalid!\ncannot open nope.hex: No such file or directory"},
       {{"compare", ".", "fw.hex"}, 1, "", "Cannot load file 1\ncannot open .: Is a directory"},
       // Files that are no splash image say why, before any size is weighed.
@@ -459,8 +460,172 @@ TEST_F(CliEndToEnd, CompareOfTheWholeAddressSpaceAndItsDumps) {
   run = RunCli({"compare", "a.hex", "a.hex", "--to", "x100", "--dump"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "The two files are identical!\n");
-  EXPECT_EQ(run.err.rfind("cannot write f2.txt: ", 0), 0u) << run.err;
+  EXPECT_EQ(run.err, "cannot create f2.txt: Is a directory\n");
   EXPECT_EQ(dir.Read("f1.txt").rfind("a.hex\r\n\r\n00000000: FFFF", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Waits (real time, bounded) until the running program's standard error holds text.
+bool ErrorOutputShows(const std::string& text) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream err(".cli-err");
+    if (std::string(std::istreambuf_iterator<char>(err), {}).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+std::vector<uint8_t> StoredFlash(uint32_t address, uint32_t length) {
+  ManualClock clock;
+  return StoredModule(clock)->ReadMemory(ModuleEmulator::Memory::Flash, address, length);
+}
+
+// A real Ctrl-C in the middle of a firmware write on the slow strict module (every write
+// takes 20 ms of real time): the first lets the write finish, the second (here SIGTERM,
+// which counts the same) aborts it, erases the firmware's first block and exits 130.
+TEST_F(CliEndToEnd, CtrlCDuringAFirmwareWriteFinishesItOrAbortsItInAKnownState) {
+  const std::vector<uint8_t> firmware = Pattern(0x800, 0x21);
+  WriteHex("fw.hex", 0x2000, firmware);
+  const std::string finishing =
+      "Stopping: the operation under way is finished first, so that the module is left in a known state. Press "
+      "Ctrl-C again to abort it.\n";
+  const struct {
+    std::vector<int> signals;
+    int status;
+  } cases[] = {{{SIGINT}, 0}, {{SIGINT, SIGTERM}, 130}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.signals.size());
+    std::filesystem::remove("module.state");
+    Ok(Simulated({"--sim-profile", "slow", "--sim-mode", "flasher", "flash", "erase"}));
+    const pid_t pid = StartCli(Simulated({"--sim-profile", "slow", "--trace", "1", "firmware", "write", "fw.hex"}));
+    ASSERT_TRUE(ErrorOutputShows("write: addr: 2000"));
+    kill(pid, c.signals[0]);
+    if (c.signals.size() > 1) {
+      ASSERT_TRUE(ErrorOutputShows(finishing));
+      kill(pid, c.signals[1]);
+    }
+    const CliRun run = FinishCli(pid);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(finishing), std::string::npos) << run.err;
+    if (c.status == 0) {
+      EXPECT_EQ(run.out, "Status: File write completed\n");
+      EXPECT_EQ(StoredFlash(0x2000, 0x800), firmware);
+    } else {
+      EXPECT_NE(run.err.find("Aborting at the next request.\n"), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find("ERROR: File write - Aborted\nStopped by the user: the firmware is incomplete, so its "
+                             "first block (0x2000) is erased: the module stays in flasher mode until a firmware "
+                             "is written.\n"),
+                std::string::npos)
+          << run.err;
+      EXPECT_EQ(StoredFlash(0x2000, 64), std::vector<uint8_t>(64, 0xFF));
+      EXPECT_NE(StoredFlash(0x2000, 0x800), firmware) << "stopped before the end";
+    }
+  }
+}
+
+// A file that does not fit the memory it is offered to, or that gives an address two
+// different bytes, is refused before the first request: the memory stays as it was.
+TEST_F(CliEndToEnd, FilesThatDoNotFitTheirMemoryAreRefusedWhole) {
+  Ok(Simulated({"eeprom", "write", std::string(VORLIX_SOURCE_DIR) + "/examples/eeprom.hex"}));
+  Ok(Simulated({"eeprom", "read", "before.hex"}));
+  // A record at 0 and one crossing the EEPROM's end.
+  {
+    HexRecordWriter writer;
+    ASSERT_TRUE(writer.Create("straddle.hex"));
+    const std::vector<uint8_t> head = Pattern(16, 1), tail = Pattern(16, 2);
+    writer.WriteData(0x0000, head.data(), 16);
+    writer.WriteData(0x00F8, tail.data(), 16);
+    ASSERT_TRUE(writer.Finish());
+  }
+  const struct {
+    std::string file;
+    std::string detail;
+  } cases[] = {
+      {"straddle.hex", "line 3: data at 0x0100\u20130x0107 lies outside the EEPROM (0x0000\u20130x00FF)"},
+      {std::string(VORLIX_SOURCE_DIR) + "/examples/firmware.hex",
+       "lines 2\u20131025: data at 0x2000\u20130x5FFF lies outside the EEPROM (0x0000\u20130x00FF): this looks like "
+       "a firmware file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const CliRun run = RunCli(Simulated({"eeprom", "write", c.file}));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "ERROR: File write - Invalid hexfile\n" + c.detail + "\nNothing was sent to the module.\n");
+    Ok(Simulated({"eeprom", "read", "after.hex"}));
+    EXPECT_EQ(dir.Read("after.hex"), dir.Read("before.hex"));
+  }
+
+  // Two records that give 0x2008 different bytes: refused, the firmware stays.
+  Ok(Simulated({"mode", "flasher"}));
+  Ok(Simulated({"firmware", "write", std::string(VORLIX_SOURCE_DIR) + "/examples/firmware.hex"}));
+  Ok(Simulated({"flash", "read", "fw-before.hex"}));
+  {
+    HexRecordWriter writer;
+    ASSERT_TRUE(writer.Create("overlap.hex"));
+    const std::vector<uint8_t> first(16, 0x11), second(16, 0x22);
+    writer.WriteData(0x2000, first.data(), 16);
+    writer.WriteData(0x2008, second.data(), 16);
+    ASSERT_TRUE(writer.Finish());
+  }
+  const CliRun overlap = RunCli(Simulated({"firmware", "write", "overlap.hex"}));
+  EXPECT_EQ(overlap.status, 1);
+  EXPECT_EQ(overlap.err,
+            "ERROR: File write - Invalid hexfile\nlines 2 and 3 both write 0x2008: 11 and 22\nNothing was sent to "
+            "the module.\n");
+  Ok(Simulated({"flash", "read", "fw-after.hex"}));
+  EXPECT_EQ(dir.Read("fw-after.hex"), dir.Read("fw-before.hex"));
+}
+
+// A read whose file cannot be written says so, names the file and the reason, and leaves
+// the file that was there; a read the module fails leaves it too.
+TEST_F(CliEndToEnd, ReadsThatCannotBeWrittenLeaveThePreviousFile) {
+  Ok(Simulated({"mode", "flasher"}));
+  dir.Write("w.hex", "previous\n");
+  const CliRun module = RunCli(Simulated({"flash", "read", "w.hex", "x2000", "x9000"}));
+  EXPECT_EQ(module.status, 1);
+  EXPECT_NE(module.err.find("ERROR: Memory read "), std::string::npos) << module.err;
+  EXPECT_NE(module.err.find("\nw.hex was left as it was.\n"), std::string::npos) << module.err;
+  EXPECT_EQ(dir.Read("w.hex"), "previous\n");
+
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to stand for a full disk";
+  const CliRun full = RunCli(Simulated({"flash", "read", "/dev/full", "x2000", "x2100"}));
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "ERROR: Memory read - File not written\ncannot write /dev/full: No space left on device\n");
+  // Nothing was left beside the device.
+  for (const auto& entry : std::filesystem::directory_iterator("/dev")) {
+    EXPECT_EQ(entry.path().filename().string().rfind("full.part", 0), std::string::npos) << entry.path();
+  }
+}
+
+// Two programs on one state file: the second waits for the first instead of losing its
+// change when the first saves its own copy at the end.
+TEST_F(CliEndToEnd, TwoProgramsOnOneStateFileKeepBothChanges) {
+  WriteHex("ee.hex", 0x00, Pattern(0x20, 0x44));
+  const pid_t server = StartCli(Simulated({"serve", "--port", "0"}));
+  // The server holds the state; wait until it serves, then write the EEPROM meanwhile.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream out(".cli-out");
+    if (std::string(std::istreambuf_iterator<char>(out), {}).find("Serving") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::filesystem::rename(".cli-out", ".serve-out");
+  std::filesystem::rename(".cli-err", ".serve-err");
+  const pid_t writer = StartCli(Simulated({"eeprom", "write", "ee.hex"}));
+  // The writer waits for the lock; the server stops and saves, then the writer goes on.
+  // (Stopped at once, the server would only make the test weaker, never flaky.)
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  kill(server, SIGTERM);
+  const CliRun written = FinishCli(writer);
+  EXPECT_EQ(written.status, 0) << written.err;
+  int serverStatus = 0;
+  waitpid(server, &serverStatus, 0);
+  ManualClock clock;
+  EXPECT_EQ(StoredModule(clock)->ReadMemory(ModuleEmulator::Memory::Eeprom, 0, 0x20), Pattern(0x20, 0x44));
 }
 
 }  // namespace

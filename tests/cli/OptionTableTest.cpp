@@ -71,15 +71,22 @@ TEST(OptionTableTest, EveryHelpIsLaidOutCleanly) {
     }
     std::istringstream help(text);
     bool inStatus = false;
+    size_t textColumn = 0;  // where the text of the last status starts
     for (std::string line; std::getline(help, line);) {
       EXPECT_LE(line.size(), 80u) << line;
       if (line == "Exit status:") {
         inStatus = true;
+        textColumn = 0;
       } else if (inStatus && !line.empty()) {
-        const bool status = line.size() > 5 && line.compare(0, 2, "  ") == 0 && std::isdigit(line[2]) &&
-                            line.compare(3, 2, "  ") == 0;
-        const bool continued = line.compare(0, 5, "     ") == 0 && line[5] != ' ';
-        EXPECT_TRUE(status || continued) << "'" << line << "'";
+        size_t digits = 2;
+        while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits]))) ++digits;
+        const bool status = digits > 2 && line.compare(0, 2, "  ") == 0 && line.compare(digits, 2, "  ") == 0 &&
+                            line.size() > digits + 2 && line[digits + 2] != ' ';
+        if (status) {
+          textColumn = digits + 2;
+        } else {
+          EXPECT_TRUE(textColumn > 0 && line.find_first_not_of(' ') == textColumn) << "'" << line << "'";
+        }
       } else {
         inStatus = false;
       }

@@ -91,9 +91,9 @@ TEST_F(ProvisionCli, ProvisionsEveryStrictVirtualModule) {
   EXPECT_EQ(lines, 4u);
 }
 
-// The profile reaches every module on the bus: only the strict ones end their flash where a
-// real module's boot loader begins.
-TEST_F(ProvisionCli, TheProfileAppliesToEveryVirtualModule) {
+// Data past the firmware (x6000 on) is refused with the plan, before any module is touched,
+// whether the modules' flash ends there (strict) or goes on (friendly).
+TEST_F(ProvisionCli, FirmwareBeyondItsWindowIsRefusedBeforeAnyModule) {
   HexRecordWriter firmware;
   const std::vector<uint8_t> code(32, 0x5A);
   ASSERT_TRUE(firmware.Create("high.hex"));
@@ -101,13 +101,11 @@ TEST_F(ProvisionCli, TheProfileAppliesToEveryVirtualModule) {
   ASSERT_TRUE(firmware.Finish());
   dir.Write("high.ini", "[provision]\nfirmware = high.hex\n");
   for (const char* profile : {"friendly", "strict"}) {
-    const bool strict = std::string(profile) == "strict";
     const CliRun run = RunCli({"--simulate", "--sim-modules", "3", "--sim-profile", profile, "provision", "high.ini"});
-    EXPECT_EQ(run.status, strict ? 1 : 0) << profile << "\n" << run.out << run.err;
-    for (const char* port : {"1-1.1", "1-1.2", "1-1.3"}) {
-      EXPECT_NE(run.out.find(std::string(port) + (strict ? " FAILED firmware" : " done")), std::string::npos)
-          << profile << " " << port << "\n" << run.out;
-    }
+    EXPECT_EQ(run.status, 1) << profile << "\n" << run.out << run.err;
+    EXPECT_EQ(run.out, "") << profile;
+    EXPECT_EQ(run.err, "high.hex: line 2: data at 0x6000\u20130x601F lies outside the firmware (0x2000\u20130x5FFF)\n")
+        << profile;
   }
 }
 

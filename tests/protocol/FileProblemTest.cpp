@@ -36,8 +36,8 @@ TEST_F(NormalModuleTest, FileProblemsNameTheFileAndTheSystemsReason) {
   // What the window and the command line show for the first case.
   EXPECT_EQ(DeviceEventText::WithDetail(DeviceEventText::Failure(OP_READ, static_cast<uint32_t>(-1)),
                                         "cannot create x: Permission denied"),
-            "ERROR: Memory read ffff\ncannot create x: Permission denied");
-  EXPECT_EQ(DeviceEventText::Failure(OP_READ, static_cast<uint32_t>(-1)), "ERROR: Memory read ffff");
+            "ERROR: Memory read - File not written\ncannot create x: Permission denied");
+  EXPECT_EQ(DeviceEventText::Failure(OP_READ, static_cast<uint32_t>(-1)), "ERROR: Memory read - File not written");
 }
 
 }  // namespace

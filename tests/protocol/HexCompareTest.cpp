@@ -218,7 +218,7 @@ TEST(HexCompareTest, DumpsAreWrittenWholeOrNotAtAll) {
   HexCompareResult result = CompareHexFiles("good.hex", "good.hex", 0x40, true);
   EXPECT_EQ(result.outcome, HexCompareResult::Compared);
   ASSERT_EQ(result.dumpProblems.size(), 1u);
-  EXPECT_EQ(result.dumpProblems[0].rfind("cannot write f2.txt: ", 0), 0u) << result.dumpProblems[0];
+  EXPECT_EQ(result.dumpProblems[0], "cannot create f2.txt: Is a directory");
   EXPECT_EQ(dir.Read("f1.txt").rfind("good.hex\r\n\r\n00000000: 0102FF", 0), 0u);
   EXPECT_TRUE(std::filesystem::is_directory("f2.txt"));
 

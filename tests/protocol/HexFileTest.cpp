@@ -32,7 +32,7 @@ TEST(WriteHexImageTest, ThreeBytesGiveTheExactForm) {
   TempDir dir;
   const uint8_t data[] = {1, 2, 3};
   ASSERT_TRUE(WriteHexImage(32, "out.hex", data, 3));
-  EXPECT_EQ(dir.Read("out.hex"), ":020000040000FA\r\n:03000000010203F7\r\n:00000001FF");
+  EXPECT_EQ(dir.Read("out.hex"), ":020000040000FA\r\n:03000000010203F7\r\n:00000001FF\r\n");
 }
 
 TEST(WriteHexImageTest, RecordsSplitAtRecordLength) {
@@ -44,14 +44,14 @@ TEST(WriteHexImageTest, RecordsSplitAtRecordLength) {
   expected += Record(0, 0x0000, {data.begin(), data.begin() + 32}) + "\r\n";
   expected += Record(0, 0x0020, {data.begin() + 32, data.begin() + 64}) + "\r\n";
   expected += Record(0, 0x0040, {data.begin() + 64, data.end()}) + "\r\n";
-  expected += ":00000001FF";
+  expected += ":00000001FF\r\n";
   EXPECT_EQ(dir.Read("out.hex"), expected);
 }
 
 TEST(WriteHexImageTest, EmptyImageHasOnlyAddressAndEndRecords) {
   TempDir dir;
   ASSERT_TRUE(WriteHexImage(32, "out.hex", nullptr, 0));
-  EXPECT_EQ(dir.Read("out.hex"), ":020000040000FA\r\n:00000001FF");
+  EXPECT_EQ(dir.Read("out.hex"), ":020000040000FA\r\n:00000001FF\r\n");
 }
 
 TEST(WriteHexImageTest, RefusesUnusableRecordLengthAndUncreatableFile) {

@@ -2,9 +2,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
+#include <optional>
 #include <thread>
 
 #include "protocol/HexImage.h"
+#include "tests/common/FileSizeLimit.h"
 #include "tests/protocol/FaultRig.h"
 #include "tests/protocol/ModuleFixture.h"
 
@@ -154,7 +158,7 @@ TEST_F(NormalModuleTest, EepromReadGoesInBlocksOf60) {
   for (size_t i = 0; i < 5; ++i) EXPECT_EQ(progress[i], (Event{false, EVENT_READ_PROGRESS, 5, static_cast<uint32_t>(i + 1)}));
 
   std::string text = dir.Read("ee.hex");
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6) << "address record and five data records";
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 7) << "address record, five data records, end record";
   Bytes back(256);
   ASSERT_TRUE(LoadHexImage(back.data(), 256, "ee.hex"));
   EXPECT_EQ(back, content);
@@ -250,39 +254,54 @@ TEST_F(FlasherModuleTest, FailuresAfterProgrammingBeganEndWithTheRecoveryErase) 
 }
 
 TEST_F(FlasherModuleTest, RefusedRequestReportsTheModuleError) {
-  WriteHex("beyond.hex", {{0x9000, Pattern(32, 14)}});  // past the end of the flash
-  EXPECT_FALSE(protocol->WriteHexFile(false, MEMORY_FLASH, "beyond.hex", kNoLimit));
-  EXPECT_EQ(sink.Events().back(), (Event{false, EVENT_OPERATION_FAILED, OP_WRITE, 0xFFFF0006}));
+  // Past the end of the flash: a file with such data is refused before it is sent, an
+  // erase goes to the module, which refuses it.
+  protocol->EraseFlash(false, 0x9000, 0x9040);
+  EXPECT_EQ(sink.Events().back(), (Event{false, EVENT_OPERATION_FAILED, OP_ERASE, 0xFFFF0006}));
 }
 
-TEST_F(NormalModuleTest, ReadFailuresLeaveAnErrorLineAndNoEndRecord) {
+// A read that fails, whether at the module or at the disk, leaves the file that was there
+// and nothing beside it; the detail names the file and the reason.
+TEST_F(NormalModuleTest, FailedReadsLeaveThePreviousFile) {
   struct Case {
     const char* name;
     uint32_t start, end;
-    int swallowed;  // the request whose reply is swallowed, 0 for none
+    int swallowed;      // the request whose reply is swallowed, 0 for none
+    uint64_t diskFull;  // the disk fills after this many bytes, 0 for never
     uint32_t result;
-    std::string lastLine;
+    std::string detail;
   };
   const Case cases[] = {
-      {"timeout", 0, 0x100, 2, static_cast<uint32_t>(-2), "ERROR: timeout\r\n"},
-      {"outside the memory", 0xF0, 0x140, 0, 0xFFFF0006, "ERROR: device responded with ffff0006\r\n"},
+      {"timeout", 0, 0x100, 2, 0, static_cast<uint32_t>(-2), "r.hex was left as it was."},
+      {"outside the memory", 0xF0, 0x140, 0, 0, 0xFFFF0006, "r.hex was left as it was."},
+      {"full disk", 0, 0x100, 0, 200, static_cast<uint32_t>(RESULT_FILE_NOT_WRITTEN),
+       "cannot write r.hex: File too large"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.Write("r.hex", "previous\n");
     sink.Clear();
     module.ClearFaults();
     if (c.swallowed) module.PlanFault(Fault::SwallowReply, module.ReportsReceived() + c.swallowed);
-    EXPECT_FALSE(protocol->ReadToHexFile(false, MEMORY_INTERNAL_EEPROM, "r.hex", c.start, c.end)) << c.name;
-    EXPECT_EQ(sink.Events().back(), (Event{false, EVENT_OPERATION_FAILED, OP_READ, c.result})) << c.name;
-    std::string text = dir.Read("r.hex");
-    ASSERT_GE(text.size(), c.lastLine.size());
-    EXPECT_EQ(text.substr(text.size() - c.lastLine.size()), c.lastLine) << c.name;
-    EXPECT_EQ(text.find(":00000001FF"), std::string::npos) << c.name;
+    {
+      std::optional<FileSizeLimit> full;
+      if (c.diskFull) {
+        full.emplace(c.diskFull);
+        if (!full->Active()) continue;
+      }
+      EXPECT_FALSE(protocol->ReadToHexFile(false, MEMORY_INTERNAL_EEPROM, "r.hex", c.start, c.end));
+    }
+    EXPECT_EQ(sink.Events().back(), (Event{false, EVENT_OPERATION_FAILED, OP_READ, c.result}));
+    EXPECT_EQ(protocol->FailureDetail(), c.detail);
+    EXPECT_EQ(dir.Read("r.hex"), "previous\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "nothing beside it";
   }
   sink.Clear();
   EXPECT_FALSE(protocol->ReadToHexFile(false, MEMORY_INTERNAL_EEPROM, "r.hex", 0x10, 0x10));
   EXPECT_EQ(sink.Events().back(), (Event{false, EVENT_OPERATION_FAILED, OP_READ, static_cast<uint32_t>(-100)}));
   EXPECT_FALSE(protocol->ReadToHexFile(false, MEMORY_INTERNAL_EEPROM, "no/such/dir/r.hex", 0, 0x10));
   EXPECT_EQ(sink.Events().back(), (Event{false, EVENT_OPERATION_FAILED, OP_READ, static_cast<uint32_t>(-1)}));
+  EXPECT_EQ(protocol->FailureDetail(), "cannot create no/such/dir/r.hex: No such file or directory");
 }
 
 TEST_F(FlasherModuleTest, UnplugMidEraseOrMidWrite) {
@@ -332,7 +351,8 @@ TEST_F(FlasherModuleTest, InvalidFileIsRejectedBeforeAnythingIsSent) {
       {"text file", "firmware v2\r\n", "line 1: not a record"},
       {"no data", ":020000040000FA\r\n:00000001FF", "the file holds no data record"},
       {"beyond the 24-bit address", ":020000040100F9\r\n:10200000000102030405060708090A0B0C0D0E0F58\r\n:00000001FF",
-       "line 2: data at 0x1002000 lies beyond the memory's last address 0xFFFFFF"},
+       "line 2: data at 0x1002000–0x100200F lies outside the firmware (0x2000–0x5FFF)\n"
+       "Nothing was sent to the module."},
   };
   for (const Case& c : cases) {
     dir.Write("bad.hex", c.content);
@@ -448,6 +468,75 @@ TEST_F(FlasherModuleTest, FirmwareFileWithDataBelow0x2000SendsNothing) {
   }
 }
 
+// A file is checked whole against the memory it is meant for before the first request:
+// a write refused halfway would leave the memory half old, half new.
+TEST(WritePlanTest, FileOutsideItsMemoryOrWithConflictingBytesSendsNothing) {
+  using Records = std::vector<std::pair<uint32_t, Bytes>>;
+  struct Case {
+    const char* name;
+    ModuleEmulator::Mode mode;
+    int32_t memoryType;
+    Memory memory;
+    uint32_t start, size;  // what must stay as it was
+    Records records;
+    const char* detail;
+  };
+  Bytes conflicting = ModuleFixture::Pattern(16, 40);
+  conflicting[0] ^= 0xFF;
+  const Case cases[] = {
+      {"EEPROM write crossing the EEPROM's end", ModuleEmulator::Mode::Normal, MEMORY_INTERNAL_EEPROM,
+       Memory::Eeprom, 0, 0x100, Records{{0x0000, ModuleFixture::Pattern(16, 41)}, {0x00F8, ModuleFixture::Pattern(16, 42)}},
+       "line 3: data at 0x0100–0x0107 lies outside the EEPROM (0x0000–0x00FF)"},
+      {"firmware file offered to the EEPROM", ModuleEmulator::Mode::Normal, MEMORY_INTERNAL_EEPROM, Memory::Eeprom,
+       0, 0x100, Records{{0x2000, ModuleFixture::Pattern(32, 43)}, {0x2020, ModuleFixture::Pattern(32, 44)}},
+       "lines 2–3: data at 0x2000–0x203F lies outside the EEPROM (0x0000–0x00FF): this looks like a "
+       "firmware file"},
+      {"overlapping flash records", ModuleEmulator::Mode::Flasher, MEMORY_FLASH, Memory::Flash, 0x2000, 0x4000,
+       Records{{0x2000, ModuleFixture::Pattern(8, 45)}, {0x2008, ModuleFixture::Pattern(16, 40)},
+               {0x2018, ModuleFixture::Pattern(16, 46)}, {0x2008, conflicting}},
+       nullptr},
+      {"flash beyond the firmware", ModuleEmulator::Mode::Flasher, MEMORY_FLASH, Memory::Flash, 0x2000, 0x4000,
+       Records{{0x5FF0, ModuleFixture::Pattern(32, 47)}},
+       "line 2: data at 0x6000–0x600F lies outside the firmware (0x2000–0x5FFF)"},
+      {"splash image beyond the budget", ModuleEmulator::Mode::Normal, MEMORY_SPLASH, Memory::Splash, 0, 0x400,
+       Records{{0x0000, ModuleFixture::Pattern(32, 48)}, {0x03B0, ModuleFixture::Pattern(32, 49)}},
+       "line 3: data at 0x03C0–0x03CF lies outside the splash memory's budget (0x0000–0x03BF)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    FaultRig rig(c.mode);
+    ASSERT_NE(rig.protocol, nullptr);
+    ModuleFixture::WriteHex("image.hex", c.records);
+    const Bytes before = rig.module.ReadMemory(c.memory, c.start, c.size);
+    const size_t sent = rig.module.ReportsReceived();
+    EXPECT_FALSE(rig.protocol->WriteHexFile(false, c.memoryType, "image.hex", kNoLimit));
+    EXPECT_EQ(rig.sink.Events().back(),
+              (Event{false, EVENT_OPERATION_FAILED, OP_WRITE, static_cast<uint32_t>(RESULT_BAD_INPUT)}));
+    std::string detail;
+    if (c.detail) {
+      detail = c.detail;
+    } else {
+      char text[64];
+      std::snprintf(text, sizeof text, "lines 3 and 5 both write 0x2008: %02X and %02X",
+                    ModuleFixture::Pattern(16, 40)[0], conflicting[0]);
+      detail = text;
+    }
+    EXPECT_EQ(rig.protocol->FailureDetail(), detail + "\nNothing was sent to the module.");
+    EXPECT_EQ(rig.module.ReportsReceived(), sent) << "nothing is sent";
+    EXPECT_EQ(rig.module.ReadMemory(c.memory, c.start, c.size), before);
+  }
+}
+
+// The same bytes given twice are no conflict; they are written once.
+TEST_F(FlasherModuleTest, IdenticalRepeatedRecordsAreWrittenOnce) {
+  const Bytes data = Pattern(32, 50);
+  WriteHex("repeat.hex", {{0x2000, data}, {0x2010, Bytes(data.begin() + 16, data.end())}, {0x2000, data}});
+  ASSERT_TRUE(protocol->WriteHexFile(false, MEMORY_FLASH, "repeat.hex", kNoLimit));
+  EXPECT_EQ(Received(0xF4).size(), 1u);
+  EXPECT_EQ(module.ReadMemory(Memory::Flash, 0x2000, 32), data);
+}
+
 // --- reading back what was written ---
 
 // A memory that echoes a write but does not keep it: the echo check passes, the read-back
@@ -502,6 +591,114 @@ TEST(VerifyTest, WriteThatDidNotStickFailsWithTheFirstDifferingAddress) {
         EXPECT_EQ(received.back().second[0], c.eraseId) << "the recovery erase follows";
       }
     }
+  }
+}
+
+// One wrong byte at the very end of a read block: the comparison must reach it.
+TEST(VerifyTest, WrongLastByteOfAReadBlockFailsTheWriteWithItsAddress) {
+  struct Case {
+    const char* name;
+    ModuleEmulator::Mode mode;
+    int32_t memoryType;
+    uint32_t start, block;
+    int erases;  // requests before the first write
+  };
+  const Case cases[] = {
+      {"flash", ModuleEmulator::Mode::Flasher, MEMORY_FLASH, 0x2000, 32, 2},
+      {"EEPROM", ModuleEmulator::Mode::Normal, MEMORY_INTERNAL_EEPROM, 0x00, 60, 0},
+      {"splash memory", ModuleEmulator::Mode::Normal, MEMORY_SPLASH, 0x00, 60, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    FaultRig rig(c.mode);
+    ASSERT_NE(rig.protocol, nullptr);
+    // Records as long as a read block, so the second record's final byte ends the second block.
+    auto records = Records(c.start, c.start + 3 * c.block, c.block, 51);
+    ModuleFixture::WriteHex("image.hex", records);
+    rig.module.PlanFault(Fault::SpoilLastByte, rig.module.ReportsReceived() + c.erases + 2);
+    EXPECT_FALSE(rig.protocol->WriteHexFile(false, c.memoryType, "image.hex", kNoLimit));
+    EXPECT_EQ(rig.sink.Events().back(),
+              (Event{false, EVENT_OPERATION_FAILED, OP_WRITE, static_cast<uint32_t>(RESULT_VERIFY_FAILED)}));
+    const uint8_t wanted = records[1].second.back();
+    char detail[96];
+    std::snprintf(detail, sizeof detail, "The memory holds %02X at 0x%04X where the file has %02X.",
+                  static_cast<uint8_t>(~wanted), c.start + 2 * c.block - 1, wanted);
+    EXPECT_EQ(rig.protocol->FailureDetail(), detail);
+  }
+}
+
+// Stopped by the user between two requests: each operation ends with RESULT_ABORTED, runs
+// the recovery a failed write runs and says what the memory now holds.
+TEST(AbortTest, AStoppedOperationSaysWhatTheMemoryHolds) {
+  // Asks the operation to stop when it reports the n-th progress of a kind.
+  class StoppingSink : public RecordingSink {
+   public:
+    void OnDeviceEvent(bool quiet, int32_t code, int32_t param1, uint32_t param2) override {
+      RecordingSink::OnDeviceEvent(quiet, code, param1, param2);
+      if (code == stopCode && ++seen == stopAt) protocol->AbortOperation();
+    }
+    HIDVorlix4x20* protocol = nullptr;
+    int32_t stopCode = 0;
+    int stopAt = 0;
+    int seen = 0;
+  };
+  struct Case {
+    const char* name;
+    ModuleEmulator::Mode mode;
+    int32_t operation;     // OP_WRITE, OP_ERASE or OP_READ
+    int32_t memoryType;
+    uint32_t start;
+    int32_t stopCode;
+    int stopAt;
+    Bytes lastReport;  // the recovery erase; empty: none
+    std::string holds;
+  };
+  using Mode = ModuleEmulator::Mode;
+  const Case cases[] = {
+      {"firmware write", Mode::Flasher, OP_WRITE, MEMORY_FLASH, 0x2000, EVENT_WRITE_PROGRESS, 2, {0xF2, 0x00, 0x20, 0x00},
+       "the firmware is incomplete, so its first block (0x2000) is erased: the module stays in flasher mode until a "
+       "firmware is written."},
+      {"EEPROM write", Mode::Normal, OP_WRITE, MEMORY_INTERNAL_EEPROM, 0x00, EVENT_WRITE_PROGRESS, 2, {},
+       "the memory holds the first 2 of the file's 3 records, and its old bytes elsewhere."},
+      {"EEPROM read-back", Mode::Normal, OP_WRITE, MEMORY_INTERNAL_EEPROM, 0x00, EVENT_READ_PROGRESS, 1, {},
+       "the memory holds the whole file; it was not all read back."},
+      {"splash write", Mode::Normal, OP_WRITE, MEMORY_SPLASH, 0x00, EVENT_ERASE_PROGRESS, 1, {0xB2, 0x00, 0x00},
+       "the splash image is incomplete, so the splash memory's first block is erased: the module shows no splash "
+       "until one is uploaded."},
+      {"flash erase", Mode::Flasher, OP_ERASE, MEMORY_FLASH, 0x2000, EVENT_ERASE_PROGRESS, 3, {},
+       "flash 0x2000\u20130x20BF is erased, the rest of the range is as it was."},
+      {"EEPROM read", Mode::Normal, OP_READ, MEMORY_INTERNAL_EEPROM, 0x00, EVENT_READ_PROGRESS, 2, {},
+       "r.hex was left as it was."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    FaultRig rig(c.mode);
+    ASSERT_NE(rig.protocol, nullptr);
+    StoppingSink sink;
+    sink.protocol = rig.protocol.get();
+    sink.stopCode = c.stopCode;
+    sink.stopAt = c.stopAt;
+    rig.protocol->SetEventSink(&sink);
+    ModuleFixture::WriteHex("image.hex", Records(c.start, c.start + 0x60, 32, 52));
+    switch (c.operation) {
+      case OP_WRITE: EXPECT_FALSE(rig.protocol->WriteHexFile(false, c.memoryType, "image.hex", kNoLimit)); break;
+      case OP_ERASE: rig.protocol->EraseFlash(false, 0x2000, 0x6000); break;
+      default: EXPECT_FALSE(rig.protocol->ReadToHexFile(false, c.memoryType, "r.hex", 0, 0x100)); break;
+    }
+    EXPECT_EQ(sink.Events().back(),
+              (Event{false, EVENT_OPERATION_FAILED, c.operation, static_cast<uint32_t>(RESULT_ABORTED)}));
+    EXPECT_EQ(rig.protocol->FailureDetail(), "Stopped by the user: " + c.holds);
+    const auto received = rig.module.ReceivedReports();
+    ASSERT_FALSE(received.empty());
+    if (!c.lastReport.empty()) {
+      EXPECT_EQ(Bytes(received.back().second.begin(), received.back().second.begin() + c.lastReport.size()),
+                c.lastReport);
+    }
+    EXPECT_FALSE(std::filesystem::exists("r.hex"));
+    EXPECT_FALSE(rig.protocol->OperationRunning());
+    rig.protocol->SetEventSink(&rig.sink);
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -263,7 +264,7 @@ TEST_F(ScriptedProtocolTest, KeyAndInfraredReportsNeverReplaceTheAwaitedReply) {
   RecordingSink sink;
   protocol->SetEventSink(&sink);
   ASSERT_TRUE(protocol->ReadToHexFile(false, MEMORY_FLASH, "r.hex", 0x100, 0x104));
-  EXPECT_EQ(dir.Read("r.hex"), ":020000040000FA\r\n:04010000DEADBEEFC3\r\n:00000001FF");
+  EXPECT_EQ(dir.Read("r.hex"), ":020000040000FA\r\n:04010000DEADBEEFC3\r\n:00000001FF\r\n");
   EXPECT_EQ(sink.OfCode(EVENT_KEYS).size(), 1u);
   EXPECT_EQ(sink.OfCode(EVENT_IR).size(), 1u);
 }
@@ -371,7 +372,7 @@ TEST_F(ScriptedProtocolTest, ReadReplyWithAnotherCountIsNotTheReply) {
   protocol->SetEventSink(&sink);
   EXPECT_FALSE(protocol->ReadToHexFile(false, MEMORY_FLASH, "r.hex", 0, 32));
   EXPECT_EQ(sink.Events().back(), (Event{false, EVENT_OPERATION_FAILED, OP_READ, static_cast<uint32_t>(-2)}));
-  EXPECT_EQ(dir.Read("r.hex"), ":020000040000FA\r\nERROR: timeout\r\n");
+  EXPECT_FALSE(std::filesystem::exists("r.hex")) << "no half file";
 }
 
 }  // namespace

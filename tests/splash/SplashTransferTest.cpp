@@ -108,7 +108,7 @@ TEST_F(SplashTransferTest, UploadWritesTheImageAsHexInRecordsOf32) {
   const std::string hex = dir.Read("splash_write.hex");
   EXPECT_EQ(hex.substr(0, 17), ":020000040000FA\r\n");
   EXPECT_EQ(hex.substr(17, 9), ":20000000");
-  EXPECT_EQ(hex.substr(hex.size() - 11), ":00000001FF");
+  EXPECT_EQ(hex.substr(hex.size() - 13), ":00000001FF\r\n");
   std::vector<uint8_t> image(36 + 25 + 24 + 4);
   ASSERT_TRUE(LoadHexImage(image.data(), static_cast<uint32_t>(image.size()), "splash_write.hex"));
   SplashItemVector decoded;
@@ -416,9 +416,12 @@ TEST_F(SplashImportTest, ImportLargerThanTheBudgetSaysWhatIsLeftOut) {
       {64 + 9, "02 81 05 02 81 06 02 81 07 FF",
        {"The splash is cut at the module's budget of 9 bytes: 2 items are left out!"}},
       {64 + 9, "02 81 05 FF", {}},
-      // Not connected: nothing fits, and the file is not a splash the module could take.
-      {0, "02 81 05 FF",
-       {"The splash is cut at the module's budget of 0 bytes: 1 item is left out!", "Hex file seems to be invalid!"}},
+      // Not connected: nothing fits. The file is a valid splash, so the cut is all there is
+      // to say, once.
+      {0, "02 81 05 FF", {"The splash is cut at the module's budget of 0 bytes: 1 item is left out!"}},
+      // A fault within the budget and items beyond it: both, in one message.
+      {64 + 12, "02 EE 00 02 81 05 02 81 07 FF",
+       {"Hex file seems to be invalid!\nThe splash is cut at the module's budget of 12 bytes: 1 item is left out!"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.records);

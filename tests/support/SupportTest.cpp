@@ -90,16 +90,21 @@ TEST(HListTest, AppendIterateClearOwnsNodesOnly) {
   EXPECT_EQ(b, 2);  // items untouched
 }
 
-TEST(ParseNumberTest, Forms) {
+TEST(ParseNumberTest, FormsPeopleTypeAndEverythingElseRefused) {
   struct Case {
     const char* text;
-    int32_t value;
+    std::optional<uint32_t> value;
   };
   const Case cases[] = {
-      {"x5FFF", 24575}, {"255", 255}, {"", 0},      {nullptr, 0}, {"x2000", 0x2000}, {"8192", 8192},
-      {"  42", 42},     {"-7", -7},   {"12abc", 12}, {"xzz", 0},  {"x1fG", 0x1F},    {"0x10", 0},
+      {"x2000", 0x2000},   {"0x2000", 0x2000},  {"0X2000", 0x2000},  {"X5fff", 0x5FFF},     {"8192", 8192},
+      {"0", 0},            {"xFFFFFFFF", 0xFFFFFFFF}, {"x100000000", std::nullopt}, {"", std::nullopt},
+      {"0x", std::nullopt}, {"  42", std::nullopt}, {"-7", std::nullopt}, {"12abc", std::nullopt},
+      {"x1fG", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(ParseNumber(c.text), c.value) << (c.text ? c.text : "null");
+  for (const Case& c : cases) EXPECT_EQ(ParseNumber(c.text), c.value) << "'" << c.text << "'";
+  EXPECT_EQ(RangeProblem(0x2000, 0x6000), "");
+  EXPECT_EQ(RangeProblem(0x6000, 0x2000),
+            "start 0x6000 is not below end 0x2000 (addresses as x2000, 0x2000, 0X2000 or 8192)");
 }
 
 TEST(TxFileTest, LineKinds) {

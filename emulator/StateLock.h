@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+#include "support/Clock.h"
+
+// The one writer of a virtual module's state file: a process that runs on --sim-state FILE
+// holds an exclusive lock for its whole run, so that no other process reads the file
+// half-saved or saves over what this one does. The lock lives on "FILE.lock" beside it
+// (the state file itself is replaced on every save, and a lock on the replaced file would
+// lock nothing); the lock file names its holder for whoever has to wait.
+class StateLock {
+ public:
+  // How long a second process waits for the holder to finish before it gives up.
+  static constexpr Clock::Duration kWait{5000};
+  static constexpr Clock::Duration kRetry{50};
+
+  StateLock() = default;
+  ~StateLock();
+  StateLock(const StateLock&) = delete;
+  StateLock& operator=(const StateLock&) = delete;
+
+  // Takes the lock for statePath, waiting up to kWait on clock. False when another process
+  // holds it all that time or the lock file cannot be made; Problem() then says which
+  // process ("process 1234 (vorlix4x20-cli serve --simulate ...) uses it") or why.
+  bool Acquire(const std::string& statePath, Clock& clock);
+  void Release();
+  const std::string& Problem() const { return problem; }
+
+ private:
+  std::string HolderText() const;
+
+  int fd = -1;
+  std::string problem;
+};
