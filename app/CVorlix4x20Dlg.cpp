@@ -282,11 +282,11 @@ void CVorlix4x20Dlg::RefreshDeviceState() {
 void CVorlix4x20Dlg::closeEvent(QCloseEvent* event) {
   // A memory operation is never cut off by the close box, nor does the window vanish when
   // it ends: the user chooses to let it finish or to abort it, and sees its result.
-  if (commandProtocol && commandProtocol->OperationRunning()) {
+  if (HIDVorlix4x20* protocol = CommandProtocol(); protocol && protocol->OperationRunning()) {
     event->ignore();
     if (askingToClose) return;
     askingToClose = true;
-    if (prompter.AskYesNo(kCloseDuringOperation)) commandProtocol->AbortOperation();
+    if (prompter.AskYesNo(kCloseDuringOperation)) protocol->AbortOperation();
     askingToClose = false;
     return;
   }
