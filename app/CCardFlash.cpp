@@ -145,7 +145,7 @@ void CCardFlash::WriteAction(int32_t memoryType) {
   BeginOperation();
   WaitCursor wait(host.Prompts());
   // The outcome reaches the user through the operation's events.
-  protocol->WriteHexFile(false, memoryType, *file, 0xFFFFFFFFu);
+  host.RunOperation([&] { protocol->WriteHexFile(false, memoryType, *file, 0xFFFFFFFFu); });
 }
 
 bool CCardFlash::AskRange(const char* from, const char* to, uint32_t& start, uint32_t& end) {
@@ -184,7 +184,7 @@ void CCardFlash::EraseAction() {
   if (!protocol) return;
   BeginOperation();
   WaitCursor wait(host.Prompts());
-  protocol->EraseFlash(false, start, end);
+  host.RunOperation([&] { protocol->EraseFlash(false, start, end); });
 }
 
 void CCardFlash::ReadAction(int32_t memoryType, const char* from, const char* to) {
@@ -197,7 +197,7 @@ void CCardFlash::ReadAction(int32_t memoryType, const char* from, const char* to
   if (!protocol) return;
   BeginOperation();
   WaitCursor wait(host.Prompts());
-  protocol->ReadToHexFile(false, memoryType, *file, start, end);
+  host.RunOperation([&] { protocol->ReadToHexFile(false, memoryType, *file, start, end); });
 }
 
 void CCardFlash::CompareAction(int32_t memoryType, const char* from, const char* to) {
@@ -226,7 +226,7 @@ void CCardFlash::CompareAction(int32_t memoryType, const char* from, const char*
         BeginOperation();
         // Its outcome is reported by its own events; the compare goes on with whatever
         // file 1 then holds.
-        protocol->ReadToHexFile(false, memoryType, dialog.file1Name, start, end);
+        host.RunOperation([&] { protocol->ReadToHexFile(false, memoryType, dialog.file1Name, start, end); });
       }
     }
     result = CompareHexFiles(dialog.file1Name, dialog.file2Name, end, dialog.writeDumps != 0, host.WorkFolder());

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "protocol/DisplayReports.h"
 #include "protocol/LcdCharset.h"
 #include "protocol/HIDVorlix4x20.h"
 #include "protocol/Reports.h"
@@ -305,16 +306,11 @@ void CCardLCD::OnCommands() {
   item.flags = 0;
   dialog.StoreToItem(item);
 
-  HArray report(static_cast<uint32_t>(3 + 3 * item.count));
-  uint8_t* bytes = report.Data();
-  bytes[0] = OUT_REPORT_LCD_COMMAND;
-  bytes[1] = static_cast<uint8_t>(item.flags);
-  bytes[2] = static_cast<uint8_t>(item.count);
+  std::vector<DisplayReports::Instruction> instructions;
   for (int k = 0; k < item.count; ++k) {
-    bytes[3 + 3 * k] = static_cast<uint8_t>(item.waits[k] >> 8);
-    bytes[4 + 3 * k] = static_cast<uint8_t>(item.waits[k]);
-    bytes[5 + 3 * k] = static_cast<uint8_t>(item.instructions[k]);
+    instructions.push_back({static_cast<uint16_t>(item.waits[k]), static_cast<uint8_t>(item.instructions[k])});
   }
+  const HArray report = DisplayReports::Instructions(static_cast<uint8_t>(item.flags), instructions);
   HIDVorlix4x20* protocol = host.CommandProtocol();
   if (!protocol) return;
   protocol->SendRaw(report);

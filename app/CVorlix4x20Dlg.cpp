@@ -36,8 +36,6 @@
 
 namespace {
 
-constexpr int kCommandInterface = 0;
-constexpr int kInputInterface = 2;
 // The window's size in the original layout units, converted for an 8 point dialog font.
 constexpr QSize kMinimumSize(533, 488);
 
@@ -59,7 +57,7 @@ CVorlix4x20Dlg::CVorlix4x20Dlg(HidBackend& backend, Clock& clock, Prompter& prom
       dialogs(dialogs),
       windowIcon(QStringLiteral(":/icons/app.svg")),
       tapBackend(backend),
-      deviceSearch(tapBackend, clock) {
+      session(tapBackend, liveClock, "", this) {
   setWindowTitle(QStringLiteral("Vorlix 4x20"));
   setWindowIcon(windowIcon);
 
@@ -144,12 +142,12 @@ std::string CVorlix4x20Dlg::NoFirmwareMessage() {
 }
 
 std::string CVorlix4x20Dlg::NotFoundMessage() const {
-  if (!deviceSearch.LastSearchLackedPermission()) return "Device not found!\n";
+  if (!session.LackedPermission()) return "Device not found!\n";
   return std::string("Device not found!\n") + ConnectionPanel::PermissionHint();
 }
 
 void CVorlix4x20Dlg::StartWatching() {
-  panel->ShowWaiting(deviceSearch.LastSearchLackedPermission());
+  panel->ShowWaiting(session.LackedPermission());
   if (!watcher->Active()) watcher->Start();
 }
 
@@ -165,70 +163,59 @@ void CVorlix4x20Dlg::OnModuleAppeared() {
     panel->ShowIdle();
   } else {
     ShowPages(false);
-    panel->ShowWaiting(deviceSearch.LastSearchLackedPermission());
+    panel->ShowWaiting(session.LackedPermission());
   }
 }
 
 void CVorlix4x20Dlg::ShowVersionTitle() {
-  if (!commandProtocol || !commandChannel) return;
-  SetTitle(Text(DeviceEventText::VersionTitle(commandChannel->Descriptor().Product(), commandProtocol->VersionMajor(),
-                                              commandProtocol->VersionMinor())));
+  if (!session.Protocol()) return;
+  SetTitle(Text(DeviceEventText::VersionTitle(session.Descriptor()->Product(), session.Protocol()->VersionMajor(),
+                                              session.Protocol()->VersionMinor())));
 }
 
 void CVorlix4x20Dlg::Connect(bool verbose) {
   ShowPages(false);
-  if (commandProtocol) {
+  if (session.Protocol()) {
     if (verbose) prompter.Message("Already connected\n");
     return;
   }
-  auto found = deviceSearch.FindDevice(MODULE_MANUFACTURER, MODULE_PRODUCT, MODULE_FLASHER_PRODUCT, MODULE_VENDOR_ID,
-                                       kCommandInterface);
-  if (!found) {
+  // The module starts afresh as far as the live views know: the connect sends it all.
+  sentDisplay.Reset();
+  ShowSentDisplay();
+  // A listener left over would point into the channel about to go.
+  ReleaseDevices();
+  if (session.Connect() != ModuleSession::Search::Found) {
     if (verbose) prompter.Message(NotFoundMessage());
     SetTitle(QStringLiteral("Device not found!"));
     return;
   }
-  // A listener left over would point into the channel about to go.
-  ReleaseDevices();
-  commandChannel = deviceSearch.CreateChannel(std::move(found));
-  // The module starts afresh as far as the live views know: the connect sends it all.
-  sentDisplay.Reset();
-  ShowSentDisplay();
-  commandProtocol =
-      std::make_unique<HIDVorlix4x20>(kCommandInterface, commandChannel.get(), kSwitchTimeout, liveClock);
-  commandProtocol->SetEventSink(this);
-  ShowVersionTitle();
+  ShowConnected();
+}
 
-  if (commandProtocol->IsFlasherMode()) {
+void CVorlix4x20Dlg::ShowConnected() {
+  ShowVersionTitle();
+  if (session.Flasher()) {
     cardSheet->SetMode(true);
     cardSheet->FlashCard()->SetMode(true);
   } else {
     cardSheet->SetMode(false);
     cardSheet->LcdCard()->RefreshDisplay();
     cardSheet->FlashCard()->SetMode(false);
-    auto input = deviceSearch.FindDevice(MODULE_MANUFACTURER, MODULE_PRODUCT, MODULE_FLASHER_PRODUCT,
-                                         MODULE_VENDOR_ID, kInputInterface);
-    if (input) {
-      inputChannel = deviceSearch.CreateChannel(std::move(input));
-      inputProtocol =
-          std::make_unique<HIDVorlix4x20>(kInputInterface, inputChannel.get(), kSwitchTimeout, liveClock);
-      inputProtocol->SetEventSink(this);
-    }
+    session.OpenInput();
   }
   ShowPages(true);
+  // A version answer the module let pass is asked for again; the title follows it.
+  if (session.Protocol()->VersionMajor() == -1) session.WaitForVersion();
 }
 
 void CVorlix4x20Dlg::ReleaseDevices() {
-  commandProtocol.reset();
-  inputProtocol.reset();
-  commandChannel.reset();
-  inputChannel.reset();
+  session.Release();
   // No delivery from the old objects runs after this point: losses they reported are old.
   ++deviceGeneration;
   currentLost = false;
 }
 
-bool CVorlix4x20Dlg::Working() const { return commandProtocol && commandProtocol->LastWriteOk(); }
+bool CVorlix4x20Dlg::Working() const { return session.Working(); }
 
 void CVorlix4x20Dlg::SetSwitching(bool on) {
   switching = on;
@@ -238,56 +225,56 @@ void CVorlix4x20Dlg::SetSwitching(bool on) {
   if (on) watcher->Stop();
 }
 
-void CVorlix4x20Dlg::WaitShowing(int ms, const std::function<void(int secondsLeft)>& show) {
-  const Clock::Duration deadline = liveClock.Now() + std::chrono::milliseconds(ms);
-  auto update = [this, deadline, &show] {
-    const auto left = std::max<Clock::Duration::rep>(0, (deadline - liveClock.Now()).count());
-    show(static_cast<int>((left + 999) / 1000));
-  };
-  update();
-  liveClock.SetTick(update);
-  liveClock.Sleep(std::chrono::milliseconds(ms));
-  liveClock.SetTick(nullptr);
-}
+namespace {
+
+// The switch as the window shows it: the limit's steps in the title, word for word, and how
+// far the switch is on the panel's bar.
+class WindowSwitchWatch : public ModuleSession::SwitchWatch {
+ public:
+  WindowSwitchWatch(std::function<void(const QString&)> title, ConnectionPanel& panel)
+      : title(std::move(title)), panel(panel) {}
+  void Announce(const std::string& text) override {
+    title(Text(text));
+    tries = true;
+  }
+  void Progress(Clock::Duration elapsed, Clock::Duration limit) override {
+    const int permille = limit.count() > 0 ? static_cast<int>(elapsed.count() * 1000 / limit.count()) : 0;
+    panel.ShowSwitchProgress(tries ? QStringLiteral("Not back yet; still looking for the module ...")
+                                   : QStringLiteral("The module restarts in its other mode ..."),
+                             permille);
+  }
+
+ private:
+  std::function<void(const QString&)> title;
+  ConnectionPanel& panel;
+  bool tries = false;
+};
+
+}  // namespace
 
 void CVorlix4x20Dlg::SwitchDeviceMode() {
-  if (!commandProtocol) {
+  if (!session.Protocol()) {
     prompter.Message("Connect first!");
     return;
   }
   if (!prompter.AskYesNo("Are you sure you want to switch the mode?")) return;
   SetSwitching(true);
   WaitCursor wait(prompter);
-  const bool leavingFlasher = commandProtocol->IsFlasherMode();
+  const bool leavingFlasher = session.Flasher();
   SetTitle(QStringLiteral("Switching mode ..."));
   panel->ShowSwitching(QStringLiteral("Switching the module to its other mode ..."));
   ShowPages(false);
-  commandProtocol->SwitchMode();
-  ReleaseDevices();
-  // The module restarts and comes back under its other identity.
-  WaitShowing(kRestartSleepMs, [this](int seconds) {
-    SetTitle(QString::asprintf("Switching mode ... %d s", seconds));
-    panel->ShowSwitching(QString::asprintf("The module restarts in its other mode. First try in %d s", seconds));
-  });
-  for (int attempt = 0; attempt < kSilentAttempts; ++attempt) {
-    SetTitle(QString::asprintf("Reconnecting %d ...", attempt));
-    panel->ShowSwitching(QString::asprintf("Looking for the module (try %d of %d) ...", attempt + 1, kSilentAttempts + 1));
-    ReleaseDevices();
-    Connect(false);
-    if (Working()) break;
-    ShowPages(false);
-    WaitShowing(kRetrySleepMs, [this](int seconds) {
-      SetTitle(QString::asprintf("Switching mode ... next try in %d s", seconds));
-      panel->ShowSwitching(QString::asprintf("Not back yet. Next try in %d s", seconds));
-    });
-  }
-  if (!Working()) {
-    SetTitle(QStringLiteral("Reconnecting FINAL ..."));
-    panel->ShowSwitching(QString::asprintf("Looking for the module (try %d of %d) ...", kSilentAttempts + 1,
-                                           kSilentAttempts + 1));
-    ReleaseDevices();
-    Connect(true);
-    if (!commandProtocol) prompter.Message("Device could not be restarted! The program has to be restarted!");
+  WindowSwitchWatch watch([this](const QString& title) { SetTitle(title); }, *panel);
+  const ModuleSession::Switch outcome = session.SwitchMode(watch);
+  // The old objects' loss (the module leaving) is no loss of the new ones.
+  ++deviceGeneration;
+  currentLost = false;
+  if (outcome == ModuleSession::Switch::Done || outcome == ModuleSession::Switch::CameBackUnchanged) {
+    ShowConnected();
+  } else {
+    prompter.Message(NotFoundMessage());
+    SetTitle(QStringLiteral("Device not found!"));
+    prompter.Message("Device could not be restarted! The program has to be restarted!");
   }
   SetSwitching(false);
   if (!Working()) {
@@ -295,7 +282,7 @@ void CVorlix4x20Dlg::SwitchDeviceMode() {
     ShowPages(false);
     StartWatching();
   }
-  if (Working() && leavingFlasher && commandProtocol->IsFlasherMode()) {
+  if (Working() && leavingFlasher && session.Flasher()) {
     // A boot loader stays when it has no firmware to start: say so, and what to do.
     prompter.Message(NoFirmwareMessage());
   }
@@ -304,8 +291,7 @@ void CVorlix4x20Dlg::SwitchDeviceMode() {
 void CVorlix4x20Dlg::RefreshDeviceState() {
   // A mode switch decides itself what to show; a loss of the old connection is expected.
   if (switching) return;
-  const bool working =
-      !currentLost && commandProtocol && commandProtocol->LastWriteOk() && commandProtocol->IsOpen();
+  const bool working = !currentLost && session.Working() && session.Protocol()->IsOpen();
   ShowPages(working);
   // The dead objects go when the watcher finds the module again (not now: an operation may
   // still be unwinding on them). The title no longer names a version.
@@ -318,11 +304,11 @@ void CVorlix4x20Dlg::RefreshDeviceState() {
 void CVorlix4x20Dlg::closeEvent(QCloseEvent* event) {
   // A memory operation is never cut off by the close box, nor does the window vanish when
   // it ends: the user chooses to let it finish or to abort it, and sees its result.
-  if (commandProtocol && commandProtocol->OperationRunning()) {
+  if (HIDVorlix4x20* protocol = CommandProtocol(); protocol && protocol->OperationRunning()) {
     event->ignore();
     if (askingToClose) return;
     askingToClose = true;
-    if (prompter.AskYesNo(kCloseDuringOperation)) commandProtocol->AbortOperation();
+    if (prompter.AskYesNo(kCloseDuringOperation)) protocol->AbortOperation();
     askingToClose = false;
     return;
   }
@@ -399,7 +385,7 @@ void CVorlix4x20Dlg::OnDeviceEvent(bool quiet, int32_t code, int32_t param1, uin
       break;
     case EVENT_OPERATION_FAILED:
       PresentResult(quiet, DeviceEventText::WithDetail(DeviceEventText::Failure(param1, param2),
-                                                       commandProtocol ? commandProtocol->FailureDetail() : ""));
+                                                       session.Protocol() ? session.Protocol()->FailureDetail() : ""));
       ResetProgress();
       break;
     case EVENT_ERASE_PROGRESS:

@@ -11,9 +11,9 @@
 #include "app/ReportTapBackend.h"
 #include "app/ResponsiveClock.h"
 #include "app/SentDisplay.h"
-#include "hid/HIDDevices.h"
 #include "protocol/HIDGraphics.h"
 #include "protocol/ModeSwitchTiming.h"
+#include "session/ModuleSession.h"
 #include "splash_editor/CardHost.h"
 
 class CBaseClassForCards;
@@ -60,16 +60,17 @@ class CVorlix4x20Dlg : public QWidget, public CardHost, public HIDGraphics {
   void OnDeviceEvent(bool quiet, int32_t code, int32_t param1, uint32_t param2) override;
 
   // CardHost
-  HIDVorlix4x20* CommandProtocol() const override { return commandProtocol.get(); }
+  HIDVorlix4x20* CommandProtocol() const override { return session.Protocol(); }
   Prompter& Prompts() override { return prompter; }
   DialogRunner& Dialogs() override { return dialogs; }
   QFont TextFont() const override { return textFont; }
   // $XDG_DATA_HOME/vorlix4x20: the user's data folder, not wherever the program started.
   std::string WorkFolder() override;
+  void RunOperation(const std::function<void()>& operation) override { liveClock.RunKeepingAlive(operation); }
 
-  HIDVorlix4x20* InputProtocol() const { return inputProtocol.get(); }
-  HIDDevice* CommandChannel() const { return commandChannel.get(); }
-  HIDDevice* InputChannel() const { return inputChannel.get(); }
+  HIDVorlix4x20* InputProtocol() const { return session.InputProtocol(); }
+  HIDDevice* CommandChannel() const { return session.Channel(); }
+  HIDDevice* InputChannel() const { return session.InputChannel(); }
   CBaseClassForCards* CardSheet() const { return cardSheet; }
   QLabel* NotConnectedLabel() const;
   ConnectionPanel* Panel() const { return panel; }
@@ -78,9 +79,6 @@ class CVorlix4x20Dlg : public QWidget, public CardHost, public HIDGraphics {
   bool Switching() const { return switching; }
 
   static constexpr int kSwitchTimeout = ModeSwitchTiming::kSwitchTimeout;
-  static constexpr int kRestartSleepMs = static_cast<int>(ModeSwitchTiming::kRestartSleep.count());
-  static constexpr int kRetrySleepMs = static_cast<int>(ModeSwitchTiming::kRetrySleep.count());
-  static constexpr int kSilentAttempts = ModeSwitchTiming::kSilentTries;
   static constexpr const char* kCloseDuringOperation =
       "The module's memory is being written or read; closing now would cut the operation off.\n"
       "Abort it? Yes stops it at the next request and leaves the module as a failed write does; "
@@ -94,9 +92,9 @@ class CVorlix4x20Dlg : public QWidget, public CardHost, public HIDGraphics {
   void ShowPages(bool connected);
   void SetTitle(const QString& title);
   void StartWatching();
-  // Sleeps on the window's clock while the window stays alive; show(seconds left) runs at
-  // the start and as the time passes.
-  void WaitShowing(int ms, const std::function<void(int secondsLeft)>& show);
+  // The module is open: title, pages for its mode, and in normal mode the display and the
+  // input-only interface.
+  void ShowConnected();
   void SetSwitching(bool on);
   // An output report went to the module: the live views follow what it changed.
   void OnReportSent(const std::vector<uint8_t>& report);
@@ -118,11 +116,7 @@ class CVorlix4x20Dlg : public QWidget, public CardHost, public HIDGraphics {
   QFont textFont;
   ReportTapBackend tapBackend;  // the search's HID access, with the sent reports seen
   SentDisplay sentDisplay;
-  HIDDevices deviceSearch;
-  std::unique_ptr<HIDDevice> commandChannel;
-  std::unique_ptr<HIDDevice> inputChannel;
-  std::unique_ptr<HIDVorlix4x20> commandProtocol;
-  std::unique_ptr<HIDVorlix4x20> inputProtocol;
+  ModuleSession session;  // the module's channels and protocol objects
   ConnectionPanel* panel = nullptr;
   bool askingToClose = false;  // the close question is up
   ModuleWatcher* watcher = nullptr;

@@ -57,12 +57,22 @@ void ConnectionPanel::ShowIdle() {
 
 void ConnectionPanel::ShowWaiting(bool permissionHint) {
   activity->setText(QString::fromUtf8(WaitingText()));
+  busy->setRange(0, 0);
   busy->show();
   hint->setVisible(permissionHint);
 }
 
 void ConnectionPanel::ShowSwitching(const QString& text) {
   activity->setText(text);
+  busy->setRange(0, 0);
+  busy->show();
+  hint->hide();
+}
+
+void ConnectionPanel::ShowSwitchProgress(const QString& text, int permille) {
+  activity->setText(text);
+  busy->setRange(0, 1000);
+  busy->setValue(permille);
   busy->show();
   hint->hide();
 }

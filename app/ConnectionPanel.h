@@ -6,8 +6,8 @@ class QLabel;
 class QProgressBar;
 
 // What the window shows while it has no working module: "Device not connected!", what it is
-// doing about it (waiting for the module, or counting down to the next try after a mode
-// switch) with a busy bar, and the permission hint when a module was found that this user
+// doing about it (waiting for the module, or following it through a mode switch) with a
+// bar, and the permission hint when a module was found that this user
 // may not open.
 class ConnectionPanel : public QWidget {
   Q_OBJECT
@@ -21,6 +21,9 @@ class ConnectionPanel : public QWidget {
   void ShowWaiting(bool permissionHint);
   // A mode switch in progress: the given text, and the busy bar.
   void ShowSwitching(const QString& text);
+  // A mode switch that knows how far it is: the text, and the bar at permille of the most
+  // the switch may take.
+  void ShowSwitchProgress(const QString& text, int permille);
 
   QLabel* NotConnectedLabel() const { return notConnected; }
   QLabel* ActivityLabel() const { return activity; }

@@ -33,6 +33,14 @@ bool ResponsiveClock::WaitFor(Signal& signal, const std::function<bool()>& ready
   return result;
 }
 
+void ResponsiveClock::RunKeepingAlive(const std::function<void()>& operation) {
+  if (!OnWindowThread()) {
+    operation();
+    return;
+  }
+  KeepAlive(operation);
+}
+
 void ResponsiveClock::GuardWindow(QWidget* window) { guarded = window; }
 
 void ResponsiveClock::SetTick(std::function<void()> function) { tick = std::move(function); }

@@ -15,11 +15,11 @@
 
 #include "bench/CommandChannel.h"
 #include "bench/CountingSink.h"
+#include "bench/FirmwareFile.h"
 #include "emulator/ModuleEmulator.h"
 #include "hid/EmulatorBackend.h"
 #include "hid/HIDDevices.h"
 #include "protocol/HIDVorlix4x20.h"
-#include "protocol/HexRecordWriter.h"
 #include "support/Trace.h"
 
 namespace {
@@ -28,19 +28,7 @@ constexpr uint32_t kStart = 0x2000;
 constexpr uint32_t kEnd = 0x6000;
 constexpr auto kLatency = std::chrono::milliseconds(1);
 
-std::string FirmwareFile() {
-  std::string name = (std::filesystem::temp_directory_path() / "vorlix_bench_firmware.hex").string();
-  HexRecordWriter writer;
-  writer.Create(name);
-  std::vector<uint8_t> record(32);
-  uint32_t seed = 1;
-  for (uint32_t a = kStart; a < kEnd; a += 32) {
-    for (auto& b : record) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
-    writer.WriteData(a, record.data(), 32);
-  }
-  writer.Finish();
-  return name;
-}
+std::string FirmwareFile() { return BenchFirmwareFile("vorlix_bench_firmware.hex", 1); }
 
 // One update per iteration: erase, write and (with verify) the read-back, each request a
 // round trip of two latencies. The floor is the sum of those round trips' latency.

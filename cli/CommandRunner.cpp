@@ -10,7 +10,6 @@
 #include "cli/DeviceCommands.h"
 #include "cli/ExitCode.h"
 #include "cli/HelpText.h"
-#include "cli/ModuleConnection.h"
 #include "cli/OfflineCommands.h"
 #include "cli/OperationStop.h"
 #include "cli/ProgressBar.h"
@@ -20,6 +19,7 @@
 #include "cli/SimulatedModule.h"
 #include "emulator/StateLock.h"
 #include "hid/HidapiBackend.h"
+#include "session/ModuleSession.h"
 #include "support/Clock.h"
 #include "support/FileAccess.h"
 #include "support/Trace.h"
@@ -144,7 +144,7 @@ int CommandRunner::RunOnModule(const CliRequest& request, HidBackend& backend, C
       module.PressKeys(0, 0);
     });
   }
-  ModuleConnection connection(backend, clock, request.path, &commands);
+  ModuleSession connection(backend, clock, request.path, &commands);
   const int status = commands.Run(request, connection);
   // The channel's reader must be gone before the module it reads from.
   connection.Release();

@@ -13,11 +13,12 @@ std::vector<std::string> Split(const char* words) {
 
 const std::vector<CommandSpec> kCommands = {
     {CommandId::List, "list", "list", 0, 0, DeviceNeed::AnyMode,
-     "modules found: mode, product, firmware, path",
+     "modules: mode, product, firmware, path, port",
      "Lists every module found, one tab-separated line each: mode (normal or flasher),\n"
-     "product string, firmware version, device path. Give the path to --path when\n"
-     "several modules are attached. Connecting to a module in normal mode initialises\n"
-     "its display (start banner, LEDs off, full backlight).\n",
+     "product string, firmware version, device path, USB port location. Give the port\n"
+     "(or the path) to --path when several modules are attached. Connecting to a\n"
+     "module in normal mode initialises its display (start banner, LEDs off, full\n"
+     "backlight).\n",
      "a module was found that this user may not open (the list is incomplete)"},
     {CommandId::Info, "info", "info", 0, 0, DeviceNeed::AnyMode,
      "product, mode, firmware version, splash sizes",
@@ -28,10 +29,11 @@ const std::vector<CommandSpec> kCommands = {
      "header and end marker: 'Splash uses 69 from 960 bytes' is 66 bytes of records.\n"},
     {CommandId::Mode, "mode", "mode normal|flasher", 1, 1, DeviceNeed::AnyMode,
      "switch to display firmware or boot loader",
-     "Switches the module to MODE unless it is there already, waits for it to come\n"
-     "back under its other identity (6 s, then up to five tries 2 s apart and a final\n"
-     "one) and prints the mode it is in. Flash programming needs flasher mode;\n"
-     "everything else needs normal mode.\n",
+     "Switches the module to MODE unless it is there already, follows it at its USB\n"
+     "port and takes it as soon as it is back under its other identity (it gives up\n"
+     "after 6 s and five more tries 2 s apart, then a final one), and prints the mode\n"
+     "it is in. Flash programming needs flasher mode; everything else needs normal\n"
+     "mode.\n",
      "the module did not come back after the switch, or came back in the other mode"},
     {CommandId::FirmwareWrite, "firmware write", "firmware write FILE [--no-verify]", 1, 1, DeviceNeed::FlasherMode,
      "program the firmware from a HEX file",
@@ -44,6 +46,17 @@ const std::vector<CommandSpec> kCommands = {
      "line. If programming or the compare fails, the firmware's first block is erased\n"
      "so that a half-written firmware cannot start.\n",
      "FILE cannot be read or is not a valid firmware HEX file, or programming or the compare failed",
+     "the firmware's first block is erased, so the module stays in flasher mode"},
+    {CommandId::FirmwareUpdate, "firmware update", "firmware update FILE [--no-verify]", 1, 1, DeviceNeed::AnyMode,
+     "the whole firmware update in one go",
+     "Updates the firmware from the Intel HEX file FILE in either mode: checks the\n"
+     "file, switches the module to flasher mode, programs and verifies the flash as\n"
+     "'firmware write' does (--no-verify skips the read-back), switches back to\n"
+     "normal mode and prints the version before and after. A file that cannot be\n"
+     "used is refused before the module is switched. If programming fails, the\n"
+     "module stays in flasher mode with the firmware's first block erased.\n",
+     "FILE cannot be read or is not a valid firmware HEX file, the module did not come back after a switch, "
+     "programming or the compare failed, or the new firmware does not start",
      "the firmware's first block is erased, so the module stays in flasher mode"},
     {CommandId::FlashErase, "flash erase", "flash erase [FROM TO]", 0, 2, DeviceNeed::FlasherMode,
      "erase flash (default x2000 x6000)",

@@ -10,6 +10,7 @@ enum class CommandId {
   Info,
   Mode,
   FirmwareWrite,
+  FirmwareUpdate,
   FlashErase,
   FlashRead,
   EepromWrite,

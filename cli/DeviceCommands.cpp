@@ -5,13 +5,16 @@
 #include <vector>
 
 #include "cli/ExitCode.h"
-#include "cli/ModuleConnection.h"
 #include "cli/OperationStop.h"
 #include "cli/SelfTest.h"
+#include "session/ModuleSession.h"
 #include "splash/SplashImageFile.h"
 #include "protocol/DeviceEventText.h"
 #include "protocol/LcdCharset.h"
 #include "protocol/HexImage.h"
+#include "protocol/HexWritePlan.h"
+#include "protocol/MemoryLayout.h"
+#include "protocol/MemoryProgrammer.h"
 #include "protocol/Reports.h"
 #include "splash/SplashDecoder.h"
 #include "splash/SplashEncoder.h"
@@ -37,10 +40,22 @@ std::string Format(const char* format, int a, int b = 0) {
 std::string FileProblem(const CliRequest& request) {
   switch (request.command->id) {
     case CommandId::FirmwareWrite:
+    case CommandId::FirmwareUpdate:
     case CommandId::EepromWrite:
     case CommandId::SplashUpload:
       if (std::string problem = FileAccess::ReadProblem(request.texts[0]); !problem.empty()) {
         return DeviceEventText::WithDetail(DeviceEventText::Failure(OP_WRITE, static_cast<uint32_t>(RESULT_BAD_INPUT)), problem);
+      }
+      if (request.command->id == CommandId::FirmwareUpdate) {
+        // The whole file is checked before the module is connected, let alone switched.
+        HexWritePlan plan;
+        std::string detail;
+        const MemoryLayout& flash = *MemoryLayout::For(MEMORY_FLASH);
+        if (int32_t refused = MemoryProgrammer::Plan(flash, MemoryProgrammer::WindowFor(flash, 0), request.texts[0],
+                                                     HIDVorlix4x20::kNoLimit, plan, &detail);
+            refused != 0) {
+          return DeviceEventText::WithDetail(DeviceEventText::Failure(OP_WRITE, static_cast<uint32_t>(refused)), detail);
+        }
       }
       return {};
     case CommandId::FlashRead:
@@ -73,7 +88,7 @@ std::string DeviceCommands::NotFoundText(bool lackedPermission) {
   return lackedPermission ? "Device not found!\n" + PermissionText() : "Device not found!";
 }
 
-int DeviceCommands::Run(const CliRequest& request, ModuleConnection& connection) {
+int DeviceCommands::Run(const CliRequest& request, ModuleSession& connection) {
   const CommandId id = request.command->id;
   if (std::string problem = FileProblem(request); !problem.empty()) {
     console.Err(problem);
@@ -98,6 +113,7 @@ int DeviceCommands::Run(const CliRequest& request, ModuleConnection& connection)
     case CommandId::SplashUpload: return SplashUpload(request.texts[0], connection);
     case CommandId::SplashDownload: return SplashDownload(request.texts[0], connection);
     case CommandId::SelfTest: return RunSelfTest(request, connection);
+    case CommandId::FirmwareUpdate: return FirmwareUpdate(request, connection);
     case CommandId::FirmwareWrite:
     case CommandId::FlashErase:
     case CommandId::FlashRead:
@@ -107,20 +123,23 @@ int DeviceCommands::Run(const CliRequest& request, ModuleConnection& connection)
   }
 }
 
-int DeviceCommands::Connect(const CliRequest& request, ModuleConnection& connection) {
+int DeviceCommands::Connect(const CliRequest& request, ModuleSession& connection) {
   switch (connection.Connect()) {
-    case ModuleConnection::Search::Found:
+    case ModuleSession::Search::Found:
       if (connection.Working()) return kExitDone;
       console.Err(kNotConnected);
       return kExitNoModule;
-    case ModuleConnection::Search::Several: {
+    case ModuleSession::Search::Several: {
       std::string text = "Several modules found; choose one with --path:";
-      for (const HidInterfaceInfo& module : connection.Candidates()) text += "\n  " + module.path + "  " + module.product;
+      for (const HidInterfaceInfo& module : connection.Candidates()) {
+        text += "\n  " + (module.portLocation.empty() ? module.path : module.portLocation + "  " + module.path) + "  " +
+                module.product;
+      }
       console.Err(text);
       return kExitNoModule;
     }
-    case ModuleConnection::Search::NoPermission:
-    case ModuleConnection::Search::NotFound: break;
+    case ModuleSession::Search::NoPermission:
+    case ModuleSession::Search::NotFound: break;
   }
   std::string text = NotFoundText(connection.LackedPermission());
   if (!request.path.empty()) text += "\nNo module at " + request.path + " (see 'vorlix4x20-cli list').";
@@ -128,12 +147,12 @@ int DeviceCommands::Connect(const CliRequest& request, ModuleConnection& connect
   return kExitNoModule;
 }
 
-std::string DeviceCommands::VersionText(ModuleConnection& connection) {
+std::string DeviceCommands::VersionText(ModuleSession& connection) {
   connection.WaitForVersion();
   return Format("%02d.%02d", connection.Protocol()->VersionMajor(), connection.Protocol()->VersionMinor());
 }
 
-int DeviceCommands::List(ModuleConnection& connection) {
+int DeviceCommands::List(ModuleSession& connection) {
   const std::vector<HidInterfaceInfo> modules = connection.Modules();
   const bool lackedPermission = connection.LackedPermission();
   if (modules.empty()) {
@@ -144,7 +163,7 @@ int DeviceCommands::List(ModuleConnection& connection) {
     connection.Open(module);
     const bool flasher = connection.Protocol()->IsFlasherMode();
     console.Out(std::string(ModeName(flasher)) + "\t" + module.product + "\t" + VersionText(connection) + "\t" +
-                module.path);
+                module.path + "\t" + (module.portLocation.empty() ? "-" : module.portLocation));
     connection.Release();
   }
   if (lackedPermission) {
@@ -155,7 +174,7 @@ int DeviceCommands::List(ModuleConnection& connection) {
   return kExitDone;
 }
 
-int DeviceCommands::Info(ModuleConnection& connection) {
+int DeviceCommands::Info(ModuleSession& connection) {
   HIDVorlix4x20& protocol = *connection.Protocol();
   const bool flasher = protocol.IsFlasherMode();
   std::string text = "product: " + connection.Descriptor()->Product() + "\nmode: " + ModeName(flasher) +
@@ -176,23 +195,13 @@ int DeviceCommands::Info(ModuleConnection& connection) {
   return kExitDone;
 }
 
-int DeviceCommands::Mode(const CliRequest& request, ModuleConnection& connection) {
+int DeviceCommands::Mode(const CliRequest& request, ModuleSession& connection) {
   const bool wanted = request.texts[0] == "flasher";
   if (connection.Protocol()->IsFlasherMode() == wanted) {
     console.Out(ModeName(wanted));
     return kExitDone;
   }
-  const bool working = connection.SwitchModeAndReconnect([this](const std::string& text) { progress.Status(text); });
-  progress.Clear();
-  if (!connection.Protocol()) {
-    console.Err(NotFoundText(connection.LackedPermission()));
-    console.Err("Device could not be restarted! The program has to be restarted!");
-    return kExitFailed;
-  }
-  if (!working) {
-    console.Err(kNotConnected);
-    return kExitFailed;
-  }
+  if (!SwitchAndFollow(connection)) return kExitFailed;
   const bool now = connection.Protocol()->IsFlasherMode();
   if (now != wanted) {
     if (now) {
@@ -220,7 +229,73 @@ int DeviceCommands::EndOperation(int status) {
   return stop->AbortAsked() && status != kExitDone ? kExitInterrupted : status;
 }
 
-int DeviceCommands::Memory(const CliRequest& request, ModuleConnection& connection) {
+namespace {
+// The switch's steps on the progress line: how far it is, and the limit's tries as they pass.
+class ProgressWatch : public ModuleSession::SwitchWatch {
+ public:
+  explicit ProgressWatch(ProgressBar& progress) : progress(progress) {}
+  void Announce(const std::string& title) override { shown = title; }
+  void Progress(Clock::Duration elapsed, Clock::Duration limit) override {
+    progress.Update(shown, elapsed.count(), limit.count());
+  }
+
+ private:
+  ProgressBar& progress;
+  std::string shown = "Switching mode ...";
+};
+}  // namespace
+
+bool DeviceCommands::SwitchAndFollow(ModuleSession& connection) {
+  ProgressWatch watch(progress);
+  const ModuleSession::Switch outcome = connection.SwitchMode(watch);
+  progress.Clear();
+  if (outcome == ModuleSession::Switch::NotBack || outcome == ModuleSession::Switch::NotConnected) {
+    console.Err(NotFoundText(connection.LackedPermission()));
+    console.Err("Device could not be restarted! The program has to be restarted!");
+    return false;
+  }
+  return true;
+}
+
+std::string DeviceCommands::StateText(ModuleSession& connection) {
+  const bool flasher = connection.Flasher();
+  return std::string(ModeName(flasher)) + " mode, " + (flasher ? "boot loader " : "firmware ") +
+         VersionText(connection);
+}
+
+int DeviceCommands::FirmwareUpdate(const CliRequest& request, ModuleSession& connection) {
+  const std::string& fileName = request.texts[0];
+  // The file was checked whole before connecting (FileProblem).
+  console.Out("before: " + StateText(connection));
+  if (!connection.Flasher()) {
+    if (!SwitchAndFollow(connection)) return kExitFailed;
+    if (!connection.Flasher()) {
+      console.Err("The module came back in normal mode; its boot loader did not start.");
+      return kExitFailed;
+    }
+  }
+  HIDVorlix4x20& protocol = *connection.Protocol();
+  operating = &protocol;
+  protocol.SetVerifyWrites(request.verify);
+  operationFailed = false;
+  if (!BeginOperation(protocol)) return kExitInterrupted;
+  const bool written = protocol.WriteHexFile(false, MEMORY_FLASH, fileName, HIDVorlix4x20::kNoLimit);
+  if (int status = EndOperation(written && !operationFailed ? kExitDone : kExitFailed); status != kExitDone) {
+    console.Err("The module stays in flasher mode.");
+    return status;
+  }
+  if (!SwitchAndFollow(connection)) return kExitFailed;
+  operating = connection.Protocol();
+  const std::string after = StateText(connection);
+  console.Out("after: " + after);
+  if (connection.Flasher()) {
+    console.Err(DeviceEventText::NoFirmware());
+    return kExitFailed;
+  }
+  return kExitDone;
+}
+
+int DeviceCommands::Memory(const CliRequest& request, ModuleSession& connection) {
   HIDVorlix4x20& protocol = *connection.Protocol();
   const std::vector<uint32_t>& range = request.numbers;
   operationFailed = false;
@@ -243,7 +318,7 @@ int DeviceCommands::Memory(const CliRequest& request, ModuleConnection& connecti
   return EndOperation(ok && !operationFailed ? kExitDone : kExitFailed);
 }
 
-int DeviceCommands::SplashUpload(const std::string& fileName, ModuleConnection& connection) {
+int DeviceCommands::SplashUpload(const std::string& fileName, ModuleSession& connection) {
   HIDVorlix4x20& protocol = *connection.Protocol();
   SplashImageFile image;
   if (!image.Load(fileName)) {
@@ -284,7 +359,7 @@ int DeviceCommands::SplashUpload(const std::string& fileName, ModuleConnection& 
   return kExitDone;
 }
 
-int DeviceCommands::SplashDownload(const std::string& fileName, ModuleConnection& connection) {
+int DeviceCommands::SplashDownload(const std::string& fileName, ModuleSession& connection) {
   HIDVorlix4x20& protocol = *connection.Protocol();
   protocol.RequestMaxStxSize();
   const uint32_t size = uint32_t{protocol.StxSize()} + 3;
@@ -314,7 +389,7 @@ int DeviceCommands::SplashDownload(const std::string& fileName, ModuleConnection
   return kExitDone;
 }
 
-int DeviceCommands::Display(const CliRequest& request, ModuleConnection& connection) {
+int DeviceCommands::Display(const CliRequest& request, ModuleSession& connection) {
   HIDVorlix4x20& protocol = *connection.Protocol();
   const std::vector<uint32_t>& n = request.numbers;
   bool ok = true;
@@ -356,7 +431,7 @@ int DeviceCommands::Display(const CliRequest& request, ModuleConnection& connect
   return changed ? kExitFailed : kExitDone;
 }
 
-int DeviceCommands::RunSelfTest(const CliRequest& request, ModuleConnection& connection) {
+int DeviceCommands::RunSelfTest(const CliRequest& request, ModuleSession& connection) {
   SelfTest test(console, connection, {request.keys, request.write, request.yes});
   test.SetKeyPresser(keyPresser);
   test.SetAnswers(answers);

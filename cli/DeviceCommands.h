@@ -11,8 +11,8 @@
 #include "protocol/HIDGraphics.h"
 
 class HIDVorlix4x20;
+class ModuleSession;
 class OperationStop;
-class ModuleConnection;
 
 // The commands that talk to a module. As the protocol's event sink it shows progress on
 // the bar and the outcome of memory operations with the GUI's texts.
@@ -28,7 +28,7 @@ class DeviceCommands : public HIDGraphics {
   void SetAnswers(FILE* in) { answers = in; }
 
   // Connects (list: to each module in turn), checks the mode, runs the command. Exit status.
-  int Run(const CliRequest& request, ModuleConnection& connection);
+  int Run(const CliRequest& request, ModuleSession& connection);
 
   void OnDeviceEvent(bool quiet, int32_t code, int32_t param1, uint32_t param2) override;
 
@@ -38,20 +38,26 @@ class DeviceCommands : public HIDGraphics {
   static std::string PermissionText();
 
  private:
-  int Connect(const CliRequest& request, ModuleConnection& connection);
-  int List(ModuleConnection& connection);
-  int Info(ModuleConnection& connection);
-  int Mode(const CliRequest& request, ModuleConnection& connection);
-  int Memory(const CliRequest& request, ModuleConnection& connection);
+  int Connect(const CliRequest& request, ModuleSession& connection);
+  int List(ModuleSession& connection);
+  int Info(ModuleSession& connection);
+  int Mode(const CliRequest& request, ModuleSession& connection);
+  int Memory(const CliRequest& request, ModuleSession& connection);
   // Whether a memory operation may begin on protocol: false, said, when Ctrl-C came first.
   bool BeginOperation(HIDVorlix4x20& protocol);
   // Ends it: kExitInterrupted when a second Ctrl-C stopped it, status otherwise.
   int EndOperation(int status);
-  int SplashUpload(const std::string& fileName, ModuleConnection& connection);
-  int SplashDownload(const std::string& fileName, ModuleConnection& connection);
-  int Display(const CliRequest& request, ModuleConnection& connection);
-  int RunSelfTest(const CliRequest& request, ModuleConnection& connection);
-  static std::string VersionText(ModuleConnection& connection);
+  int SplashUpload(const std::string& fileName, ModuleSession& connection);
+  int SplashDownload(const std::string& fileName, ModuleSession& connection);
+  int Display(const CliRequest& request, ModuleSession& connection);
+  int RunSelfTest(const CliRequest& request, ModuleSession& connection);
+  int FirmwareUpdate(const CliRequest& request, ModuleSession& connection);
+  // "normal mode, firmware 01.03" or "flasher mode, boot loader 00.07".
+  static std::string StateText(ModuleSession& connection);
+  static std::string VersionText(ModuleSession& connection);
+  // Switches the module's mode and follows it, the steps on the progress line; false
+  // (said on the error stream) when it did not come back.
+  bool SwitchAndFollow(ModuleSession& connection);
 
   const Console& console;
   ProgressBar& progress;

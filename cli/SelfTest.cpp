@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "cli/ModuleConnection.h"
 #include "hid/HIDDevices.h"
 #include "hid/ModuleIdentity.h"
 #include "protocol/DeviceEventText.h"
 #include "protocol/HexImage.h"
 #include "protocol/HexRecordWriter.h"
 #include "protocol/Reports.h"
+#include "session/ModuleSession.h"
 #include "splash/SplashDecoder.h"
 #include "splash/SplashEncoder.h"
 #include "splash/SplashItemVector.h"
@@ -47,11 +47,11 @@ std::string FirstDifference(const std::vector<uint8_t>& a, const std::vector<uin
 }
 }  // namespace
 
-SelfTest::SelfTest(const Console& console, ModuleConnection& connection, Options options)
+SelfTest::SelfTest(const Console& console, ModuleSession& connection, Options options)
     : console(console),
       connection(connection),
       backend(connection.Backend()),
-      clock(connection.ConnectionClock()),
+      clock(connection.SessionClock()),
       options(options) {
   folder = std::filesystem::temp_directory_path() / ("vorlix4x20-selftest-" + std::to_string(getpid()));
   std::error_code ignored;
@@ -294,7 +294,7 @@ void SelfTest::Keys() {
     Failed("keys", "the input-only interface was not found");
     return;
   }
-  auto listener = std::make_unique<HIDVorlix4x20>(kInputOnly, channel.get(), ModuleConnection::kSwitchTimeout, clock);
+  auto listener = std::make_unique<HIDVorlix4x20>(kInputOnly, channel.get(), ModuleSession::kSwitchTimeout, clock);
   listener->SetEventSink(this);
   console.Out("        press any key on the module (" + std::to_string(kKeyWait.count() / 1000) + " s) ...");
   if (keyPresser) keyPresser();

@@ -12,7 +12,7 @@
 #include "support/Signal.h"
 
 class HidBackend;
-class ModuleConnection;
+class ModuleSession;
 
 // A check of a connected module from end to end, for the first real module and for
 // support: one line per check (ok, failed with the reason, or skipped). It changes nothing
@@ -28,7 +28,7 @@ class SelfTest : public HIDGraphics {
   static constexpr Clock::Duration kStepPause{150};  // lets a person see each display step
   static constexpr Clock::Duration kKeyWait{20000};
 
-  SelfTest(const Console& console, ModuleConnection& connection, Options options);
+  SelfTest(const Console& console, ModuleSession& connection, Options options);
   ~SelfTest() override;
   SelfTest(const SelfTest&) = delete;
   SelfTest& operator=(const SelfTest&) = delete;
@@ -70,7 +70,7 @@ class SelfTest : public HIDGraphics {
   std::string TakeFailure();
 
   const Console& console;
-  ModuleConnection& connection;
+  ModuleSession& connection;
   HidBackend& backend;
   Clock& clock;
   Options options;

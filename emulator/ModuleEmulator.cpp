@@ -7,8 +7,9 @@
 //   image they announce would not fit in the memory.
 // - Mode exit (0xEF in normal mode, 0xFF in flasher mode): answers the same id with status
 //   0, then leaves the bus; connections opened before can still read that answer, then
-//   find the device gone. It comes back in the other mode after the restart delay
-//   (default 3000 ms on the module's clock). The timeout value in the request is ignored.
+//   find the device gone. It comes back in the other mode after the restart delay (the
+//   profile's restart time on the module's clock; SetRestartDelay overrides it). The
+//   timeout value in the request is ignored.
 // - Every return to the bus (restart, Plug) is a fresh start of the firmware: display
 //   cleared and on, two lines, cursor off; LEDs off; backlight 20; contrast 128. The
 //   memories keep their content. A fresh module holds a boot loader in 0x0000-0x1FFF and a
@@ -61,16 +62,19 @@
 #include "emulator/ModuleFirmware.h"
 #include "emulator/ModuleStateFile.h"
 #include "emulator/SplashPlayer.h"
+#include "hid/ModuleIdentity.h"
 #include "support/Signal.h"
 
 namespace {
-constexpr uint16_t kVendorId = 0x04D8;
-constexpr uint16_t kProductNormal = 0xC001;
-constexpr uint16_t kProductFlasher = 0xF001;
-constexpr const char* kManufacturer = "KORVATH CO";
-constexpr const char* kProduct = "QDX-PANEL-20";
-constexpr const char* kFlasherProduct = "QDX-PANEL-20 Flasher";
-constexpr int kInputOnlyInterface = 2;
+constexpr int kInputOnlyInterface = MODULE_INPUT_INTERFACE;
+constexpr int kFull = MODULE_NORMAL_REPORT_LENGTH;
+constexpr int kFlasherLength = MODULE_FLASHER_REPORT_LENGTH;
+// The module's interfaces in each mode.
+constexpr ModuleEmulator::Interface kNormalInterfaces[] = {
+    {MODULE_COMMAND_INTERFACE, kFull, kFull},
+    {MODULE_SMALL_INTERFACE, MODULE_SMALL_INPUT_LENGTH, MODULE_SMALL_OUTPUT_LENGTH},
+    {kInputOnlyInterface, kFull, 0}};
+constexpr ModuleEmulator::Interface kFlasherInterfaces[] = {{MODULE_COMMAND_INTERFACE, kFlasherLength, kFlasherLength}};
 constexpr uint8_t kUnexpectedId = 0x04;
 // A reader waiting for a splash record never wakes more often than this.
 constexpr std::chrono::milliseconds kSplashWake{10};
@@ -172,6 +176,7 @@ struct ModuleEmulator::Impl {
     if (restarting && !neverBack && clock.Now() >= returnAt) {
       restarting = false;
       if (!unplugged) PowerUp(returnAt);
+      versionQueryPending = profile.firstVersionUnanswered;
       changed = true;
     }
     AdvanceSplash();
@@ -220,15 +225,13 @@ struct ModuleEmulator::Impl {
 
   std::vector<Interface> CurrentInterfaces() const {
     if (!IsAttached()) return {};
-    if (firmware.Flasher()) return {{0, 37, 37}};
-    return {{0, 64, 64}, {1, 3, 2}, {kInputOnlyInterface, 64, 0}};
+    if (firmware.Flasher()) return {std::begin(kFlasherInterfaces), std::end(kFlasherInterfaces)};
+    return {std::begin(kNormalInterfaces), std::end(kNormalInterfaces)};
   }
 
   const Interface* FindInterface(int index) const {
-    static const Interface normal[] = {{0, 64, 64}, {1, 3, 2}, {kInputOnlyInterface, 64, 0}};
-    static const Interface flasher[] = {{0, 37, 37}};
-    if (firmware.Flasher()) return index == 0 ? &flasher[0] : nullptr;
-    for (const Interface& i : normal) {
+    if (firmware.Flasher()) return index == MODULE_COMMAND_INTERFACE ? &kFlasherInterfaces[0] : nullptr;
+    for (const Interface& i : kNormalInterfaces) {
       if (i.index == index) return &i;
     }
     return nullptr;
@@ -273,7 +276,9 @@ struct ModuleEmulator::Impl {
   SplashPlayer player{firmware};
   Clock::Duration splashOrigin{0};  // module time of the splash's time 0
   std::optional<std::string> productOverride;
-  Clock::Duration restartDelay{3000};
+  Clock::Duration restartDelay = profile.restartTime;
+  // The next version query is left unanswered (set by a restart, when the profile says).
+  bool versionQueryPending = false;
   bool neverBack = false;
   bool unplugged = false;
   bool restarting = false;
@@ -312,19 +317,19 @@ bool ModuleEmulator::Attached() const {
   return impl->IsAttached();
 }
 
-uint16_t ModuleEmulator::VendorId() const { return kVendorId; }
+uint16_t ModuleEmulator::VendorId() const { return MODULE_VENDOR_ID; }
 
 uint16_t ModuleEmulator::ProductId() const {
   Impl::Transaction t(*impl);
-  return impl->firmware.Flasher() ? kProductFlasher : kProductNormal;
+  return impl->firmware.Flasher() ? MODULE_PRODUCT_ID_FLASHER : MODULE_PRODUCT_ID_NORMAL;
 }
 
-std::string ModuleEmulator::Manufacturer() const { return kManufacturer; }
+std::string ModuleEmulator::Manufacturer() const { return MODULE_MANUFACTURER; }
 
 std::string ModuleEmulator::Product() const {
   Impl::Transaction t(*impl);
   if (impl->productOverride) return *impl->productOverride;
-  return impl->firmware.Flasher() ? kFlasherProduct : kProduct;
+  return impl->firmware.Flasher() ? MODULE_FLASHER_PRODUCT : MODULE_PRODUCT;
 }
 
 std::vector<ModuleEmulator::Interface> ModuleEmulator::Interfaces() const {
@@ -461,6 +466,10 @@ ModuleEmulator::WriteResult ModuleEmulator::PortWrite(int portId, const uint8_t*
     if (!reply.empty() && (reply[0] == kGetVersion || reply[0] == kGetMaxStxSize) && m.profile.lateQueryEvery > 0)
       late = ++m.queriesAnswered % m.profile.lateQueryEvery == 0;
     if (m.faults.Hits(Fault::SwallowReply, number)) continue;
+    if (!reply.empty() && reply[0] == kGetVersion && m.versionQueryPending) {
+      m.versionQueryPending = false;
+      continue;
+    }
     if (m.faults.Hits(Fault::LateReply, number)) {
       m.heldBack.emplace_back(index, std::move(reply));
       continue;

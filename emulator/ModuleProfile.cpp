@@ -14,6 +14,8 @@ ModuleProfile ModuleProfile::Strict() {
   p.echoFromMemory = true;
   p.flashEnd = 0x6000;
   p.blankFirmwareKeepsFlasher = true;
+  p.restartTime = Clock::Duration(1500);
+  p.firstVersionUnanswered = true;
   return p;
 }
 

@@ -36,6 +36,12 @@ struct ModuleProfile {
   // A boot loader whose firmware's first block is blank stays in flasher mode after a
   // mode exit (it has nothing to start).
   bool blankFirmwareKeepsFlasher = false;
+  // How long a mode switch keeps the module off the bus: it leaves as soon as it has taken
+  // the request and comes back in its other mode this much later, on the module's clock.
+  Clock::Duration restartTime{300};
+  // After every restart the first version query goes unanswered (the firmware is still
+  // starting when it arrives).
+  bool firstVersionUnanswered = false;
   // Real time each memory write request takes, whatever the module's clock: 0 for none.
   Clock::Duration realWriteTime{0};
   // Seed of the latency draws: a run is repeatable.

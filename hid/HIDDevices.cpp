@@ -3,11 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "hid/ModuleIdentity.h"
 #include "support/Trace.h"
 
 namespace {
-constexpr uint16_t kProductNormal = 0xC001;
-constexpr uint16_t kProductFlasher = 0xF001;
 constexpr const char* kUdevRule = "packaging/70-vorlix4x20.rules";
 }  // namespace
 
@@ -61,10 +60,9 @@ void HIDDevices::Enumerate(int interfaceType, HList<HIDDescriptor>& results, con
 
     // Capabilities that could not be read never match.
     if (info.inputReportLength < 0 || info.outputReportLength < 0) continue;
-    if (info.vendorId != vendorId || info.manufacturer != manufacturer) continue;
-    bool identity = (info.productId == kProductNormal && info.product == product) ||
-                    (info.productId == kProductFlasher && info.product == flasherProduct);
-    if (!identity) continue;
+    if (!ModuleIdentity::IsModule(info, manufacturer.c_str(), product.c_str(), flasherProduct.c_str(), vendorId)) {
+      continue;
+    }
     if (!CheckInterfaceType(interfaceType, info.productId, info.inputReportLength, info.outputReportLength)) continue;
     results.Append(new HIDDescriptor(info));
   }
@@ -72,18 +70,8 @@ void HIDDevices::Enumerate(int interfaceType, HList<HIDDescriptor>& results, con
 
 bool HIDDevices::CheckInterfaceType(int interfaceType, uint16_t productId, int inputReportLength,
                                     int outputReportLength) {
-  bool accepted = false;
-  if (productId == kProductNormal) {
-    if (interfaceType == 1) {
-      accepted = inputReportLength == 3 && outputReportLength == 2;
-    } else if (interfaceType == 2) {
-      accepted = inputReportLength == 64 && outputReportLength == 0;
-    } else {
-      accepted = inputReportLength == 64 && outputReportLength == 64;
-    }
-  } else if (productId == kProductFlasher) {
-    accepted = inputReportLength == 37 && outputReportLength == 37;
-  }
+  const bool accepted =
+      ModuleIdentity::FitsInterfaceType(interfaceType, productId, inputReportLength, outputReportLength);
   if (accepted) Trace(0, "caps=%d / %d\n", inputReportLength, outputReportLength);
   return accepted;
 }

@@ -81,6 +81,7 @@ std::string DeviceEventText::Progress(int32_t code, int32_t total, uint32_t curr
 }
 
 std::string DeviceEventText::VersionTitle(const std::string& product, int32_t major, int32_t minor) {
+  if (major < 0 || minor < 0) return product + " ver:" + kVersionReading;
   return product + " ver:" + Format("%02ld.%02ld", major, minor);
 }
 

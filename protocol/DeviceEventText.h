@@ -18,7 +18,8 @@ class DeviceEventText {
   static std::string ModuleErrorSuffix(uint32_t result);
   // "Erasing 7 from 255" and its siblings for the progress codes 1..3; empty otherwise.
   static std::string Progress(int32_t code, int32_t total, uint32_t current);
-  // "QDX-PANEL-20 ver:01.02"; a version that has not arrived shows as -1.
+  // "QDX-PANEL-20 ver:01.02"; a version that has not arrived yet is being read, and says so.
+  static constexpr const char* kVersionReading = "reading ...";
   static std::string VersionTitle(const std::string& product, int32_t major, int32_t minor);
   // Why a module asked to start its firmware came back in flasher mode; the caller adds
   // how to write a firmware with its own controls.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "hid/HIDDevice.h"
+#include "protocol/DisplayReports.h"
 #include "protocol/MemoryLayout.h"
 #include "protocol/MemoryProgrammer.h"
 #include "protocol/ReplyRule.h"
@@ -71,13 +72,17 @@ bool HIDVorlix4x20::IsFlasherMode() const {
   return channel && channel->Descriptor().ProductId() == MODULE_PRODUCT_ID_FLASHER;
 }
 
-bool HIDVorlix4x20::IsOpen() const { return channel && channel->IsOpen(); }
+// A channel that reported its module gone closes right after: it counts as closed already.
+bool HIDVorlix4x20::IsOpen() const {
+  return channel && channel->IsOpen() && !deviceGone.load(std::memory_order_acquire);
+}
 
 void HIDVorlix4x20::CloseChannel() {
   if (channel) channel->Close();
 }
 
 void HIDVorlix4x20::ReopenChannel() {
+  deviceGone.store(false, std::memory_order_release);
   if (channel) channel->Open();
 }
 
@@ -114,17 +119,22 @@ bool HIDVorlix4x20::Exchange(const HArray& request, int32_t* status, HArray* rep
 }
 
 bool HIDVorlix4x20::WaitForReply(uint64_t serial, int32_t* status, HArray* reply) {
-  // The predicate runs under the signal's lock: status and report are copied as one.
-  return clock.WaitFor(
+  // The predicate runs under the signal's lock: status and report are copied as one. A
+  // module that has left the bus answers nothing more, so its loss ends the wait at once
+  // (a mode exit is the module leaving: the switch takes the module's time, not 15 s).
+  bool answered = false;
+  clock.WaitFor(
       replySignal,
       [&] {
         std::lock_guard<std::mutex> guard(replyMutex);
-        if (replySerial == serial) return false;
+        if (replySerial == serial) return deviceGone.load(std::memory_order_acquire);
         *status = lastStatus;
         if (reply) *reply = lastReport;
+        answered = true;
         return true;
       },
       kReplyTimeout);
+  return answered;
 }
 
 void HIDVorlix4x20::PublishStatus(const HArray& report, int32_t status, bool answer) {
@@ -233,6 +243,8 @@ void HIDVorlix4x20::OnReport(const HArray& report) {
 void HIDVorlix4x20::OnDeviceLost() {
   replySignal.Publish([this] { replyStatus.store(-1, std::memory_order_release); });
   RaiseEvent(false, EVENT_DEVICE_LOST, 0, 0);
+  // The waits end after the loss has been told: whoever waited finds it known.
+  replySignal.Publish([this] { deviceGone.store(true, std::memory_order_release); });
 }
 
 // --- display, LEDs, font ---
@@ -253,25 +265,15 @@ void HIDVorlix4x20::WriteText(int8_t row, const uint8_t* text, uint32_t length) 
   if (length == 0 && text) length = static_cast<uint32_t>(std::strlen(reinterpret_cast<const char*>(text)));
   if (!text) length = 0;
   length = std::min<uint32_t>(length, 20);
-  uint8_t address = 0x80;
-  if (row == 1) address = 0xC0;
-  if (row == 2) address = 0x94;
-  if (row == 3) address = 0xD4;
   // Both writes are attempted, and without a channel both count as failed.
-  Write(HArray{OUT_REPORT_LCD_COMMAND, 0x00, 0x01, 0x00, 0x64, address});
-  HArray data;
-  data.Build(OUT_REPORT_LCD_DATA, 4 + length, {0x01, 0x00, 0x01, static_cast<int>(length)});
-  if (length > 0) std::memcpy(data.Data() + 5, text, length);
-  Write(data);
+  Write(DisplayReports::Address(DisplayReports::SetCell(0, row >= 0 && row <= 3 ? row : 0)));
+  Write(DisplayReports::Data(text, length));
 }
 
 void HIDVorlix4x20::SetCustomChar(int8_t index, const uint8_t glyph[8]) {
   if (!channel) return;
-  Write(HArray{OUT_REPORT_LCD_COMMAND, 0x00, 0x01, 0x00, 0x64, static_cast<uint8_t>(0x40 + 8 * index)});
-  HArray data;
-  data.Build(OUT_REPORT_LCD_DATA, 12, {0x01, 0x00, 0x01, 0x08});
-  std::memcpy(data.Data() + 5, glyph, 8);
-  Write(data);
+  Write(DisplayReports::Address(DisplayReports::SetGlyph(index)));
+  Write(DisplayReports::Data(glyph, 8));
 }
 
 void HIDVorlix4x20::StartSplash() {

@@ -89,8 +89,8 @@ class HIDVorlix4x20 : public HIDInterface {
 
   // Sets replyStatus pending, writes the report and waits for its reply: a report that
   // answers another request is ignored. False on timeout (also at once when the write
-  // failed: then no answer can come). On true, status and, if asked for, reply hold the
-  // report that settled the wait.
+  // failed, and as soon as the module leaves the bus: then no answer can come). On true,
+  // status and, if asked for, reply hold the report that settled the wait.
   bool Exchange(const HArray& request, int32_t* status, HArray* reply = nullptr);
   bool WaitForReply(uint64_t serial, int32_t* status, HArray* reply);
   // Writes through the channel and records the result in lastWriteOk.
@@ -112,6 +112,8 @@ class HIDVorlix4x20 : public HIDInterface {
   int32_t switchTimeout = 0;
   std::atomic<int32_t> replyStatus{-1};
   std::atomic<bool> lastWriteOk{true};
+  // The channel reported the module gone: no reply can come until it is opened again.
+  std::atomic<bool> deviceGone{false};
   // Written with replyStatus, under replyMutex, only by reports that settle a wait. The
   // waiting command copies both once replySerial has moved past the value it saw when it
   // sent its request, so device loss right after the reply (which makes replyStatus

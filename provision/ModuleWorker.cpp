@@ -53,7 +53,7 @@ void ModuleWorker::Run() {
   const bool done = Identify() && Firmware() && BackToNormal() && !StopHere() && Eeprom() && !StopHere() &&
                     Splash() && !StopHere() && Check();
   if (done) Finish(ModuleRecord::Outcome::Done, "");
-  record.lastPath = connection.Path();
+  record.lastPath = lastPath;
   connection.Release();
   observer.OnModuleFinished(record);
 }
@@ -91,6 +91,7 @@ void ModuleWorker::Skip(const std::string& name, const std::string& why) {
 
 bool ModuleWorker::Identify() {
   return Step("identify", [this](std::string* message) {
+    lastPath = module.path;
     if (!connection.Open(module, message)) return false;
     HIDVorlix4x20& protocol = *connection.Protocol();
     if (protocol.IsFlasherMode()) {
@@ -116,7 +117,7 @@ bool ModuleWorker::Firmware() {
     return true;
   }
   if (StopHere()) return false;
-  if (!connection.Flasher() && !Step("flasher mode", [this](std::string* why) { return connection.SwitchMode(why); })) {
+  if (!connection.Flasher() && !Step("flasher mode", [this](std::string* why) { return SwitchMode(why); })) {
     return false;
   }
   if (!Step("firmware", [this](std::string* why) { return WriteVerified(MEMORY_FLASH, plan.Firmware(), why); })) {
@@ -133,7 +134,7 @@ bool ModuleWorker::BackToNormal() {
   if (!connection.Flasher()) return true;
   // After a firmware write the switch back belongs to it; otherwise it is a step of its own.
   if (!firmwareWritten && StopHere()) return false;
-  return Step("normal mode", [this](std::string* why) { return connection.SwitchMode(why); });
+  return Step("normal mode", [this](std::string* why) { return SwitchMode(why); });
 }
 
 bool ModuleWorker::Eeprom() {
@@ -145,7 +146,7 @@ bool ModuleWorker::Splash() {
   if (plan.Splash().empty()) return true;
   return Step("splash", [this](std::string* why) {
     HIDVorlix4x20& protocol = *connection.Protocol();
-    connection.AskSplashSizes([](uint16_t maximum, uint16_t) { return maximum != 0; });
+    AskSplashSizes([](uint16_t maximum, uint16_t) { return maximum != 0; });
     const int32_t budget = SplashBudget(protocol.MaxStxSize());
     if (static_cast<int64_t>(plan.SplashSize()) >= budget) {
       *why = "Splash data too long! The image has " + std::to_string(plan.SplashSize()) +
@@ -162,7 +163,7 @@ bool ModuleWorker::Check() {
     // The version fields keep the answer given while connecting; ask again.
     const bool versionAnswered = connection.AskVersion();
     const uint32_t imageSize = plan.SplashSize();
-    connection.AskSplashSizes([&](uint16_t maximum, uint16_t stored) {
+    AskSplashSizes([&](uint16_t maximum, uint16_t stored) {
       return maximum != 0 && (plan.Splash().empty() || uint32_t{stored} + 3 == imageSize);
     });
     record.versionAfter = {protocol.VersionMajor(), protocol.VersionMinor()};
@@ -214,4 +215,48 @@ void ModuleWorker::OnDeviceEvent(bool, int32_t code, int32_t param1, uint32_t pa
     case EVENT_OPERATION_FAILED: operationFailure = DeviceEventText::Failure(param1, param2); break;
     default: break;
   }
+}
+
+namespace {
+const char* ModeName(bool flasher) { return flasher ? "flasher" : "normal"; }
+
+// The switch's own look at the bus: provisioning shows its steps in its table, not here.
+class QuietWatch : public ModuleSession::SwitchWatch {
+ public:
+  void Announce(const std::string&) override {}
+  void Progress(Clock::Duration, Clock::Duration) override {}
+};
+}  // namespace
+
+bool ModuleWorker::SwitchMode(std::string* why) {
+  if (!connection.Protocol()) {
+    *why = "not connected";
+    return false;
+  }
+  const bool wanted = !connection.Flasher();
+  QuietWatch watch;
+  switch (connection.SwitchMode(watch)) {
+    case ModuleSession::Switch::Done:
+      lastPath = connection.Descriptor()->DevicePath();
+      return true;
+    case ModuleSession::Switch::CameBackUnchanged:
+      lastPath = connection.Descriptor()->DevicePath();
+      connection.Release();
+      *why = std::string("came back in ") + ModeName(!wanted) + " mode";
+      if (!wanted) *why += ": it holds no working firmware";
+      return false;
+    case ModuleSession::Switch::NotBack:
+    case ModuleSession::Switch::NotConnected:
+      break;
+  }
+  *why = std::string("did not come back in ") + ModeName(wanted) + " mode at port " + connection.Key();
+  return false;
+}
+
+bool ModuleWorker::AskSplashSizes(const std::function<bool(uint16_t maximum, uint16_t stored)>& accept) {
+  for (int attempt = 0; connection.Protocol() && attempt < kQueryTries; ++attempt) {
+    connection.Protocol()->RequestMaxStxSize();
+    if (accept(connection.Protocol()->MaxStxSize(), connection.Protocol()->StxSize())) return true;
+  }
+  return false;
 }

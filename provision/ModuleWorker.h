@@ -5,11 +5,11 @@
 #include <string>
 
 #include "protocol/HIDGraphics.h"
-#include "provision/FollowedModule.h"
-#include "provision/ModuleBus.h"
 #include "provision/ModuleRecord.h"
 #include "provision/ProvisionObserver.h"
 #include "provision/ProvisionPlan.h"
+#include "session/ModuleBus.h"
+#include "session/ModuleSession.h"
 #include "support/Clock.h"
 
 // Provisions one module, on the thread that calls Run, through a connection of its own:
@@ -45,6 +45,14 @@ class ModuleWorker : public HIDGraphics {
   bool WriteVerified(int32_t memoryType, const std::string& fileName, std::string* why);
   void Finish(ModuleRecord::Outcome outcome, const std::string& message);
   bool StopHere();
+  // Switches to the other mode and follows the module to its port; false with the reason
+  // when it did not come back, or came back in the mode it left.
+  bool SwitchMode(std::string* why);
+  // Asks for the splash sizes until accept holds for the answer (at most kQueryTries
+  // times): a module may let a query's answer come too late.
+  bool AskSplashSizes(const std::function<bool(uint16_t maximum, uint16_t stored)>& accept);
+
+  static constexpr int kQueryTries = 3;
 
   ModuleBus& bus;
   Clock& clock;
@@ -52,7 +60,8 @@ class ModuleWorker : public HIDGraphics {
   HidInterfaceInfo module;
   ProvisionObserver& observer;
   const std::atomic<bool>& stopRequested;
-  FollowedModule connection;
+  ModuleSession connection;
+  std::string lastPath;
   ModuleRecord record;
   std::string currentStep;
   std::string operationFailure;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "hid/HidBackend.h"
-#include "provision/ModuleBus.h"
+#include "session/ModuleBus.h"
 #include "provision/ModuleRecord.h"
 #include "provision/ProvisionObserver.h"
 #include "provision/ProvisionPlan.h"

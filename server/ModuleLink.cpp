@@ -2,41 +2,12 @@
 
 #include <vector>
 
-#include "hid/HIDDevice.h"
-#include "hid/HIDDevices.h"
-#include "hid/ModuleIdentity.h"
 #include "protocol/HIDVorlix4x20.h"
-#include "protocol/ModeSwitchTiming.h"
 #include "server/ReportPlanner.h"
-#include "support/HList.h"
 #include "support/Trace.h"
 
-namespace {
-constexpr int kCommandInterface = 0;
-constexpr int kInputInterface = 2;
-constexpr int32_t kSwitchTimeout = ModeSwitchTiming::kSwitchTimeout;
-
-std::unique_ptr<HIDDescriptor> FindInterface(HIDDevices& devices, int type, const std::string& path) {
-  HList<HIDDescriptor> found;
-  devices.Enumerate(type, found, MODULE_MANUFACTURER, MODULE_PRODUCT, MODULE_FLASHER_PRODUCT, MODULE_VENDOR_ID);
-  std::unique_ptr<HIDDescriptor> chosen;
-  int count = 0;
-  found.Rewind();
-  while (HIDDescriptor* descriptor = found.Next()) {
-    std::unique_ptr<HIDDescriptor> owned(descriptor);
-    const bool normal = owned->ProductId() == MODULE_PRODUCT_ID_NORMAL;
-    if (!normal) continue;
-    ++count;
-    if (!chosen && (path.empty() || owned->DevicePath() == path)) chosen = std::move(owned);
-  }
-  // Without a path, several modules leave the choice open: take none rather than guess.
-  if (path.empty() && count > 1) return nullptr;
-  return chosen;
-}
-}  // namespace
-
 ModuleLink::ModuleLink(HidBackend& backend, Clock& clock, std::string path, KeySink keys)
-    : backend(backend), clock(clock), path(std::move(path)), keys(std::move(keys)) {}
+    : session(backend, clock, std::move(path), this), keys(std::move(keys)) {}
 
 ModuleLink::~ModuleLink() { Stop(); }
 
@@ -98,42 +69,20 @@ void ModuleLink::OnDeviceEvent(bool, int32_t code, int32_t param1, uint32_t para
 }
 
 bool ModuleLink::TryConnect() {
-  HIDDevices devices(backend, clock);
-  std::unique_ptr<HIDDescriptor> command = FindInterface(devices, kCommandInterface, path);
-  if (!command) return false;
-  const std::string commandPath = command->DevicePath();
-  channel = devices.CreateChannel(std::move(command));
-  protocol = std::make_unique<HIDVorlix4x20>(kCommandInterface, channel.get(), kSwitchTimeout, clock);
-  if (!protocol->LastWriteOk() || !channel->IsOpen()) {
-    Disconnect();
+  // Only a module that shows text will do; one in flasher mode is left alone.
+  if (session.Connect() != ModuleSession::Search::Found || !session.Working() || session.Flasher() ||
+      !session.Channel()->IsOpen()) {
+    session.Release();
     return false;
   }
-  protocol->SetEventSink(this);
-  // The keys arrive on the module's input-only interface, whose path shares the command
-  // interface's device part.
-  HList<HIDDescriptor> inputs;
-  devices.Enumerate(kInputInterface, inputs, MODULE_MANUFACTURER, MODULE_PRODUCT, MODULE_FLASHER_PRODUCT,
-                    MODULE_VENDOR_ID);
-  inputs.Rewind();
-  std::unique_ptr<HIDDescriptor> input;
-  while (HIDDescriptor* descriptor = inputs.Next()) {
-    std::unique_ptr<HIDDescriptor> owned(descriptor);
-    if (!input) input = std::move(owned);
-  }
-  if (input) {
-    inputChannel = devices.CreateChannel(std::move(input));
-    inputProtocol = std::make_unique<HIDVorlix4x20>(kInputInterface, inputChannel.get(), kSwitchTimeout, clock);
-    inputProtocol->SetEventSink(this);
-  }
-  Trace(0, "server: module connected at %s\n", commandPath.c_str());
+  // The keys arrive on the module's input-only interface.
+  session.OpenInput();
+  Trace(0, "server: module connected at %s\n", session.Descriptor()->DevicePath().c_str());
   return true;
 }
 
 void ModuleLink::Disconnect() {
-  inputProtocol.reset();
-  inputChannel.reset();
-  protocol.reset();
-  channel.reset();
+  session.Release();
   known.reset();
   connected = false;
 }
@@ -177,7 +126,7 @@ void ModuleLink::Run() {
     lock.unlock();
     bool ok = true;
     for (const HArray& report : ReportPlanner::Plan(known ? &*known : nullptr, next)) {
-      ok = channel->WriteReport(report);
+      ok = session.Channel()->WriteReport(report);
       if (!ok) break;
       ++reportsSent;
     }

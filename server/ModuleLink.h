@@ -12,10 +12,8 @@
 #include "hid/HidBackend.h"
 #include "protocol/HIDGraphics.h"
 #include "server/DisplayState.h"
+#include "session/ModuleSession.h"
 #include "support/Clock.h"
-
-class HIDDevice;
-class HIDVorlix4x20;
 
 // Keeps the module showing the server's latest frame, on a thread of its own so that a slow
 // or absent module never holds up the clients: it connects (and reconnects after an unplug,
@@ -28,7 +26,8 @@ class ModuleLink : public HIDGraphics {
 
   static constexpr std::chrono::milliseconds kRetryInterval{1000};
 
-  // path: the module's command interface to use; empty: the only one there is.
+  // path: the module to use, by port location or command interface path; empty: the only
+  // one there is.
   ModuleLink(HidBackend& backend, Clock& clock, std::string path, KeySink keys);
   ~ModuleLink() override;
   ModuleLink(const ModuleLink&) = delete;
@@ -54,14 +53,8 @@ class ModuleLink : public HIDGraphics {
   bool TryConnect();
   void Disconnect();
 
-  HidBackend& backend;
-  Clock& clock;
-  std::string path;
+  ModuleSession session;
   KeySink keys;
-  std::unique_ptr<HIDDevice> channel;
-  std::unique_ptr<HIDVorlix4x20> protocol;
-  std::unique_ptr<HIDDevice> inputChannel;
-  std::unique_ptr<HIDVorlix4x20> inputProtocol;
   std::optional<DisplayState> known;  // what the module shows; none after a (re)connect
 
   std::mutex mutex;

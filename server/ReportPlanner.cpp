@@ -1,14 +1,11 @@
 #include "server/ReportPlanner.h"
 
+#include "protocol/DisplayReports.h"
 #include "protocol/Reports.h"
 
 namespace {
 
-constexpr uint8_t kWaitHigh = 0x00;
-constexpr uint8_t kWaitLow = 0x64;  // the address instructions' wait, as the display commands use
-constexpr uint8_t kSetGlyphAddress = 0x40;
-constexpr uint8_t kSetDataAddress = 0x80;
-constexpr size_t kMaxData = 59;  // 64-byte report less the data report's header
+constexpr size_t kMaxData = DisplayReports::kMaxData;
 constexpr int kRunLength = 40;
 // Rows of each run of display memory, in address order.
 constexpr int kRuns[2][2] = {{0, 2}, {1, 3}};
@@ -36,8 +33,8 @@ void PlanGlyphs(const DisplayState* known, const DisplayState& wanted, std::vect
     }
     std::vector<uint8_t> data;
     for (int s = slot; s <= last; ++s) data.insert(data.end(), wanted.glyphs[s].begin(), wanted.glyphs[s].end());
-    reports.push_back(ReportPlanner::AddressReport(static_cast<uint8_t>(kSetGlyphAddress + 8 * slot)));
-    reports.push_back(ReportPlanner::DataReport(data.data(), data.size()));
+    reports.push_back(DisplayReports::Address(DisplayReports::SetGlyph(slot)));
+    reports.push_back(DisplayReports::Data(data.data(), data.size()));
     slot = last + 1;
   }
 }
@@ -58,40 +55,15 @@ bool PlanText(const DisplayState* known, const DisplayState& wanted, std::vector
     if (first < 0) continue;
     std::vector<uint8_t> data;
     for (int i = first; i <= last; ++i) data.push_back(wanted.At(i % DisplayState::kWidth, run[i / DisplayState::kWidth]));
-    const uint8_t address = ReportPlanner::CellAddress(first % DisplayState::kWidth, run[first / DisplayState::kWidth]);
-    reports.push_back(ReportPlanner::AddressReport(static_cast<uint8_t>(kSetDataAddress | address)));
-    reports.push_back(ReportPlanner::DataReport(data.data(), data.size()));
+    reports.push_back(DisplayReports::Address(
+        DisplayReports::SetCell(first % DisplayState::kWidth, run[first / DisplayState::kWidth])));
+    reports.push_back(DisplayReports::Data(data.data(), data.size()));
     wrote = true;
   }
   return wrote;
 }
 
 }  // namespace
-
-uint8_t ReportPlanner::CellAddress(int x, int y) {
-  static constexpr uint8_t kRowStart[4] = {0x00, 0x40, 0x14, 0x54};
-  return static_cast<uint8_t>(kRowStart[y & 3] + x);
-}
-
-HArray ReportPlanner::AddressReport(uint8_t instruction) {
-  return HArray{OUT_REPORT_LCD_COMMAND, 0x00, 0x01, kWaitHigh, kWaitLow, instruction};
-}
-
-HArray ReportPlanner::AddressReport(uint8_t first, uint8_t second) {
-  return HArray{OUT_REPORT_LCD_COMMAND, 0x00, 0x02, kWaitHigh, kWaitLow, first, kWaitHigh, kWaitLow, second};
-}
-
-HArray ReportPlanner::DataReport(const uint8_t* data, size_t length) {
-  HArray report(static_cast<uint32_t>(5 + length));
-  uint8_t* out = report.Data();
-  out[0] = OUT_REPORT_LCD_DATA;
-  out[1] = 0x01;
-  out[2] = 0x00;
-  out[3] = 0x01;
-  out[4] = static_cast<uint8_t>(length);
-  for (size_t i = 0; i < length; ++i) out[5 + i] = data[i];
-  return report;
-}
 
 std::vector<HArray> ReportPlanner::Plan(const DisplayState* known, const DisplayState& wanted) {
   std::vector<HArray> reports;
@@ -101,10 +73,10 @@ std::vector<HArray> ReportPlanner::Plan(const DisplayState* known, const Display
                            known->cursorY != wanted.cursorY;
   if (wanted.cursor != DisplayState::Cursor::Off && (cursorMoved || wroteText)) {
     // Writing text moved the controller's address, which is where a visible cursor sits.
-    reports.push_back(AddressReport(DisplayControl(wanted.cursor),
-                                    static_cast<uint8_t>(0x80 | CellAddress(wanted.cursorX, wanted.cursorY))));
+    reports.push_back(
+        DisplayReports::Address(DisplayControl(wanted.cursor), DisplayReports::SetCell(wanted.cursorX, wanted.cursorY)));
   } else if (!known || known->cursor != wanted.cursor) {
-    reports.push_back(AddressReport(DisplayControl(wanted.cursor)));
+    reports.push_back(DisplayReports::Address(DisplayControl(wanted.cursor)));
   }
   if (!known || known->leds != wanted.leds) reports.push_back(HArray{OUT_REPORT_LED_STATE, wanted.leds});
   if (!known || known->backlight != wanted.backlight) reports.push_back(HArray{OUT_REPORT_BACKLIGHT, wanted.backlight});

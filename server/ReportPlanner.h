@@ -14,11 +14,4 @@ class ReportPlanner {
  public:
   // known null: the module's content is unknown (just connected), everything is sent.
   static std::vector<HArray> Plan(const DisplayState* known, const DisplayState& wanted);
-
-  // The reports that set the controller's address to `instruction` and then write `data`.
-  static HArray AddressReport(uint8_t instruction);
-  static HArray AddressReport(uint8_t first, uint8_t second);
-  static HArray DataReport(const uint8_t* data, size_t length);
-  // Display-data address of a cell.
-  static uint8_t CellAddress(int x, int y);
 };

@@ -2,7 +2,8 @@
 
 #include "protocol/HIDVorlix4x20.h"
 
-ProtocolSplashMemory::ProtocolSplashMemory(std::function<HIDVorlix4x20*()> protocol) : protocol(std::move(protocol)) {}
+ProtocolSplashMemory::ProtocolSplashMemory(std::function<HIDVorlix4x20*()> protocol, Runner run)
+    : protocol(std::move(protocol)), run(std::move(run)) {}
 
 ProtocolSplashMemory::ProtocolSplashMemory(HIDVorlix4x20* protocol)
     : protocol([protocol] { return protocol; }) {}
@@ -11,13 +12,21 @@ HIDVorlix4x20* ProtocolSplashMemory::Current() const { return protocol ? protoco
 
 bool ProtocolSplashMemory::WriteHexFile(bool quiet, int32_t memoryType, const std::string& fileName, uint32_t limit) {
   HIDVorlix4x20* object = Current();
-  return object && object->WriteHexFile(quiet, memoryType, fileName, limit);
+  if (!object) return false;
+  bool written = false;
+  auto operation = [&] { written = object->WriteHexFile(quiet, memoryType, fileName, limit); };
+  run ? run(operation) : operation();
+  return written;
 }
 
 bool ProtocolSplashMemory::ReadToHexFile(bool quiet, int32_t memoryType, const std::string& fileName, uint32_t start,
                                          uint32_t end) {
   HIDVorlix4x20* object = Current();
-  return object && object->ReadToHexFile(quiet, memoryType, fileName, start, end);
+  if (!object) return false;
+  bool read = false;
+  auto operation = [&] { read = object->ReadToHexFile(quiet, memoryType, fileName, start, end); };
+  run ? run(operation) : operation();
+  return read;
 }
 
 void ProtocolSplashMemory::RequestMaxStxSize() {

@@ -11,7 +11,10 @@ class HIDVorlix4x20;
 // operation fails and the sizes read 0.
 class ProtocolSplashMemory : public SplashMemory {
  public:
-  explicit ProtocolSplashMemory(std::function<HIDVorlix4x20*()> protocol);
+  // How a memory operation is run: the window runs it on a worker thread.
+  using Runner = std::function<void(const std::function<void()>& operation)>;
+
+  explicit ProtocolSplashMemory(std::function<HIDVorlix4x20*()> protocol, Runner run = nullptr);
   explicit ProtocolSplashMemory(HIDVorlix4x20* protocol);
 
   bool WriteHexFile(bool quiet, int32_t memoryType, const std::string& fileName, uint32_t limit) override;
@@ -24,4 +27,5 @@ class ProtocolSplashMemory : public SplashMemory {
  private:
   HIDVorlix4x20* Current() const;
   std::function<HIDVorlix4x20*()> protocol;
+  Runner run;
 };

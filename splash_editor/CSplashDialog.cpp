@@ -188,6 +188,11 @@ void CSplashDialog::OnCleanList() {
     list->DeleteAllRows();
 }
 
+ProtocolSplashMemory CSplashDialog::ModuleMemory() {
+  return ProtocolSplashMemory([this] { return host.CommandProtocol(); },
+                              [this](const std::function<void()>& operation) { host.RunOperation(operation); });
+}
+
 SplashTransfer CSplashDialog::Transfer(SplashMemory& memory) {
   // The working files go where the host keeps them, and the status line's tip says where.
   const std::string folder = host.WorkFolder();
@@ -202,17 +207,17 @@ SplashTransfer CSplashDialog::Transfer(SplashMemory& memory) {
 }
 
 void CSplashDialog::OnUpload() {
-  ProtocolSplashMemory memory([this] { return host.CommandProtocol(); });
+  ProtocolSplashMemory memory = ModuleMemory();
   Transfer(memory).UploadSplash();
 }
 
 void CSplashDialog::OnDownload() {
-  ProtocolSplashMemory memory([this] { return host.CommandProtocol(); });
+  ProtocolSplashMemory memory = ModuleMemory();
   Transfer(memory).DownloadSplash();
 }
 
 void CSplashDialog::OnImportHex() {
-  ProtocolSplashMemory memory([this] { return host.CommandProtocol(); });
+  ProtocolSplashMemory memory = ModuleMemory();
   Transfer(memory).ImportSplashHex();
 }
 

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "splash/ProtocolSplashMemory.h"
 #include "splash/SplashStatusLine.h"
 
 class CardHost;
@@ -71,6 +72,9 @@ class CSplashDialog : public QWidget, public SplashStatusLine {
 
  private:
   SplashTransfer Transfer(SplashMemory& memory);
+  // The module's splash memory, reached through the host's protocol object; its
+  // operations run where the host runs memory operations.
+  ProtocolSplashMemory ModuleMemory();
   void BuildControls();
   void InsertNew(int placementMode, int index);
 

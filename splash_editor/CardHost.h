@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <functional>
 #include <string>
 
 class HIDVorlix4x20;
@@ -8,8 +9,8 @@ class Prompter;
 class DialogRunner;
 
 // What a page needs of the main window: the command interface's protocol object (null
-// when not connected), the mode switch, prompts, the text box font and the folder of the
-// working files.
+// when not connected), the mode switch, prompts, the text box font, the folder of the
+// working files and where memory operations run.
 class CardHost {
  public:
   virtual ~CardHost() = default;
@@ -25,4 +26,7 @@ class CardHost {
     const std::string folder = WorkFolder();
     return folder.empty() ? name : folder + "/" + name;
   }
+  // Runs a memory operation on the protocol object; the window runs it whole on a worker
+  // thread and keeps painting (and refusing input) until it is over.
+  virtual void RunOperation(const std::function<void()>& operation) { operation(); }
 };

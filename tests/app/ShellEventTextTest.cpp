@@ -89,10 +89,10 @@ TEST(ShellEventText, ProgressShowsCurrentStepThenTotal) {
   for (const Case& c : cases) EXPECT_EQ(DeviceEventText::Progress(c.code, c.total, c.current), c.text) << c.code;
 }
 
-TEST(ShellEventText, VersionTitleKeepsTwoDigitsAndShowsMissingVersionAsMinusOne) {
+TEST(ShellEventText, VersionTitleKeepsTwoDigitsAndSaysAMissingVersionIsBeingRead) {
   EXPECT_EQ(DeviceEventText::VersionTitle("QDX-PANEL-20", 1, 2), "QDX-PANEL-20 ver:01.02");
   EXPECT_EQ(DeviceEventText::VersionTitle("QDX-PANEL-20 Flasher", 12, 345), "QDX-PANEL-20 Flasher ver:12.345");
-  EXPECT_EQ(DeviceEventText::VersionTitle("QDX-PANEL-20", -1, -1), "QDX-PANEL-20 ver:-1.-1");
+  EXPECT_EQ(DeviceEventText::VersionTitle("QDX-PANEL-20", -1, -1), "QDX-PANEL-20 ver:reading ...");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "app/CCardFlash.h"
 #include "protocol/HIDVorlix4x20.h"
+#include "protocol/ModeSwitchTiming.h"
 #include "tests/app/CardFixture.h"
 #include "tests/app/ShellFixture.h"
 
@@ -39,8 +40,9 @@ class LivenessClock : public ManualClock {
   bool watchReplies = false;
 
   void Sleep(Duration d) override {
-    // Only the window's own waits; the virtual module's frame delays are short.
-    if (d >= milliseconds(1000)) LookAtWindow();
+    // Only the window's own waits (its looks at the bus); the virtual module's frame delays
+    // are short.
+    if (d >= ModeSwitchTiming::kBusLook) LookAtWindow();
     ManualClock::Sleep(d);
   }
   bool WaitFor(Signal& signal, const std::function<bool()>& ready, Duration timeout) override {
@@ -131,17 +133,17 @@ void WriteFirmware(LiveRig& rig, const std::string& file) {
 
 TEST(ShellLiveness, TheWindowPaintsThroughTheModeSwitchWaitsWithItsPagesDisabled) {
   LiveRig rig(Mode::Normal);
-  rig.module.SetRestartDelay(milliseconds(9000));  // back on the third try
+  rig.module.SetRestartDelay(milliseconds(1500));
   rig.window->SwitchDeviceMode();
 
   const std::vector<LivenessClock::Look> looks = rig.clock.Looks();
-  ASSERT_EQ(looks.size(), 3u);  // 6 s, then 2 s twice
-  const char* const titles[] = {"Switching mode ... 6 s", "Switching mode ... next try in 2 s",
-                                "Switching mode ... next try in 2 s"};
+  // A look at the bus every 100 ms until the module is back.
+  ASSERT_GE(looks.size(), 14u);
+  ASSERT_LE(looks.size(), 16u);
   for (size_t i = 0; i < looks.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_TRUE(looks[i].painted);
-    EXPECT_EQ(looks[i].title, titles[i]);
+    EXPECT_EQ(looks[i].title, "Switching mode ...");
     EXPECT_FALSE(looks[i].pagesEnabled);
   }
   EXPECT_EQ(rig.module.CurrentMode(), Mode::Flasher);

@@ -19,6 +19,7 @@
 #include "app/ModuleWatcher.h"
 #include "hid/HIDDevice.h"
 #include "protocol/HIDVorlix4x20.h"
+#include "protocol/ModeSwitchTiming.h"
 #include "tests/app/ShellFixture.h"
 
 namespace {
@@ -112,7 +113,8 @@ TEST_F(ShellTest, ModeSwitchGoesBothWays) {
     EXPECT_TRUE(WaitForModuleTitle()) << Title();
     EXPECT_EQ(Sheet().currentIndex(), flasher ? CBaseClassForCards::kFlashPage : CBaseClassForCards::kLcdPage);
     for (int page : {0, 1, 2}) EXPECT_EQ(Sheet().IsPageDisabled(page), flasher) << page;
-    EXPECT_EQ(ReconnectTitles(), std::vector<std::string>{"Reconnecting 0 ..."});
+    // Back long before the first try of the old schedule was due.
+    EXPECT_TRUE(ReconnectTitles().empty());
   };
   switchTo(Mode::Flasher);
   switchTo(Mode::Normal);
@@ -121,8 +123,7 @@ TEST_F(ShellTest, ModeSwitchGoesBothWays) {
   EXPECT_TRUE(prompter.messages.empty());
   EXPECT_EQ(prompter.waitCursorShown, 2);
   EXPECT_EQ(prompter.waitDepth, 0);
-  EXPECT_EQ(SleepsOf(6000), 2);
-  EXPECT_EQ(SleepsOf(2000), 0);
+  for (auto sleep : clock.Sleeps()) EXPECT_LE(sleep, ModeSwitchTiming::kBusLook);
   Settle();
   EXPECT_TRUE(SheetShown()) << "the old connection's loss must not hide the new one";
 }
@@ -141,17 +142,31 @@ TEST_F(ShellTest, ModuleThatStaysInFlasherModeForWantOfFirmwareIsExplained) {
   EXPECT_NE(prompter.messages[0].find("\"Write firmware (0x2000-0x5FFF)\""), std::string::npos);
 }
 
-TEST_F(ShellTest, ModuleBackOnTheThirdAttempt) {
+TEST_F(ShellTest, ModuleBackAfterTwoTriesOfTheOldScheduleIsTakenAtOnce) {
   OpenWith(Mode::Normal);
   module->SetRestartDelay(milliseconds(9000));
+  const Clock::Duration start = clock.Now();
   window->SwitchDeviceMode();
-  EXPECT_EQ(ReconnectTitles(),
-            (std::vector<std::string>{"Reconnecting 0 ...", "Reconnecting 1 ...", "Reconnecting 2 ..."}));
+  EXPECT_EQ(ReconnectTitles(), (std::vector<std::string>{"Reconnecting 0 ...", "Reconnecting 1 ..."}));
+  EXPECT_LE(clock.Now() - start, milliseconds(9000 + 250));
   EXPECT_TRUE(WaitForModuleTitle()) << Title();
   EXPECT_TRUE(prompter.messages.empty());
-  EXPECT_EQ(SleepsOf(6000), 1);
-  EXPECT_EQ(SleepsOf(2000), 2);
   EXPECT_TRUE(SheetShown());
+}
+
+TEST_F(ShellTest, FollowsItsModuleAcrossASwitchWithASecondOnePluggedInBeside) {
+  OpenWith(Mode::Normal);
+  ModuleEmulator beside(clock, Mode::Normal);
+  backend.Attach(beside);
+  window->SwitchDeviceMode();
+  ASSERT_NE(window->CommandChannel(), nullptr);
+  EXPECT_EQ(window->CommandChannel()->Descriptor().PortLocation(), "1-1.1");
+  EXPECT_TRUE(window->CommandProtocol()->IsFlasherMode());
+  EXPECT_EQ(module->CurrentMode(), Mode::Flasher);
+  EXPECT_EQ(beside.CurrentMode(), Mode::Normal);
+  EXPECT_TRUE(beside.ReceivedReports().empty());
+  EXPECT_TRUE(WaitForModuleTitle()) << Title();
+  window.reset();  // before the module beside goes
 }
 
 TEST_F(ShellTest, ModuleThatNeverComesBackEndsNotConnected) {
@@ -163,8 +178,6 @@ TEST_F(ShellTest, ModuleThatNeverComesBackEndsNotConnected) {
                                       "Reconnecting 3 ...", "Reconnecting 4 ...", "Reconnecting FINAL ..."}));
   EXPECT_EQ(Title(), "Device not found!");
   EXPECT_EQ(prompter.messages, (std::vector<std::string>{"Device not found!\n", kNotRestarted}));
-  EXPECT_EQ(SleepsOf(6000), 1);
-  EXPECT_EQ(SleepsOf(2000), 5);
   EXPECT_EQ(window->CommandProtocol(), nullptr);
   EXPECT_TRUE(LabelShown());
   EXPECT_EQ(prompter.waitDepth, 0);
@@ -198,15 +211,13 @@ TEST_F(ShellTest, DeviceLossShowsTheLabelAndWaitsForTheModule) {
   EXPECT_TRUE(prompter.messages.empty());
 }
 
-TEST_F(ShellTest, MissingVersionShowsMinusOneUntilTheReplyArrives) {
+TEST_F(ShellTest, AMissingVersionIsAskedForAgainAndNeverShownAsMinusOne) {
   Attach(Mode::Flasher);
-  // The five version requests of the connect go unanswered.
+  // The five version requests of the connect go unanswered; the window asks again.
   for (int report = 1; report <= 5; ++report) module->PlanFault(ModuleEmulator::Fault::SwallowReply, report);
   Open();
-  Settle();
-  EXPECT_EQ(Title(), "QDX-PANEL-20 Flasher ver:-1.-1");
-  window->CommandProtocol()->RequestVersion();
   EXPECT_TRUE(WaitForModuleTitle()) << Title();
+  EXPECT_EQ(Title().find("-1"), std::string::npos) << Title();
 }
 
 TEST_F(ShellTest, FlasherModeRefusesTheOtherTabs) {

@@ -216,7 +216,7 @@ TEST_F(CliEndToEnd, ModeSwitchesAndAFreshModuleStartsInTheGivenMode) {
   EXPECT_EQ(Ok(Simulated({"sim", "show"})).rfind("mode: normal\n", 0), 0u);
   // The state file now decides, not --sim-mode.
   info.back() = "list";
-  EXPECT_EQ(Ok(info), "normal\tQDX-PANEL-20\t01.03\tvirtual:0:0\n");
+  EXPECT_EQ(Ok(info), "normal\tQDX-PANEL-20\t01.03\tvirtual:0:0\t1-1.1\n");
 }
 
 TEST_F(CliEndToEnd, ExitStatusAndMessages) {
@@ -349,6 +349,8 @@ TEST_F(CliEndToEnd, EveryCommandsExitStatusForSuccessFailureAndUsage) {
       {"mode", with(sim, {"mode", "flasher"}), with(broken, {"mode", "normal"}), 1, with(sim, {"mode", "sideways"})},
       {"firmware write", with(flasher, {"firmware", "write", "fw.hex"}),
        with(flasher, {"firmware", "write", "missing.hex"}), 1, with(flasher, {"firmware", "write"})},
+      {"firmware update", with(sim, {"firmware", "update", "fw.hex"}), with(sim, {"firmware", "update", "missing.hex"}),
+       1, with(sim, {"firmware", "update"})},
       {"flash erase", with(flasher, {"flash", "erase"}), with(sim, {"flash", "erase"}), 3,
        with(flasher, {"flash", "erase", "x3000", "x2000"})},
       {"flash read", with(flasher, {"flash", "read", "out.hex", "x2000", "x2040"}),

@@ -6,11 +6,11 @@
 
 #include "cli/ArgumentParser.h"
 #include "cli/DeviceCommands.h"
-#include "cli/ModuleConnection.h"
 #include "cli/ProgressBar.h"
 #include "emulator/ModuleEmulator.h"
 #include "hid/EmulatorBackend.h"
 #include "protocol/HexImage.h"
+#include "session/ModuleSession.h"
 #include "splash/SplashEncoder.h"
 #include "splash/SplashItemVector.h"
 #include "support/ManualClock.h"
@@ -92,7 +92,7 @@ TEST(SelfTestChecks, FailedAndSkippedChecksSayWhy) {
     ASSERT_EQ(parsed.outcome, ArgumentParser::Outcome::Run) << parsed.message;
     int status;
     {
-      ModuleConnection connection(backend, clock, "", &commands);
+      ModuleSession connection(backend, clock, "", &commands);
       status = commands.Run(parsed.request, connection);
     }
     std::fclose(answers);

@@ -59,7 +59,9 @@ TEST_F(Emulator, ModeSwitchLeavesTheBusAndComesBackAsTheOtherModule) {
   EXPECT_TRUE(module.Interfaces().empty());
   EXPECT_FALSE(Host(module, 0).Opened());
 
-  clock.Advance(2999ms);
+  // Back after its profile's restart time.
+  const Clock::Duration restart = module.Profile().restartTime;
+  clock.Advance(restart - 1ms);
   EXPECT_FALSE(module.Attached());
   clock.Advance(1ms);
   ASSERT_TRUE(module.Attached());
@@ -75,7 +77,7 @@ TEST_F(Emulator, ModeSwitchLeavesTheBusAndComesBackAsTheOtherModule) {
   // And back to normal mode.
   EXPECT_EQ(again.Write({0xFF, 0x88, 0x13}, 37), WriteResult::Ok);
   EXPECT_EQ(again.Next(), Padded({0xFF, 0x00}, 37));
-  clock.Advance(3000ms);
+  clock.Advance(restart);
   EXPECT_EQ(module.CurrentMode(), Mode::Normal);
   EXPECT_TRUE(module.Attached());
 }

@@ -450,16 +450,17 @@ TEST_F(ModuleSplash, EveryStartInNormalModePlaysIt) {
 
   // Into flasher mode: no splash there; back into normal mode: it plays again, timed from
   // the moment the module came back, however late someone looks.
+  const Clock::Duration restart = module.Profile().restartTime;
   Write({0xEF, 0x00, 0x00});
   EXPECT_FALSE(module.SplashPlaying());
-  clock.Advance(3s);
+  clock.Advance(restart);
   EXPECT_EQ(module.CurrentMode(), ModuleEmulator::Mode::Flasher);
   EXPECT_FALSE(module.SplashPlaying());
   Reopen();
   Bytes exit{0xFF, 0x00, 0x00};
   exit.resize(37, 0);
   ASSERT_EQ(module.PortWrite(port, exit.data(), exit.size()), ModuleEmulator::WriteResult::Ok);
-  clock.Advance(3s + 200ms);
+  clock.Advance(restart + 200ms);
   EXPECT_EQ(module.CurrentMode(), ModuleEmulator::Mode::Normal);
   EXPECT_EQ(module.Leds(), 1);
   clock.Advance(300ms);

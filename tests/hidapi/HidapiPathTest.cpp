@@ -6,7 +6,6 @@
 #include <memory>
 #include <thread>
 
-#include "cli/ModuleConnection.h"
 #include "emulator/ModuleEmulator.h"
 #include "hid/HIDDevices.h"
 #include "hid/HidapiBackend.h"
@@ -14,6 +13,7 @@
 #include "protocol/HIDVorlix4x20.h"
 #include "protocol/HexImage.h"
 #include "protocol/HexRecordWriter.h"
+#include "session/ModuleSession.h"
 #include "support/ManualClock.h"
 #include "tests/common/Eventually.h"
 #include "tests/common/TempDir.h"
@@ -107,8 +107,8 @@ TEST_F(HidapiPath, DiscoveryTakesEachInterfaceLengthsFromItsDescriptor) {
 
 TEST_F(HidapiPath, VersionSizesAndTextTravelBothWays) {
   Machine& m = Plug(ModuleEmulator::Mode::Normal);
-  ModuleConnection connection(m.backend, m.clock, "", &sink);
-  ASSERT_EQ(connection.Connect(), ModuleConnection::Search::Found);
+  ModuleSession connection(m.backend, m.clock, "", &sink);
+  ASSERT_EQ(connection.Connect(), ModuleSession::Search::Found);
   ASSERT_TRUE(connection.WaitForVersion());
   HIDVorlix4x20& p = *connection.Protocol();
   EXPECT_EQ(p.VersionMajor(), 1);
@@ -155,14 +155,21 @@ TEST_F(HidapiPath, FirmwareWrittenInFlasherModeReadsBack) {
 
 TEST_F(HidapiPath, ModeSwitchNodeVanishesAndComesBackAsTheOtherProduct) {
   Machine& m = Plug(ModuleEmulator::Mode::Normal);
-  ModuleConnection connection(m.backend, m.clock, "", &sink);
-  ASSERT_EQ(connection.Connect(), ModuleConnection::Search::Found);
+  ModuleSession connection(m.backend, m.clock, "", &sink);
+  ASSERT_EQ(connection.Connect(), ModuleSession::Search::Found);
   ASSERT_EQ(m.hidraw.Nodes().size(), 3u);
-  size_t nodesWhileAway = 99;
-  bool switched = connection.SwitchModeAndReconnect([&](const std::string& step) {
-    if (step == "Reconnecting 0 ...") nodesWhileAway = m.hidraw.Nodes().size();
-  });
-  ASSERT_TRUE(switched);
+  // The first look at the bus comes right after the module left it.
+  struct FirstLook : ModuleSession::SwitchWatch {
+    explicit FirstLook(Machine& m) : m(m) {}
+    void Announce(const std::string&) override {}
+    void Progress(Clock::Duration, Clock::Duration) override {
+      if (nodesWhileAway == 99) nodesWhileAway = m.hidraw.Nodes().size();
+    }
+    Machine& m;
+    size_t nodesWhileAway = 99;
+  } watch(m);
+  ASSERT_EQ(connection.SwitchMode(watch), ModuleSession::Switch::Done);
+  const size_t nodesWhileAway = watch.nodesWhileAway;
   EXPECT_EQ(nodesWhileAway, 0u) << "the old nodes disappear with the module";
   EXPECT_EQ(connection.Descriptor()->ProductId(), MODULE_PRODUCT_ID_FLASHER);
   EXPECT_EQ(connection.Descriptor()->Product(), MODULE_FLASHER_PRODUCT);
@@ -177,8 +184,8 @@ TEST_F(HidapiPath, NodeWithoutPermissionIsReportedAsSuch) {
   int error = 0;
   EXPECT_EQ(m.backend.Open(path, &error), nullptr);
   EXPECT_EQ(error, EACCES);
-  ModuleConnection connection(m.backend, m.clock, "", &sink);
-  EXPECT_EQ(connection.Connect(), ModuleConnection::Search::NoPermission);
+  ModuleSession connection(m.backend, m.clock, "", &sink);
+  EXPECT_EQ(connection.Connect(), ModuleSession::Search::NoPermission);
 }
 
 TEST_F(HidapiPath, UnplugDuringAReadIsReportedOnceAndClosesTheChannel) {

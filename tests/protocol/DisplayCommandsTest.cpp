@@ -260,7 +260,7 @@ TEST_F(ModuleDisplayTest, TextAndGlyphsReachTheDisplay) {
 }
 
 // A strict module leaves the bus without answering its first mode exit and answers the
-// second.
+// second; either way the wait is over once it has left.
 class StrictModeSwitchTest : public ModuleFixture {
  protected:
   StrictModeSwitchTest() : ModuleFixture(ModuleEmulator::Mode::Normal, ModuleProfile::Strict()) {}
@@ -270,7 +270,7 @@ TEST_F(StrictModeSwitchTest, SwitchModeMovesTheModuleToTheOtherMode) {
   Connect();
   Clock::Duration before = clock.Now();
   protocol->SwitchMode();
-  EXPECT_GE(clock.Now() - before, HIDVorlix4x20::kReplyTimeout) << "no answer: the wait ran out";
+  EXPECT_LT(clock.Now() - before, Clock::Duration(100)) << "no answer: the module's leaving ended the wait";
   EXPECT_EQ(protocol->VersionMajor(), -1);
   clock.Advance(Clock::Duration(6000));
   EXPECT_EQ(module.CurrentMode(), ModuleEmulator::Mode::Flasher);

@@ -286,7 +286,9 @@ TEST_F(ScriptedProtocolTest, RepliesWakeTheWaiterAtOnce) {
   EXPECT_EQ(clock.Now(), Clock::Duration(0));
 }
 
-TEST_F(ScriptedProtocolTest, DeviceLossDuringAWaitRaisesItsEventAndTheWaitTimesOut) {
+// No answer can come from a module that has gone: its loss ends the wait at once, as a
+// timeout.
+TEST_F(ScriptedProtocolTest, DeviceLossDuringAWaitRaisesItsEventAndEndsTheWait) {
   auto protocol = Connect(ScriptedBackend::NormalInterface(), 2);
   RecordingSink sink;
   protocol->SetEventSink(&sink);
@@ -295,8 +297,9 @@ TEST_F(ScriptedProtocolTest, DeviceLossDuringAWaitRaisesItsEventAndTheWaitTimesO
     scripted->Vanish();
     return {};
   });
+  const Clock::Duration before = clock.Now();
   protocol->RequestMaxStxSize();
-  EXPECT_GE(clock.Now(), Clock::Duration(15000));
+  EXPECT_LT(clock.Now() - before, Clock::Duration(1000));
   EXPECT_EQ(protocol->MaxStxSize(), 0);
   EXPECT_EQ(sink.OfCode(EVENT_DEVICE_LOST), (std::vector<Event>{{false, 19, 0, 0}}));
   EXPECT_FALSE(protocol->IsOpen());

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "emulator/ModuleEmulator.h"
+#include "protocol/DisplayReports.h"
 #include "server/DisplayCharset.h"
 #include "server/DisplayServer.h"
 #include "server/ReportPlanner.h"
@@ -382,7 +383,7 @@ TEST(Reports, AVisibleCursorFollowsEveryMoveToTheModule) {
     wanted.cursorY = move.y;
     for (const HArray& report : ReportPlanner::Plan(&known, wanted)) ASSERT_TRUE(link.channel->WriteReport(report));
     EXPECT_TRUE(module.CursorOn()) << move.name;
-    EXPECT_EQ(module.CursorAddress(), ReportPlanner::CellAddress(move.x, move.y)) << move.name;
+    EXPECT_EQ(module.CursorAddress(), DisplayReports::CellAddress(move.x, move.y)) << move.name;
     known = wanted;
   }
 }
