@@ -257,7 +257,12 @@ void CVorlix4x20Dlg::SwitchDeviceMode() {
     prompter.Message("Connect first!");
     return;
   }
-  if (!prompter.AskYesNo("Are you sure you want to switch the mode?")) return;
+  // The question as the module's users know it, and below it which way the switch goes.
+  const char* const where = session.Flasher()
+                                ? "The module leaves its boot loader and starts its display firmware (normal mode)."
+                                : "The module restarts in its boot loader (flasher mode), which a firmware update "
+                                  "needs; the display stays dark until it is switched back.";
+  if (!prompter.AskYesNo(std::string("Are you sure you want to switch the mode?\n") + where)) return;
   SetSwitching(true);
   WaitCursor wait(prompter);
   const bool leavingFlasher = session.Flasher();

@@ -27,7 +27,13 @@ namespace {
 using Mode = ModuleEmulator::Mode;
 using std::chrono::milliseconds;
 
-const char* const kSwitchQuestion = "Are you sure you want to switch the mode?";
+// The question, and below it which way the switch goes.
+const char* const kSwitchQuestion =
+    "Are you sure you want to switch the mode?\nThe module restarts in its boot loader (flasher mode), which a "
+    "firmware update needs; the display stays dark until it is switched back.";
+const char* const kSwitchBackQuestion =
+    "Are you sure you want to switch the mode?\nThe module leaves its boot loader and starts its display firmware "
+    "(normal mode).";
 const char* const kNotRestarted = "Device could not be restarted! The program has to be restarted!";
 
 TEST_F(ShellTest, StartWithoutModuleSaysSoAndShowsNoPage) {
@@ -119,7 +125,7 @@ TEST_F(ShellTest, ModeSwitchGoesBothWays) {
   switchTo(Mode::Flasher);
   switchTo(Mode::Normal);
 
-  EXPECT_EQ(prompter.questions, (std::vector<std::string>{kSwitchQuestion, kSwitchQuestion}));
+  EXPECT_EQ(prompter.questions, (std::vector<std::string>{kSwitchQuestion, kSwitchBackQuestion}));
   EXPECT_TRUE(prompter.messages.empty());
   EXPECT_EQ(prompter.waitCursorShown, 2);
   EXPECT_EQ(prompter.waitDepth, 0);
