@@ -17,7 +17,7 @@
 #include "emulator/ModuleEmulator.h"
 #include "emulator/StateLock.h"
 #include "hid/EmulatorBackend.h"
-#include "hid/HidapiBackend.h"
+#include "hid/PlatformBackend.h"
 #include "splash_editor/ModalDialogRunner.h"
 #include "splash_editor/QtPrompter.h"
 #include "support/Clock.h"
@@ -222,7 +222,7 @@ int CVorlix4x20App::Run(int& argc, char** argv) {
     if (!LoadModuleState(*module, options.simState)) return 1;
     backend = std::make_unique<EmulatorBackend>(*module);
   } else {
-    backend = std::make_unique<HidapiBackend>();
+    backend = MakePlatformBackend();
   }
   const int status = RunWindows(options, *backend, clock, module.get());
   // The window and its channels are gone before the module they talked to is saved.

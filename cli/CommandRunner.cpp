@@ -18,7 +18,7 @@
 #include "cli/StopSignals.h"
 #include "cli/SimulatedModule.h"
 #include "emulator/StateLock.h"
-#include "hid/HidapiBackend.h"
+#include "hid/PlatformBackend.h"
 #include "session/ModuleSession.h"
 #include "support/Clock.h"
 #include "support/FileAccess.h"
@@ -53,11 +53,11 @@ int CommandRunner::Run(const CliRequest& request) {
   if (request.simulate) return RunSimulated(request);
   if (request.command->id == CommandId::Serve) {
     StopSignals signals;
-    HidapiBackend backend;
-    return ServeCommand(console).Run(request, backend, Clock::Real(), signals.Fd());
+    const std::unique_ptr<HidBackend> backend = MakePlatformBackend();
+    return ServeCommand(console).Run(request, *backend, Clock::Real(), signals.Fd());
   }
-  HidapiBackend backend;
-  return RunOnModule(request, backend, Clock::Real());
+  const std::unique_ptr<HidBackend> backend = MakePlatformBackend();
+  return RunOnModule(request, *backend, Clock::Real());
 }
 
 int CommandRunner::RunTraced(const CliRequest& request) {
