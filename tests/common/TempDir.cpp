@@ -1,14 +1,21 @@
 #include "tests/common/TempDir.h"
 
-#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vorlix-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-  path = pattern;
+  // A name nobody has, made by the one call that fails when it exists.
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; path.empty(); ++attempt) {
+    if (attempt == 100) throw std::runtime_error("cannot make a temporary folder");
+    std::filesystem::path candidate =
+        base / ("vorlix-test-" + std::to_string(random() % 1000000000));
+    if (std::filesystem::create_directory(candidate)) path = candidate;
+  }
   previous = std::filesystem::current_path();
   std::filesystem::current_path(path);
 }
