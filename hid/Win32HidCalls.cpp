@@ -1,10 +1,14 @@
 #include "hid/Win32HidCalls.h"
 
-// clang-format off: windows.h must come first.
-#include <hidsdi.h>
-#include <setupapi.h>
+// The other two build on the types windows.h declares.
 #include <windows.h>
-// clang-format on
+
+#include <setupapi.h>
+
+// The HID header declares its functions for C only.
+extern "C" {
+#include <hidsdi.h>
+}
 
 #include <cstring>
 #include <new>

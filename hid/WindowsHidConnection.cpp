@@ -74,9 +74,10 @@ void WindowsHidConnection::EndPendingRead() {
       calls->LastError() != kWinIoIncomplete) {
     return;
   }
-  // The driver still holds the read: its record and buffer must stay where they are.
+  // The driver still holds the read: its record, event and buffer must stay where they are.
   Trace(kTraceFaults, "HID read still pending after cancelling; its buffer is left allocated\n");
   overlapped.Detach();
+  readEvent.Detach();
   static_cast<void>(readBuffer.release());
 }
 
