@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <limits>
 
 #include "support/Trace.h"
@@ -83,7 +82,7 @@ void WindowsHidConnection::EndPendingRead() {
 
 int WindowsHidConnection::Deliver(uint32_t count, uint8_t* buffer, size_t capacity) const {
   const size_t n = std::min<size_t>({count, capacity, readSize});
-  std::memcpy(buffer, readBuffer.get(), n);
+  std::copy_n(readBuffer.get(), n, buffer);
   return static_cast<int>(n);
 }
 

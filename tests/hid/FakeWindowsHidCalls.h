@@ -285,7 +285,7 @@ class FakeWindowsHidCalls : public WindowsHidCalls {
     switch (step.kind) {
       case ReadStep::kBytes: {
         const uint32_t n = std::min<uint32_t>(size, static_cast<uint32_t>(step.bytes.size()));
-        std::memcpy(buffer, step.bytes.data(), n);
+        std::copy_n(step.bytes.begin(), n, buffer);
         *bytesRead = n;
         events[event].set = true;
         readState = kReadDone;
@@ -407,7 +407,7 @@ class FakeWindowsHidCalls : public WindowsHidCalls {
       return;
     }
     readCount = std::min<uint32_t>(readSize, static_cast<uint32_t>(bytes.size()));
-    std::memcpy(readBuffer, bytes.data(), readCount);
+    std::copy_n(bytes.begin(), readCount, readBuffer);
     readError = error;
     readState = kReadDone;
     events[readEvent].set = true;
