@@ -241,9 +241,10 @@ class FakeWindowsHidCalls : public WindowsHidCalls {
     ++counts.waits;
     if (waitResultOverride) return waitResultOverride;
     if (!Is(object, kEvent)) return Fail(6, kWinWaitFailed);
-    // A cancelled read ends (as aborted) while someone waits for it; one whose driver
-    // ignores the cancel outlasts any wait.
-    if (cancelled && readState == kReadPending) {
+    // A cancelled read ends (as aborted) while someone waits for it, but no sooner: an event
+    // that is already set (by Interrupt) ends the wait first. A read whose driver ignores the
+    // cancel outlasts any wait.
+    if (cancelled && readState == kReadPending && !events[object].set) {
       if (cancelIgnored) return kWinWaitTimeout;
       EndReadLocked({}, kWinOperationAborted);
     }
