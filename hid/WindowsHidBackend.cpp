@@ -6,6 +6,7 @@
 #include "hid/ModuleIdentity.h"
 #include "hid/WindowsHandle.h"
 #include "hid/WindowsHidConnection.h"
+#include "support/Trace.h"
 
 namespace {
 // Both strings are read into 512 bytes, 256 UTF-16 units.
@@ -91,6 +92,9 @@ WindowsHidBackend::Step WindowsHidBackend::Describe(const std::string& path,
   info.manufacturer = ReadString(device.Get(), &WindowsHidCalls::GetManufacturerString);
   info.product = ReadString(device.Get(), &WindowsHidCalls::GetProductString);
   ReadLengths(device.Get(), info);
+  Trace(1, "   %s: vendor %04x product %04x, \"%s\" \"%s\", reports %d / %d\n", path.c_str(),
+        info.vendorId, info.productId, info.manufacturer.c_str(), info.product.c_str(),
+        info.inputReportLength, info.outputReportLength);
   found.push_back(std::move(info));
   return Step::Next;
 }

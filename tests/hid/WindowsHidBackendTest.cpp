@@ -37,6 +37,20 @@ Device Interface(const std::string& path, uint16_t productId, int input, int out
   return d;
 }
 
+// What was written besides the trace of each interface looked at.
+std::string Diagnostics(const std::string& output) {
+  std::string kept;
+  size_t start = 0;
+  while (start < output.size()) {
+    size_t end = output.find('\n', start);
+    end = end == std::string::npos ? output.size() : end + 1;
+    const std::string line = output.substr(start, end - start);
+    if (line.find(": vendor ") == std::string::npos) kept += line;
+    start = end;
+  }
+  return kept;
+}
+
 std::vector<std::string> Paths(const std::vector<HidInterfaceInfo>& found) {
   std::vector<std::string> paths;
   for (const HidInterfaceInfo& info : found) paths.push_back(info.path);
@@ -49,7 +63,7 @@ TEST(WindowsHidEnumeration, EachFailureIsReportedAndStopsOrSkips) {
   struct Case {
     const char* name;
     std::function<void(FakeWindowsHidCalls&, Device&)> inject;
-    std::string output;  // everything written to standard error, traces included
+    std::string output;  // written to standard error, the CreateFile trace included
     std::vector<std::string> found;
   };
   const std::vector<std::string> all = {"dev-a", "dev-b", "dev-c"};
@@ -95,7 +109,7 @@ TEST(WindowsHidEnumeration, EachFailureIsReportedAndStopsOrSkips) {
     WindowsHidBackend backend(calls);
     testing::internal::CaptureStderr();
     const std::vector<HidInterfaceInfo> found = backend.Enumerate();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.output);
+    EXPECT_EQ(Diagnostics(testing::internal::GetCapturedStderr()), c.output);
     EXPECT_EQ(Paths(found), c.found);
     EXPECT_EQ(calls->ClassDevsFlags(), 0x12u);
     EXPECT_EQ(calls->Outstanding(), 0) << "a handle, the device list or preparsed data left over";
@@ -113,8 +127,17 @@ TEST(WindowsHidEnumeration, DescribesEachInterfaceAsTheServicesReportIt) {
   odd.manufacturer = std::u16string(300, u'x');  // longer than the 256 units read
   odd.attributes.vendorId = 0x1111;
   calls->devices = {plain, unreadable, odd};
+  TraceThreshold threshold(1);
+  testing::internal::CaptureStderr();
   const std::vector<HidInterfaceInfo> found = WindowsHidBackend(calls).Enumerate();
+  const std::string trace = testing::internal::GetCapturedStderr();
   ASSERT_EQ(found.size(), 3u);
+  // Each interface looked at is traced, so a search that finds nothing shows what it saw.
+  EXPECT_NE(
+      trace.find("   dev-b: vendor 04d8 product f001, \"- not present -\" \"- not present -\", "
+                 "reports -1 / -1\n"),
+      std::string::npos)
+      << trace;
 
   EXPECT_EQ(found[0].vendorId, 0x04D8);
   EXPECT_EQ(found[0].productId, 0xC001);
