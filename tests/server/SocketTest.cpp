@@ -59,9 +59,10 @@ TEST(Socket, WhatWouldWaitSaysSoAndGoesOnOnceTheOtherEndActs) {
   }
   EXPECT_EQ(sent.status, Socket::Status::WouldBlock) << queued << " bytes queued";
   EXPECT_EQ(sent.count, 0u);
+  std::vector<char> drain(chunk.size());
   size_t read = 0;
   while (read < queued) {
-    const Socket::Io part = client.Receive(buffer, sizeof buffer);
+    const Socket::Io part = client.Receive(drain.data(), drain.size());
     ASSERT_EQ(part.status, Socket::Status::Done) << read << " of " << queued;
     read += part.count;
   }
