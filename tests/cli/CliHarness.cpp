@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "protocol/HexRecordWriter.h"
+#include "tests/common/WrittenText.h"
 
 std::string ProgramPath() { return CliProcess::Program(); }
 
@@ -62,21 +63,6 @@ std::vector<std::string> Simulated(std::vector<std::string> command) {
   return arguments;
 }
 
-namespace {
-
-// Everything written to a stream of a temporary file so far.
-std::string Written(FILE* stream) {
-  std::fflush(stream);
-  const long size = std::ftell(stream);
-  std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
-  std::rewind(stream);
-  text.resize(std::fread(text.data(), 1, text.size(), stream));
-  std::fseek(stream, 0, SEEK_END);
-  return text;
-}
-
-}  // namespace
-
 CapturedConsole::CapturedConsole() : out(std::tmpfile()), err(std::tmpfile()), console(out, err) {}
 
 CapturedConsole::~CapturedConsole() {
@@ -84,6 +70,6 @@ CapturedConsole::~CapturedConsole() {
   std::fclose(err);
 }
 
-std::string CapturedConsole::Out() { return Written(out); }
+std::string CapturedConsole::Out() { return WrittenText(out); }
 
-std::string CapturedConsole::Err() { return Written(err); }
+std::string CapturedConsole::Err() { return WrittenText(err); }
