@@ -1,14 +1,22 @@
 #include "tests/common/TempDir.h"
 
-#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vorlix-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-  path = pattern;
+  // A name nobody has taken: create_directory says whether it made the folder itself.
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
+    const std::filesystem::path candidate =
+        base / ("vorlix-test-" + std::to_string(random() % 1000000000));
+    std::error_code error;
+    if (std::filesystem::create_directory(candidate, error)) path = candidate;
+  }
+  if (path.empty()) throw std::runtime_error("cannot make a temporary folder");
   previous = std::filesystem::current_path();
   std::filesystem::current_path(path);
 }
