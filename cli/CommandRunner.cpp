@@ -1,13 +1,12 @@
 #include "cli/CommandRunner.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <optional>
 
 #include "cli/ArgumentParser.h"
 #include "cli/DeviceCommands.h"
+#include "cli/ErrorStreamRedirect.h"
 #include "cli/ExitCode.h"
 #include "cli/HelpText.h"
 #include "cli/OfflineCommands.h"
@@ -15,13 +14,14 @@
 #include "cli/ProgressBar.h"
 #include "cli/ProvisionCommand.h"
 #include "cli/ServeCommand.h"
-#include "cli/StopSignals.h"
 #include "cli/SimulatedModule.h"
+#include "cli/StopSignals.h"
 #include "emulator/StateLock.h"
 #include "hid/PlatformBackend.h"
 #include "session/ModuleSession.h"
 #include "support/Clock.h"
 #include "support/FileAccess.h"
+#include "support/Terminal.h"
 #include "support/Trace.h"
 
 CommandRunner::CommandRunner(FILE* out, FILE* err, bool progressOnTerminal)
@@ -54,7 +54,7 @@ int CommandRunner::Run(const CliRequest& request) {
   if (request.command->id == CommandId::Serve) {
     StopSignals signals;
     const std::unique_ptr<HidBackend> backend = MakePlatformBackend();
-    return ServeCommand(console).Run(request, *backend, Clock::Real(), signals.Fd());
+    return ServeCommand(console).Run(request, *backend, Clock::Real(), signals);
   }
   const std::unique_ptr<HidBackend> backend = MakePlatformBackend();
   return RunOnModule(request, *backend, Clock::Real());
@@ -68,26 +68,20 @@ int CommandRunner::RunTraced(const CliRequest& request) {
     console.Err("Cannot write the trace file " + request.traceFile + ": " + std::strerror(errno));
     return kExitFailed;
   }
-  std::fflush(stderr);
-  const int savedFd = dup(fileno(stderr));
-  FILE* messages = savedFd >= 0 ? fdopen(savedFd, "w") : nullptr;
-  if (!messages || dup2(fileno(trace), fileno(stderr)) < 0) {
-    if (messages) std::fclose(messages);
-    std::fclose(trace);
+  ErrorStreamRedirect redirect;
+  const bool redirected = redirect.To(trace);
+  std::fclose(trace);
+  if (!redirected) {
     console.Err("Cannot send the trace to " + request.traceFile);
     return kExitFailed;
   }
-  std::fclose(trace);
   const Console previous = console;
-  console = Console(console.OutStream(), messages);
+  console = Console(console.OutStream(), redirect.Previous());
   CliRequest traced = request;
   traced.traceFile.clear();
   traced.traceLevel = 3;  // every report, key and infrared code
   const int status = Run(traced);
-  std::fflush(stderr);
-  dup2(savedFd, fileno(stderr));
-  std::fclose(messages);
-  console = previous;
+  console = previous;  // before the redirect closes the stream it names
   return status;
 }
 
@@ -114,7 +108,8 @@ int CommandRunner::RunSimulated(const CliRequest& request) {
   if (request.command->need == DeviceNeed::Simulator) {
     status = OfflineCommands(console).SimShow(simulated.Module());
   } else if (request.command->id == CommandId::Serve) {
-    status = ServeCommand(console).Run(request, simulated.Backend(), simulated.ModuleClock(), signals->Fd());
+    status =
+        ServeCommand(console).Run(request, simulated.Backend(), simulated.ModuleClock(), *signals);
   } else {
     status = RunOnModule(request, simulated.Backend(), simulated.ModuleClock(), &simulated.Module());
   }
@@ -130,7 +125,9 @@ int CommandRunner::RunSimulated(const CliRequest& request) {
 int CommandRunner::RunOnModule(const CliRequest& request, HidBackend& backend, Clock& clock,
                                ModuleEmulator* simulated) {
   if (request.command->need == DeviceNeed::EveryModule) {
-    const bool live = progressOnTerminal && !request.quiet && isatty(fileno(console.OutStream()));
+    // The live table moves the cursor: a console that cannot follow that gets plain lines.
+    const bool live =
+        progressOnTerminal && !request.quiet && Terminal::EnableEscapes(console.OutStream());
     return ProvisionCommand(console, live).Run(request, backend, clock);
   }
   ProgressBar progress(console.ErrStream(), progressOnTerminal && ProgressBar::WantedFor(console.ErrStream(), request.quiet));

@@ -1,26 +1,28 @@
 #pragma once
 
-#include <signal.h>
-
-#include <atomic>
 #include <functional>
-#include <thread>
+#include <memory>
 
-// Turns Ctrl-C (SIGINT), SIGTERM and SIGHUP into a call on a thread of its own, for a
+// Turns the user's requests to stop into calls on a thread of its own, one at a time, for a
 // command that must end its work in order instead of being killed in the middle of it.
-// While it lives, the signals are blocked in the thread that made it and in every thread started after;
-// make it before starting any.
+// Requests are Ctrl-C (SIGINT) and SIGTERM, and SIGHUP when hangups are watched; on Windows
+// the console's Ctrl-C, Ctrl-Break and close events. While it lives, the signals are blocked
+// in the thread that made it and in every thread started after, so that the watch alone
+// sees them: make it before starting any.
 class InterruptWatch {
  public:
-  explicit InterruptWatch(std::function<void()> onInterrupt);
+  // hangups: whether SIGHUP is a request too (else it ends the program as usual). Windows
+  // always watches the console's close: the program would be ended without a word.
+  explicit InterruptWatch(std::function<void()> onInterrupt, bool hangups = true);
   ~InterruptWatch();
   InterruptWatch(const InterruptWatch&) = delete;
   InterruptWatch& operator=(const InterruptWatch&) = delete;
 
+  // Delivers a request to this process the way a Ctrl-C at the terminal does; for tests.
+  // Only while a watch lives: without one it ends the program.
+  static void RaiseForTest();
+
  private:
-  sigset_t watched;
-  sigset_t previous;
-  std::atomic<bool> ending{false};
-  std::function<void()> onInterrupt;
-  std::thread watcher;
+  struct Platform;
+  std::unique_ptr<Platform> platform;
 };

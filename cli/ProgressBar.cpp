@@ -1,13 +1,14 @@
 #include "cli/ProgressBar.h"
 
 #include <algorithm>
-#include <unistd.h>
+
+#include "support/Terminal.h"
 
 ProgressBar::ProgressBar(FILE* out, bool enabled) : out(out), enabled(enabled) {}
 
 ProgressBar::~ProgressBar() { Clear(); }
 
-bool ProgressBar::WantedFor(FILE* out, bool quiet) { return !quiet && out && isatty(fileno(out)) == 1; }
+bool ProgressBar::WantedFor(FILE* out, bool quiet) { return !quiet && Terminal::Is(out); }
 
 std::string ProgressBar::Line(const std::string& text, int64_t current, int64_t total) {
   // The erase and write counts of the protocol can run one past their total, or have a

@@ -1,7 +1,5 @@
 #include "cli/SelfTest.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -15,6 +13,7 @@
 #include "splash/SplashDecoder.h"
 #include "splash/SplashEncoder.h"
 #include "splash/SplashItemVector.h"
+#include "support/ProcessId.h"
 
 namespace {
 constexpr uint32_t kEepromSize = 256;
@@ -53,7 +52,8 @@ SelfTest::SelfTest(const Console& console, ModuleSession& connection, Options op
       backend(connection.Backend()),
       clock(connection.SessionClock()),
       options(options) {
-  folder = std::filesystem::temp_directory_path() / ("vorlix4x20-selftest-" + std::to_string(getpid()));
+  folder = std::filesystem::temp_directory_path() /
+           ("vorlix4x20-selftest-" + std::to_string(ProcessId::Current()));
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
 }

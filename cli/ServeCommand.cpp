@@ -59,7 +59,8 @@ class ModuleNews {
 
 }  // namespace
 
-int ServeCommand::Run(const CliRequest& request, HidBackend& backend, Clock& moduleClock, int stopFd) {
+int ServeCommand::Run(const CliRequest& request, HidBackend& backend, Clock& moduleClock,
+                      StopSignals& requests) {
   KeyMap keyMap;
   if (!request.keyMap.empty()) keyMap.Parse(request.keyMap, nullptr);  // checked by the parser
   DisplayServer server;
@@ -69,7 +70,12 @@ int ServeCommand::Run(const CliRequest& request, HidBackend& backend, Clock& mod
     console.Err(error);
     return kExitFailed;
   }
-  loop.StopOnReadable(stopFd);
+  // However Run ends, the requests let go of the loop before it goes.
+  struct LetGo {
+    StopSignals& requests;
+    ~LetGo() { requests.OnStop(nullptr); }
+  } letGo{requests};
+  requests.OnStop([&loop] { loop.Stop(); });
   ModuleLink link(backend, moduleClock, request.path, [&](int key, uint8_t code) {
     std::optional<std::string> name = key > 0 ? keyMap.ForKey(key) : keyMap.ForInfrared(code);
     if (name) loop.PostKey(*name);

@@ -1,29 +1,35 @@
 #include "provision/ModuleWorker.h"
 
-#include <unistd.h>
-
 #include <chrono>
-#include <ctime>
+#include <cstdio>
 #include <filesystem>
 
 #include "protocol/DeviceEventText.h"
 #include "protocol/Reports.h"
 #include "provision/ReadBack.h"
 #include "splash/SplashEncoder.h"
+#include "support/ProcessId.h"
 
 namespace {
 
 std::string UtcNow() {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm utc{};
-  gmtime_r(&now, &utc);
+  // By the calendar of the standard library: the C library's thread-safe form differs
+  // between systems.
+  using namespace std::chrono;
+  const auto now = floor<seconds>(system_clock::now());
+  const auto day = floor<days>(now);
+  const year_month_day date{day};
+  const hh_mm_ss<seconds> time{now - day};
   char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                static_cast<int>(time.seconds().count()));
   return text;
 }
 
 std::string ScratchFile(const std::string& port) {
-  std::string name = "vorlix4x20-" + std::to_string(getpid()) + "-";
+  std::string name = "vorlix4x20-" + std::to_string(ProcessId::Current()) + "-";
   for (char c : port) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
   std::error_code error;
   std::filesystem::path folder = std::filesystem::temp_directory_path(error);

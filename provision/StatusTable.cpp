@@ -1,10 +1,9 @@
 #include "provision/StatusTable.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
+
+#include "support/Terminal.h"
 
 namespace {
 
@@ -19,12 +18,6 @@ std::string Cell(const std::string& text, size_t width) {
 
 std::string Label(const ModuleRecord& record) {
   return record.attempt > 1 ? record.port + " (attempt " + std::to_string(record.attempt) + ")" : record.port;
-}
-
-size_t TerminalWidth(FILE* out) {
-  winsize size{};
-  if (ioctl(fileno(out), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-  return kDefaultWidth;
 }
 
 }  // namespace
@@ -76,7 +69,7 @@ void StatusTable::Redraw(bool force) {
   std::string text;
   if (drawnLines > 0) text += "\x1b[" + std::to_string(drawnLines) + "A";
   // One column short of the width: a full line would move the cursor on by itself.
-  const std::vector<std::string> lines = Lines(TerminalWidth(out) - 1);
+  const std::vector<std::string> lines = Lines(Terminal::Width(out, kDefaultWidth) - 1);
   for (const std::string& line : lines) text += "\r\x1b[2K" + line + "\n";
   drawnLines = lines.size();
   std::fputs(text.c_str(), out);

@@ -1,68 +1,17 @@
 #include "server/ServerLoop.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "support/Trace.h"
 
-ServerLoop::ServerLoop(DisplayServer& server, Clock& clock)
-    : server(server), clock(clock), wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+ServerLoop::ServerLoop(DisplayServer& server, Clock& clock) : server(server), clock(clock) {}
 
-ServerLoop::~ServerLoop() {
-  for (Connection& connection : connections) close(connection.fd);
-  if (listenFd >= 0) close(listenFd);
-  if (wakeFd >= 0) close(wakeFd);
-}
+ServerLoop::~ServerLoop() = default;
 
 bool ServerLoop::Listen(const std::string& address, uint16_t wantedPort, std::string* error) {
-  const bool v6 = address.find(':') != std::string::npos;
-  sockaddr_storage storage{};
-  socklen_t length = 0;
-  if (v6) {
-    auto* a = reinterpret_cast<sockaddr_in6*>(&storage);
-    a->sin6_family = AF_INET6;
-    a->sin6_port = htons(wantedPort);
-    if (inet_pton(AF_INET6, address.c_str(), &a->sin6_addr) != 1) {
-      if (error) *error = "'" + address + "' is not an IP address";
-      return false;
-    }
-    length = sizeof *a;
-  } else {
-    auto* a = reinterpret_cast<sockaddr_in*>(&storage);
-    a->sin_family = AF_INET;
-    a->sin_port = htons(wantedPort);
-    if (inet_pton(AF_INET, address.c_str(), &a->sin_addr) != 1) {
-      if (error) *error = "'" + address + "' is not an IP address";
-      return false;
-    }
-    length = sizeof *a;
-  }
-  const int fd = socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    if (error) *error = std::strerror(errno);
-    return false;
-  }
-  const int yes = 1;
-  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0 || listen(fd, SOMAXCONN) != 0) {
-    if (error) *error = "cannot listen on " + address + " port " + std::to_string(wantedPort) + ": " + std::strerror(errno);
-    close(fd);
-    return false;
-  }
-  sockaddr_storage bound{};
-  socklen_t boundLength = sizeof bound;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &boundLength);
-  port = ntohs(v6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
-  listenFd = fd;
+  listener = Socket::Listen(address, wantedPort, error);
+  if (!listener.Valid()) return false;
+  port = listener.LocalPort();
   return true;
 }
 
@@ -71,8 +20,7 @@ void ServerLoop::Stop() {
     std::lock_guard<std::mutex> guard(mutex);
     stopRequested = true;
   }
-  const uint64_t one = 1;
-  [[maybe_unused]] ssize_t n = write(wakeFd, &one, sizeof one);
+  wakeup.Wake();
 }
 
 void ServerLoop::PostKey(const std::string& name) {
@@ -80,8 +28,7 @@ void ServerLoop::PostKey(const std::string& name) {
     std::lock_guard<std::mutex> guard(mutex);
     keys.push_back(name);
   }
-  const uint64_t one = 1;
-  [[maybe_unused]] ssize_t n = write(wakeFd, &one, sizeof one);
+  wakeup.Wake();
 }
 
 size_t ServerLoop::Connections() const {
@@ -91,28 +38,26 @@ size_t ServerLoop::Connections() const {
 
 void ServerLoop::Accept() {
   for (;;) {
-    const int fd = accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    const int error = fd < 0 ? errno : 0;
-    if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
+    Socket client;
+    std::string reason;
+    const Socket::Status status = listener.Accept(&client, &reason);
+    if (status == Socket::Status::NoResources) {
       // The waiting client stays queued and the listening socket stays readable: polling it
       // now would spin. Try again when a client leaves or after a pause.
       acceptResumes = clock.Now() + kAcceptPause;
       if (!toldAcceptPaused) {
-        Trace(kTraceFaults, "server: cannot accept new clients (%s); they wait until a client leaves\n",
-              std::strerror(error));
+        Trace(kTraceFaults,
+              "server: cannot accept new clients (%s); they wait until a client leaves\n",
+              reason.c_str());
         toldAcceptPaused = true;
       }
       return;
     }
-    if (fd < 0) {
-      // EAGAIN (with a descriptor to spare: the shortage, if any, is over), or a connection
-      // that died before we took it.
-      if (error == EAGAIN || error == EWOULDBLOCK) toldAcceptPaused = false;
-      return;
-    }
-    const int yes = 1;
-    setsockopt(fd, IPPROTO_TCP, 1 /* TCP_NODELAY */, &yes, sizeof yes);
-    connections.push_back(Connection{fd, &server.AddClient()});
+    // No client waiting (with a descriptor to spare: the shortage, if any, is over), or a
+    // connection that died before we took it.
+    if (status == Socket::Status::WouldBlock) toldAcceptPaused = false;
+    if (status != Socket::Status::Done) return;
+    connections.push_back(Connection{std::move(client), &server.AddClient()});
     Trace(1, "server: client %d connected\n", connections.back().session->Number());
   }
 }
@@ -120,10 +65,10 @@ void ServerLoop::Accept() {
 bool ServerLoop::ReadFrom(Connection& connection) {
   char buffer[kReadChunk];
   for (int turn = 0; turn < kReadsPerTurn; ++turn) {
-    const ssize_t n = read(connection.fd, buffer, sizeof buffer);
-    if (n == 0) return false;
-    if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
-    connection.session->Receive(buffer, static_cast<size_t>(n));
+    const Socket::Io read = connection.socket.Receive(buffer, sizeof buffer);
+    if (read.status == Socket::Status::WouldBlock) return true;
+    if (read.status != Socket::Status::Done) return false;
+    connection.session->Receive(buffer, read.count);
     if (connection.session->Finished()) return false;
     if (connection.session->Output().size() > kOutputPause) break;
   }
@@ -133,12 +78,10 @@ bool ServerLoop::ReadFrom(Connection& connection) {
 bool ServerLoop::WriteTo(Connection& connection) {
   std::string& output = connection.session->Output();
   while (!output.empty()) {
-    const ssize_t n = send(connection.fd, output.data(), output.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) break;
-      return false;
-    }
-    output.erase(0, static_cast<size_t>(n));
+    const Socket::Io sent = connection.socket.Send(output.data(), output.size());
+    if (sent.status == Socket::Status::WouldBlock) break;
+    if (sent.status != Socket::Status::Done) return false;
+    output.erase(0, sent.count);
   }
   return output.size() <= kOutputLimit;
 }
@@ -146,10 +89,9 @@ bool ServerLoop::WriteTo(Connection& connection) {
 void ServerLoop::Drop(Connection& connection) {
   Trace(1, "server: client %d gone\n", connection.session->Number());
   WriteTo(connection);  // whatever answers are still due, as far as the socket takes them
-  close(connection.fd);
+  connection.socket.Close();
   acceptResumes = Clock::Duration::min();  // a descriptor is free again
   server.RemoveClient(*connection.session);
-  connection.fd = -1;
 }
 
 void ServerLoop::RunKeys() {
@@ -171,34 +113,27 @@ void ServerLoop::Run() {
       if (stopRequested) break;
       connectionCount = connections.size();
     }
-    std::vector<pollfd> fds;
-    fds.push_back({wakeFd, POLLIN, 0});
-    fds.push_back({listenFd, static_cast<short>(clock.Now() >= acceptResumes ? POLLIN : 0), 0});
-    fds.push_back({stopFd, POLLIN, 0});
+    std::vector<Socket::Watch> watches;
+    watches.push_back({.handle = wakeup.Handle(), .read = true});
+    watches.push_back({.handle = listener.Native(), .read = clock.Now() >= acceptResumes});
     for (const Connection& connection : connections) {
-      short events = 0;
-      if (connection.session->Output().size() <= kOutputPause) events |= POLLIN;
-      if (!connection.session->Output().empty()) events |= POLLOUT;
-      fds.push_back({connection.fd, events, 0});
+      const std::string& output = connection.session->Output();
+      watches.push_back({.handle = connection.socket.Native(),
+                         .read = output.size() <= kOutputPause,
+                         .write = !output.empty()});
     }
     const Clock::Duration wait = std::clamp(nextFrame - clock.Now(), Clock::Duration{0}, DisplayServer::kFrameInterval);
-    const int ready = poll(fds.data(), fds.size(), static_cast<int>(wait.count()));
-    if (ready < 0 && errno != EINTR) break;
-    if (fds[0].revents & POLLIN) {
-      uint64_t count = 0;
-      [[maybe_unused]] ssize_t n = read(wakeFd, &count, sizeof count);
-    }
-    if (stopFd >= 0 && (fds[2].revents & POLLIN)) break;
-    if (fds[1].revents & POLLIN) Accept();
-    for (size_t i = 0; i + 3 < fds.size() && i < connections.size(); ++i) {
+    if (!Socket::Wait(watches, static_cast<int>(wait.count()))) break;
+    if (watches[0].readable) wakeup.Clear();
+    if (watches[1].readable) Accept();
+    for (size_t i = 0; i + 2 < watches.size() && i < connections.size(); ++i) {
       Connection& connection = connections[i];
-      const short revents = fds[i + 3].revents;
       bool alive = true;
-      if (revents & (POLLIN | POLLHUP | POLLERR)) alive = ReadFrom(connection);
+      if (watches[i + 2].readable) alive = ReadFrom(connection);
       if (alive && !connection.session->Output().empty()) alive = WriteTo(connection);
       if (!alive) Drop(connection);
     }
-    std::erase_if(connections, [](const Connection& c) { return c.fd < 0; });
+    std::erase_if(connections, [](const Connection& c) { return !c.socket.Valid(); });
     RunKeys();
     const Clock::Duration now = clock.Now();
     if (now >= nextFrame) {
@@ -214,7 +149,7 @@ void ServerLoop::Run() {
     for (Connection& connection : connections) {
       if (!connection.session->Output().empty() && !WriteTo(connection)) Drop(connection);
     }
-    std::erase_if(connections, [](const Connection& c) { return c.fd < 0; });
+    std::erase_if(connections, [](const Connection& c) { return !c.socket.Valid(); });
   }
   // A last frame, so that what the clients set just before the stop reaches the module.
   const DisplayState& last = server.Frame(std::max(clock.Now(), nextFrame - DisplayServer::kFrameInterval));

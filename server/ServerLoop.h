@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "server/DisplayServer.h"
+#include "server/Socket.h"
+#include "server/Wakeup.h"
 #include "support/Clock.h"
 
 // The server's sockets and its one event loop: accepts clients, reads their lines without
@@ -32,10 +34,10 @@ class ServerLoop {
   // Binds and listens; port 0 picks a free port (see Port()). False with a reason.
   bool Listen(const std::string& address, uint16_t port, std::string* error);
   uint16_t Port() const { return port; }
-  // Runs until Stop() or until the descriptor given to StopOnReadable becomes readable.
+  // Runs until Stop().
   void Run();
+  // Any thread.
   void Stop();
-  void StopOnReadable(int fd) { stopFd = fd; }
   // A key of the module, by its protocol name; any thread.
   void PostKey(const std::string& name);
   // Called on the loop's thread with every frame that differs from the one before.
@@ -44,7 +46,7 @@ class ServerLoop {
 
  private:
   struct Connection {
-    int fd = -1;
+    Socket socket;
     ClientSession* session = nullptr;
   };
   void Accept();
@@ -56,9 +58,8 @@ class ServerLoop {
 
   DisplayServer& server;
   Clock& clock;
-  int listenFd = -1;
-  int wakeFd = -1;
-  int stopFd = -1;
+  Socket listener;
+  Wakeup wakeup;
   uint16_t port = 0;
   bool stopping = false;
   Clock::Duration acceptResumes = Clock::Duration::min();  // the listening socket rests until then

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -304,14 +301,14 @@ namespace {
 
 // Starts the program, waits until it says it serves, ends it with SIGTERM.
 CliRun ServeUntilTerminated(const Args& arguments) {
-  const pid_t pid = StartCli(arguments);
+  const auto cli = StartCli(arguments);
   for (int i = 0; i < 200; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
     std::ifstream out(".cli-out");
     if (std::string(std::istreambuf_iterator<char>(out), {}).find("Serving") != std::string::npos) break;
   }
-  kill(pid, SIGTERM);
-  return FinishCli(pid);
+  cli->Terminate();
+  return FinishCli(*cli);
 }
 
 // Every command's exit status when it succeeds, when it fails and when it is called wrongly,
@@ -494,21 +491,23 @@ TEST_F(CliEndToEnd, CtrlCDuringAFirmwareWriteFinishesItOrAbortsItInAKnownState) 
       "Stopping: the operation under way is finished first, so that the module is left in a known state. Press "
       "Ctrl-C again to abort it.\n";
   const struct {
-    std::vector<int> signals;
+    std::vector<void (CliProcess::*)()> signals;
     int status;
-  } cases[] = {{{SIGINT}, 0}, {{SIGINT, SIGTERM}, 130}};
+  } cases[] = {{{&CliProcess::Interrupt}, 0},
+               {{&CliProcess::Interrupt, &CliProcess::Terminate}, 130}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.signals.size());
     std::filesystem::remove("module.state");
     Ok(Simulated({"--sim-profile", "slow", "--sim-mode", "flasher", "flash", "erase"}));
-    const pid_t pid = StartCli(Simulated({"--sim-profile", "slow", "--trace", "1", "firmware", "write", "fw.hex"}));
+    const auto cli = StartCli(
+        Simulated({"--sim-profile", "slow", "--trace", "1", "firmware", "write", "fw.hex"}));
     ASSERT_TRUE(ErrorOutputShows("write: addr: 2000"));
-    kill(pid, c.signals[0]);
+    ((*cli).*c.signals[0])();
     if (c.signals.size() > 1) {
       ASSERT_TRUE(ErrorOutputShows(finishing));
-      kill(pid, c.signals[1]);
+      ((*cli).*c.signals[1])();
     }
-    const CliRun run = FinishCli(pid);
+    const CliRun run = FinishCli(*cli);
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_NE(run.err.find(finishing), std::string::npos) << run.err;
     if (c.status == 0) {
@@ -605,7 +604,7 @@ TEST_F(CliEndToEnd, ReadsThatCannotBeWrittenLeaveThePreviousFile) {
 // change when the first saves its own copy at the end.
 TEST_F(CliEndToEnd, TwoProgramsOnOneStateFileKeepBothChanges) {
   WriteHex("ee.hex", 0x00, Pattern(0x20, 0x44));
-  const pid_t server = StartCli(Simulated({"serve", "--port", "0"}));
+  const auto server = StartCli(Simulated({"serve", "--port", "0"}));
   // The server holds the state; wait until it serves, then write the EEPROM meanwhile.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < deadline) {
@@ -615,15 +614,14 @@ TEST_F(CliEndToEnd, TwoProgramsOnOneStateFileKeepBothChanges) {
   }
   std::filesystem::rename(".cli-out", ".serve-out");
   std::filesystem::rename(".cli-err", ".serve-err");
-  const pid_t writer = StartCli(Simulated({"eeprom", "write", "ee.hex"}));
+  const auto writer = StartCli(Simulated({"eeprom", "write", "ee.hex"}));
   // The writer waits for the lock; the server stops and saves, then the writer goes on.
   // (Stopped at once, the server would only make the test weaker, never flaky.)
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  kill(server, SIGTERM);
-  const CliRun written = FinishCli(writer);
+  server->Terminate();
+  const CliRun written = FinishCli(*writer);
   EXPECT_EQ(written.status, 0) << written.err;
-  int serverStatus = 0;
-  waitpid(server, &serverStatus, 0);
+  server->Wait();
   ManualClock clock;
   EXPECT_EQ(StoredModule(clock)->ReadMemory(ModuleEmulator::Memory::Eeprom, 0, 0x20), Pattern(0x20, 0x44));
 }

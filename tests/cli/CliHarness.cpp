@@ -2,11 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -14,12 +9,9 @@
 #include <stdexcept>
 
 #include "protocol/HexRecordWriter.h"
+#include "tests/common/WrittenText.h"
 
-extern char** environ;
-
-std::string ProgramPath() {
-  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "vorlix4x20-cli").string();
-}
+std::string ProgramPath() { return CliProcess::Program(); }
 
 namespace {
 
@@ -32,32 +24,21 @@ std::string Slurp(const std::string& path) {
 
 }  // namespace
 
-CliRun RunCli(const std::vector<std::string>& arguments) { return FinishCli(StartCli(arguments)); }
-
-pid_t StartCli(const std::vector<std::string>& arguments) {
-  const std::string program = ProgramPath();
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, ".cli-out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, ".cli-err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw std::runtime_error("cannot start " + program);
-  return pid;
+CliRun RunCli(const std::vector<std::string>& arguments) {
+  CliProcess process(arguments);
+  return FinishCli(process);
 }
 
-CliRun FinishCli(pid_t pid) {
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
+std::unique_ptr<CliProcess> StartCli(const std::vector<std::string>& arguments) {
+  auto process = std::make_unique<CliProcess>(arguments);
+  if (!process->Started()) throw std::runtime_error("cannot start " + CliProcess::Program());
+  return process;
+}
 
+CliRun FinishCli(CliProcess& process) {
+  if (!process.Started()) throw std::runtime_error("cannot start " + CliProcess::Program());
   CliRun run;
-  run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  run.status = process.Wait();
   run.out = Slurp(".cli-out");
   run.err = Slurp(".cli-err");
   std::filesystem::remove(".cli-out");
@@ -82,22 +63,13 @@ std::vector<std::string> Simulated(std::vector<std::string> command) {
   return arguments;
 }
 
-CapturedConsole::CapturedConsole()
-    : out(open_memstream(&outBuffer, &outSize)), err(open_memstream(&errBuffer, &errSize)), console(out, err) {}
+CapturedConsole::CapturedConsole() : out(std::tmpfile()), err(std::tmpfile()), console(out, err) {}
 
 CapturedConsole::~CapturedConsole() {
   std::fclose(out);
   std::fclose(err);
-  std::free(outBuffer);
-  std::free(errBuffer);
 }
 
-std::string CapturedConsole::Out() {
-  std::fflush(out);
-  return std::string(outBuffer, outSize);
-}
+std::string CapturedConsole::Out() { return WrittenText(out); }
 
-std::string CapturedConsole::Err() {
-  std::fflush(err);
-  return std::string(errBuffer, errSize);
-}
+std::string CapturedConsole::Err() { return WrittenText(err); }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/Console.h"
+#include "tests/cli/CliProcess.h"
 
 // What one run of the real program gave.
 struct CliRun {
@@ -22,9 +22,9 @@ std::string ProgramPath();
 // Runs build/bin/vorlix4x20-cli (beside the test program) in the working folder with the
 // given arguments, standard output and error captured separately.
 CliRun RunCli(const std::vector<std::string>& arguments);
-// The same in two halves, for a test that acts while the program runs (a signal, say).
-pid_t StartCli(const std::vector<std::string>& arguments);
-CliRun FinishCli(pid_t pid);
+// The same in two halves, for a test that acts while the program runs (a Ctrl-C, say).
+std::unique_ptr<CliProcess> StartCli(const std::vector<std::string>& arguments);
+CliRun FinishCli(CliProcess& process);
 
 // Writes bytes from address on as an Intel HEX file, recordLength bytes per record.
 void WriteHexRecords(const std::string& name, uint32_t address, const std::vector<uint8_t>& bytes,
@@ -33,7 +33,7 @@ void WriteHexRecords(const std::string& name, uint32_t address, const std::vecto
 // Arguments that put a run on the virtual module kept in "module.state".
 std::vector<std::string> Simulated(std::vector<std::string> command);
 
-// A Console whose two streams are kept in memory.
+// A Console whose two streams are kept in temporary files.
 class CapturedConsole {
  public:
   CapturedConsole();
@@ -46,10 +46,6 @@ class CapturedConsole {
   std::string Err();
 
  private:
-  char* outBuffer = nullptr;
-  size_t outSize = 0;
-  char* errBuffer = nullptr;
-  size_t errSize = 0;
   FILE* out;
   FILE* err;
   Console console;

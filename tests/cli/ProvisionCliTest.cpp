@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -68,6 +66,17 @@ TEST_F(ProvisionCli, ProvisionsEveryVirtualModuleAndReportsTheOneThatFailed) {
   EXPECT_EQ(LinesIn("run.log"), 5u);
 }
 
+// A plan as a Windows editor saves it: CRLF line ends, a comment, a blank line. A carriage
+// return left on a value would name a file that does not exist.
+TEST_F(ProvisionCli, APlanWithCrlfLineEndsProvisionsLikeAnyOther) {
+  dir.Write("crlf.ini",
+            "; the line's plan\r\n[provision]\r\nfirmware = firmware.hex\r\n\r\n"
+            "eeprom = eeprom.hex\r\nsplash = splash.hex\r\n");
+  const CliRun run = RunCli({"--simulate", "--sim-modules", "2", "provision", "crlf.ini"});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("2 modules: 2 done\n"), std::string::npos) << run.out;
+}
+
 // Modules that answer as slowly and sparingly as real ones may: latency, a late version
 // answer, an unanswered mode exit each.
 TEST_F(ProvisionCli, ProvisionsEveryStrictVirtualModule) {
@@ -110,14 +119,15 @@ TEST_F(ProvisionCli, FirmwareBeyondItsWindowIsRefusedBeforeAnyModule) {
 }
 
 TEST_F(ProvisionCli, CtrlCEndsAWatchInOrder) {
-  const pid_t pid = StartCli({"--simulate", "--sim-modules", "2", "--sim-profile", "strict", "--sim-fault", "2:late",
-                              "provision", "plan.ini", "--watch", "--log", "run.log"});
+  const auto cli =
+      StartCli({"--simulate", "--sim-modules", "2", "--sim-profile", "strict", "--sim-fault",
+                "2:late", "provision", "plan.ini", "--watch", "--log", "run.log"});
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (LinesIn("run.log") < 2 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  kill(pid, SIGINT);
-  const CliRun run = FinishCli(pid);
+  cli->Interrupt();
+  const CliRun run = FinishCli(*cli);
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("Stopping: the steps under way finish first"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("2 modules: 2 done\n"), std::string::npos) << run.out;

@@ -86,7 +86,9 @@ TEST(SelfTestChecks, FailedAndSkippedChecksSayWhy) {
     CapturedConsole console;
     ProgressBar progress(stderr, false);
     DeviceCommands commands(console.Get(), progress);
-    FILE* answers = fmemopen(const_cast<char*>(c.answer), std::char_traits<char>::length(c.answer) + 1, "r");
+    FILE* answers = std::tmpfile();
+    std::fputs(c.answer, answers);
+    std::rewind(answers);
     commands.SetAnswers(answers);
     ArgumentParser::Result parsed = ArgumentParser::Parse(c.args);
     ASSERT_EQ(parsed.outcome, ArgumentParser::Outcome::Run) << parsed.message;

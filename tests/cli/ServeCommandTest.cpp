@@ -1,26 +1,18 @@
-// `serve` as a user runs it: the real program on the virtual module, ended by SIGTERM.
-#include <arpa/inet.h>
-#include <fcntl.h>
+// `serve` as a user runs it: the real program on the virtual module, ended by Ctrl-C or
+// SIGTERM (the console's Ctrl-C on Windows).
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "server/Socket.h"
 #include "tests/cli/CliHarness.h"
 #include "tests/common/TempDir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -32,19 +24,11 @@ std::string Slurp(const std::string& path) {
 }
 
 // Starts `vorlix4x20-cli --simulate ARGUMENTS serve --port 0` with its output in serve.out
-// and serve.err; 0 when it cannot.
-pid_t StartServe(std::vector<const char*> arguments) {
-  const std::string program = ProgramPath();
-  arguments.insert(arguments.begin(), {program.c_str(), "--simulate"});
-  arguments.insert(arguments.end(), {"serve", "--port", "0", nullptr});
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "serve.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, "serve.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(arguments.data()), environ) != 0) pid = 0;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
+// and serve.err.
+std::unique_ptr<CliProcess> StartServe(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "--simulate");
+  arguments.insert(arguments.end(), {"serve", "--port", "0"});
+  return std::make_unique<CliProcess>(arguments, "serve.out", "serve.err");
 }
 
 // Whether serve.out came to hold text within 20 s.
@@ -56,68 +40,71 @@ bool Said(const std::string& text) {
   return false;
 }
 
-TEST(ServeCommand, SavesWhatTheDisplayShowedWhenTerminated) {
-  TempDir dir;
-  const pid_t pid = StartServe({"--sim-state", "module.state"});
-  ASSERT_NE(pid, 0);
+TEST(ServeCommand, SavesWhatTheDisplayShowedWhenStopped) {
+  const struct {
+    const char* name;
+    void (CliProcess::*stop)();
+  } cases[] = {{"Ctrl-C", &CliProcess::Interrupt}, {"SIGTERM", &CliProcess::Terminate}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const auto server = StartServe({"--sim-state", "module.state"});
+    ASSERT_TRUE(server->Started());
 
-  // The program says where it listens once it does.
-  int port = 0;
-  for (int i = 0; i < 1000 && port == 0; ++i) {
-    const std::string out = Slurp("serve.out");
-    if (size_t at = out.find(" port "); at != std::string::npos && out.find('\n', at) != std::string::npos) {
-      port = std::stoi(out.substr(at + 6));
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The program says where it listens once it does.
+    int port = 0;
+    for (int i = 0; i < 1000 && port == 0; ++i) {
+      const std::string out = Slurp("serve.out");
+      if (size_t at = out.find(" port ");
+          at != std::string::npos && out.find('\n', at) != std::string::npos) {
+        port = std::stoi(out.substr(at + 6));
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
     }
-  }
-  ASSERT_NE(port, 0) << Slurp("serve.err");
+    ASSERT_NE(port, 0) << Slurp("serve.err");
 
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  const std::string lines =
-      "hello\nscreen_add s\nwidget_add s w string\nwidget_set s w 1 2 {from a client}\noutput 5\nnoop\n";
-  ASSERT_EQ(send(fd, lines.data(), lines.size(), MSG_NOSIGNAL), static_cast<ssize_t>(lines.size()));
-  std::string answers;
-  while (answers.find("noop complete\n") == std::string::npos) {
-    pollfd p{fd, POLLIN, 0};
-    ASSERT_GT(poll(&p, 1, 20000), 0) << "no answer; so far: " << answers;
-    char chunk[512];
-    const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
-    ASSERT_GT(n, 0);
-    answers.append(chunk, static_cast<size_t>(n));
-  }
-  kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(fd);
-  ASSERT_TRUE(WIFEXITED(status)) << Slurp("serve.err");
-  EXPECT_EQ(WEXITSTATUS(status), 0) << Slurp("serve.err");
+    Socket client = Socket::Connect("127.0.0.1", static_cast<uint16_t>(port));
+    ASSERT_TRUE(client.Valid());
+    const std::string lines =
+        "hello\nscreen_add s\nwidget_add s w string\nwidget_set s w 1 2 {from a client}\noutput "
+        "5\nnoop\n";
+    ASSERT_EQ(client.Send(lines.data(), lines.size()).count, lines.size());
+    std::string answers;
+    while (answers.find("noop complete\n") == std::string::npos) {
+      std::vector<Socket::Watch> watches{{.handle = client.Native(), .read = true}};
+      ASSERT_TRUE(Socket::Wait(watches, 20000) && watches[0].readable)
+          << "no answer; so far: " << answers;
+      char chunk[512];
+      const Socket::Io got = client.Receive(chunk, sizeof chunk);
+      ASSERT_EQ(got.status, Socket::Status::Done) << answers;
+      answers.append(chunk, got.count);
+    }
+    EXPECT_EQ(answers.rfind("connect LCDproc ", 0), 0u) << answers;
+    ((*server).*c.stop)();
+    EXPECT_EQ(server->Wait(), 0) << Slurp("serve.err");
+    client.Close();
 
-  CliRun show = RunCli(Simulated({"sim", "show"}));
-  EXPECT_NE(show.out.find("row 1: |from a client"), std::string::npos) << show.out;
-  EXPECT_NE(show.out.find("leds: 0x05"), std::string::npos) << show.out;
+    CliRun show = RunCli(Simulated({"sim", "show"}));
+    EXPECT_NE(show.out.find("row 1: |from a client"), std::string::npos) << show.out;
+    EXPECT_NE(show.out.find("leds: 0x05"), std::string::npos) << show.out;
+  }
 }
 
 // A server started before its module says that it waits, then that it has the module
 // (the virtual one is plugged in a second after the start).
 TEST(ServeCommand, SaysWhenItWaitsForItsModuleAndWhenItHasIt) {
   TempDir dir;
-  const pid_t pid = StartServe({"--sim-fault", "1:late"});
-  ASSERT_NE(pid, 0);
+  const auto server = StartServe({"--sim-fault", "1:late"});
+  ASSERT_TRUE(server->Started());
   EXPECT_TRUE(Said("The module is connected.")) << Slurp("serve.out") << Slurp("serve.err");
-  kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  server->Terminate();
+  const int status = server->Wait();
   const std::string out = Slurp("serve.out");
   const size_t waiting = out.find("Waiting for a module...");
   EXPECT_NE(waiting, std::string::npos) << out;
   EXPECT_LT(waiting, out.find("The module is connected.")) << out;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Slurp("serve.err");
+  EXPECT_EQ(status, 0) << Slurp("serve.err");
 }
 
 }  // namespace

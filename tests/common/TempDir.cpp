@@ -6,16 +6,17 @@
 #include <stdexcept>
 
 TempDir::TempDir() {
-  // A name nobody has, made by the one call that fails when it exists.
+  // A name nobody has taken: create_directory says whether it made the folder itself.
   std::random_device seed;
   std::mt19937_64 random(seed());
   const std::filesystem::path base = std::filesystem::temp_directory_path();
-  for (int attempt = 0; path.empty(); ++attempt) {
-    if (attempt == 100) throw std::runtime_error("cannot make a temporary folder");
-    std::filesystem::path candidate =
+  for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
+    const std::filesystem::path candidate =
         base / ("vorlix-test-" + std::to_string(random() % 1000000000));
-    if (std::filesystem::create_directory(candidate)) path = candidate;
+    std::error_code error;
+    if (std::filesystem::create_directory(candidate, error)) path = candidate;
   }
+  if (path.empty()) throw std::runtime_error("cannot make a temporary folder");
   previous = std::filesystem::current_path();
   std::filesystem::current_path(path);
 }

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "provision/ProvisionLog.h"
 #include "provision/StatusTable.h"
+#include "tests/common/TempDir.h"
+#include "tests/common/WrittenText.h"
 
 // What a run leaves for people and for the production line's records.
 namespace {
@@ -40,24 +40,22 @@ TEST(ProvisionLogTest, OneJsonObjectPerAttemptWithEveryStep) {
 }
 
 TEST(ProvisionLogTest, AppendsToWhatTheFileHolds) {
-  char name[] = "/tmp/vorlix-provision-log-XXXXXX";
-  const int fd = mkstemp(name);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(write(fd, "earlier\n", 8), 8);
-  close(fd);
+  TempDir dir;
+  dir.Write("log.jsonl", "earlier\n");
+  const std::string name = dir.File("log.jsonl");
   {
     ProvisionLog log;
     std::string error;
     ASSERT_TRUE(log.Open(name, &error)) << error;
     log.OnModuleFinished(FailedEeprom());
     // Flushed at once: readable before the log is closed.
-    FILE* file = std::fopen(name, "r");
+    FILE* file = std::fopen(name.c_str(), "r");
     char text[16] = {};
     ASSERT_EQ(std::fread(text, 1, 9, file), 9u);
     std::fclose(file);
     EXPECT_STREQ(text, "earlier\n{");
   }
-  std::remove(name);
+  std::remove(name.c_str());
   ProvisionLog log;
   std::string error;
   EXPECT_FALSE(log.Open("/nonexistent/folder/log.jsonl", &error));
@@ -65,9 +63,7 @@ TEST(ProvisionLogTest, AppendsToWhatTheFileHolds) {
 }
 
 TEST(StatusTableTest, RowsShowStepProgressAndResult) {
-  char* buffer = nullptr;
-  size_t size = 0;
-  FILE* out = open_memstream(&buffer, &size);
+  FILE* out = std::tmpfile();
   StatusTable table(out, true);
   ModuleRecord running;
   running.port = "1-1.1";
@@ -85,32 +81,28 @@ TEST(StatusTableTest, RowsShowStepProgressAndResult) {
                               }));
   EXPECT_EQ(table.Lines(20).at(2), "1-1.4#2   FAILED eep");
   table.Close();
+  const std::string drawn = WrittenText(out);
   std::fclose(out);
-  const std::string drawn(buffer, size);
   // Each redraw goes back over the lines drawn before; what the table cut is repeated whole.
   EXPECT_NE(drawn.find("\x1b[3A"), std::string::npos);
   const std::string whole = "1-1.4 (attempt 2) FAILED eeprom: verify failed at x0020\n";
   ASSERT_GE(drawn.size(), whole.size());
   EXPECT_EQ(drawn.substr(drawn.size() - whole.size()), whole);
-  free(buffer);
 }
 
 TEST(StatusTableTest, WithoutATerminalEachStepAndOutcomeIsOnePlainLine) {
-  char* buffer = nullptr;
-  size_t size = 0;
-  FILE* out = open_memstream(&buffer, &size);
+  FILE* out = std::tmpfile();
   StatusTable table(out, false);
   ModuleRecord record = FailedEeprom();
   table.OnModuleStarted(record);
   table.OnProgress(record, "eeprom: Writing 1 from 2", 1, 2);
   table.OnStepEnded(record);
   table.OnModuleFinished(record);
-  std::fclose(out);
-  EXPECT_EQ(std::string(buffer, size),
+  EXPECT_EQ(WrittenText(out),
             "1-1.4 (attempt 2) found at /dev/hidraw3\n"
             "1-1.4 (attempt 2) eeprom: failed (verify failed at x0020: \"A\"\n)\n"
             "1-1.4 (attempt 2) FAILED eeprom: verify failed at x0020\n");
-  free(buffer);
+  std::fclose(out);
 }
 
 }  // namespace

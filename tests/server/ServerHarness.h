@@ -13,6 +13,7 @@
 #include "server/ModuleLink.h"
 #include "server/ServerLoop.h"
 #include "support/ManualClock.h"
+#include "tests/server/TestClient.h"
 
 // The whole server as `serve --simulate` runs it, on a free port of 127.0.0.1, with its
 // event loop on a thread of its own. The virtual module is the test's to look at and to
@@ -41,33 +42,4 @@ class ServerHarness {
   std::unique_ptr<ServerLoop> loop;
   std::unique_ptr<ModuleLink> link;
   std::thread thread;
-};
-
-// A plain client over TCP: sends lines, reads lines with a timeout.
-class TestClient {
- public:
-  explicit TestClient(uint16_t port);
-  ~TestClient();
-  bool Connected() const { return fd >= 0; }
-  void Send(const std::string& bytes);
-  // The next line (without its newline), or "<timeout>" / "<closed>".
-  std::string Line(std::chrono::milliseconds timeout = std::chrono::seconds(20));
-  // The next line that answers a command: listen and ignore lines, which come whenever the
-  // rotation says, are passed over.
-  std::string Reply() {
-    for (;;) {
-      std::string line = Line();
-      if (line.rfind("listen ", 0) != 0 && line.rfind("ignore ", 0) != 0) return line;
-    }
-  }
-  // Sends a line and returns the answer.
-  std::string Ask(const std::string& line) {
-    Send(line + "\n");
-    return Reply();
-  }
-  void Close();
-
- private:
-  int fd = -1;
-  std::string buffer;
 };

@@ -22,7 +22,8 @@ RecordingRelay::RecordingRelay(uint16_t serverPort) : serverPort(serverPort) {
   listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address = Loopback(0);
   socklen_t length = sizeof address;
-  if (bind(listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(listenFd, 1) == 0 &&
+  if (bind(listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      listen(listenFd, 1) == 0 &&
       getsockname(listenFd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
     port = ntohs(address.sin_port);
   }
@@ -54,7 +55,8 @@ void RecordingRelay::Run() {
   if (client < 0) return;
   const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const sockaddr_in address = Loopback(serverPort);
-  if (connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) stop = true;
+  if (connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    stop = true;
   // Each side's bytes go to the other and into its record, until either side closes.
   struct Side {
     int from, to;
@@ -76,7 +78,8 @@ void RecordingRelay::Run() {
         sides[i].record->append(buffer, static_cast<size_t>(n));
       }
       for (ssize_t done = 0; done < n;) {
-        const ssize_t sent = send(sides[i].to, buffer + done, static_cast<size_t>(n - done), MSG_NOSIGNAL);
+        const ssize_t sent =
+            send(sides[i].to, buffer + done, static_cast<size_t>(n - done), MSG_NOSIGNAL);
         if (sent <= 0) {
           stop = true;
           break;

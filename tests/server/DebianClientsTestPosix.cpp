@@ -16,10 +16,13 @@
 
 namespace {
 
-#define REQUIRE_PROGRAM(name)                                                                               \
-  if (!ChildProcess::Available(name)) GTEST_SKIP() << name << " is not installed (scripts/setup installs it)"
+#define REQUIRE_PROGRAM(name)         \
+  if (!ChildProcess::Available(name)) \
+  GTEST_SKIP() << name << " is not installed (scripts/setup installs it)"
 
-std::string Row(const std::string& rows, int row) { return rows.substr(static_cast<size_t>(row) * 21, 20); }
+std::string Row(const std::string& rows, int row) {
+  return rows.substr(static_cast<size_t>(row) * 21, 20);
+}
 
 // Four rows of nothing but full blocks, custom characters and blanks, with blocks on
 // every row: a big-digit clock.
@@ -46,19 +49,24 @@ TEST(DebianClients, LcdprocShowsTitlesBarsAndTheBigClock) {
   REQUIRE_PROGRAM("lcdproc");
   TempDir dir;
   ServerHarness harness(8);  // a second per screen, so the rotation comes round quickly
-  ChildProcess lcdproc({"lcdproc", "-f", "-s", "127.0.0.1", "-p", std::to_string(harness.Port()), "C", "L", "K"},
-                       dir.File("lcdproc.log"));
+  ChildProcess lcdproc(
+      {"lcdproc", "-f", "-s", "127.0.0.1", "-p", std::to_string(harness.Port()), "C", "L", "K"},
+      dir.File("lcdproc.log"));
   ASSERT_TRUE(lcdproc.Started());
   bool cpuTitle = false, loadTitle = false, bars = false, clock = false;
-  ASSERT_TRUE(ServerHarness::WaitFor([&] {
-    const std::string rows = harness.Rows();
-    cpuTitle = cpuTitle || Row(rows, 0).find("CPU") != std::string::npos;
-    loadTitle = loadTitle || Row(rows, 0).find("LOAD") != std::string::npos;
-    bars = bars || HasBar(rows);
-    clock = clock || BigClock(rows);
-    return cpuTitle && loadTitle && bars && clock;
-  }, std::chrono::seconds(40))) << "cpu title " << cpuTitle << ", load title " << loadTitle << ", bars " << bars
-                               << ", big clock " << clock << "\n" << harness.Rows();
+  ASSERT_TRUE(ServerHarness::WaitFor(
+      [&] {
+        const std::string rows = harness.Rows();
+        cpuTitle = cpuTitle || Row(rows, 0).find("CPU") != std::string::npos;
+        loadTitle = loadTitle || Row(rows, 0).find("LOAD") != std::string::npos;
+        bars = bars || HasBar(rows);
+        clock = clock || BigClock(rows);
+        return cpuTitle && loadTitle && bars && clock;
+      },
+      std::chrono::seconds(40)))
+      << "cpu title " << cpuTitle << ", load title " << loadTitle << ", bars " << bars
+      << ", big clock " << clock << "\n"
+      << harness.Rows();
   EXPECT_TRUE(lcdproc.Running()) << "lcdproc gave up on the server";
 }
 
@@ -78,8 +86,9 @@ TEST(DebianClients, LcdprocBigClockBlinksItsColonsWithoutAComplaint) {
   RecordingRelay relay(harness.Port());
   // The clock alone, whatever screens the system's configuration turns on.
   std::string conf = "[lcdproc]\nReportToSyslog=false\n";
-  for (const char* screen : {"CPU", "SMP-CPU", "CPUGraph", "Load", "Memory", "ProcSize", "Disk", "Iface", "Battery",
-                             "TimeDate", "OldTime", "Uptime", "MiniClock", "About"}) {
+  for (const char* screen :
+       {"CPU", "SMP-CPU", "CPUGraph", "Load", "Memory", "ProcSize", "Disk", "Iface", "Battery",
+        "TimeDate", "OldTime", "Uptime", "MiniClock", "About"}) {
     conf += std::string("[") + screen + "]\nActive=false\n";
   }
   dir.Write("lcdproc.conf", conf);
@@ -89,7 +98,8 @@ TEST(DebianClients, LcdprocBigClockBlinksItsColonsWithoutAComplaint) {
   ASSERT_TRUE(lcdproc.Started());
   auto blanks = [](const std::vector<std::string>& sent) {
     return std::count_if(sent.begin(), sent.end(), [](const std::string& line) {
-      return line.rfind("widget_set K c", 0) == 0 && line.size() > 3 && line.compare(line.size() - 3, 3, " 11") == 0;
+      return line.rfind("widget_set K c", 0) == 0 && line.size() > 3 &&
+             line.compare(line.size() - 3, 3, " 11") == 0;
     });
   };
   auto answers = [](const std::vector<std::string>& said) {
@@ -105,8 +115,11 @@ TEST(DebianClients, LcdprocBigClockBlinksItsColonsWithoutAComplaint) {
       if (blanks(sent) >= 4) expected = static_cast<long>(sent.size());
     }
     return expected >= 0 && answers(Lines(relay.FromServer())) >= expected;
-  })) << "lcdproc sent:\n" << relay.FromClient() << "\nthe server said:\n" << relay.FromServer();
-  EXPECT_EQ(relay.FromServer().find("huh?"), std::string::npos) << relay.FromServer() << "\nto\n" << relay.FromClient();
+  })) << "lcdproc sent:\n"
+      << relay.FromClient() << "\nthe server said:\n"
+      << relay.FromServer();
+  EXPECT_EQ(relay.FromServer().find("huh?"), std::string::npos) << relay.FromServer() << "\nto\n"
+                                                                << relay.FromClient();
   EXPECT_TRUE(BigClock(harness.Rows())) << harness.Rows();
   EXPECT_TRUE(lcdproc.Running()) << "lcdproc gave up on the server";
 }
@@ -135,14 +148,16 @@ TEST(DebianClients, LcdexecMenuRunsTheChosenCommandOnAKeyPress) {
   // The server's menu lists lcdexec once it has added its items.
   ASSERT_TRUE(ServerHarness::WaitFor([&] {
     press(1);
-    return ServerHarness::WaitFor([&] { return harness.Rows().find("lcdexec") != std::string::npos; },
-                                  std::chrono::milliseconds(500));
+    return ServerHarness::WaitFor(
+        [&] { return harness.Rows().find("lcdexec") != std::string::npos; },
+        std::chrono::milliseconds(500));
   })) << harness.Rows();
   press(4);
   ASSERT_TRUE(shows(">Touch file")) << harness.Rows();
   press(4);
   EXPECT_TRUE(ServerHarness::WaitFor([&] { return std::filesystem::exists(marker); }))
-      << "lcdexec did not run the command\n" << harness.Rows();
+      << "lcdexec did not run the command\n"
+      << harness.Rows();
 }
 
 TEST(DebianClients, PerlClientLibraryShowsItsScreen) {
@@ -154,7 +169,8 @@ TEST(DebianClients, PerlClientLibraryShowsItsScreen) {
   ServerHarness harness;
   dir.Write("client.pl",
             "use IO::LCDproc;\n"
-            "my $client = IO::LCDproc::Client->new(name => 'perltest', host => '127.0.0.1', port => $ARGV[0]);\n"
+            "my $client = IO::LCDproc::Client->new(name => 'perltest', host => '127.0.0.1', port "
+            "=> $ARGV[0]);\n"
             "my $screen = IO::LCDproc::Screen->new(name => 'main');\n"
             "my $title = IO::LCDproc::Widget->new(name => 't', type => 'title');\n"
             "my $line = IO::LCDproc::Widget->new(name => 'l', xPos => 1, yPos => 2);\n"
@@ -166,11 +182,13 @@ TEST(DebianClients, PerlClientLibraryShowsItsScreen) {
             "$line->set(data => 'from IO::LCDproc');\n"
             "$client->flushAnswers();\n"
             "sleep 60;\n");
-  ChildProcess perl({"perl", dir.File("client.pl"), std::to_string(harness.Port())}, dir.File("perl.log"));
+  ChildProcess perl({"perl", dir.File("client.pl"), std::to_string(harness.Port())},
+                    dir.File("perl.log"));
   ASSERT_TRUE(perl.Started());
   EXPECT_TRUE(ServerHarness::WaitFor([&] {
     const std::string rows = harness.Rows();
-    return Row(rows, 0).find("Perl") != std::string::npos && Row(rows, 1).find("from IO::LCDproc") == 0;
+    return Row(rows, 0).find("Perl") != std::string::npos &&
+           Row(rows, 1).find("from IO::LCDproc") == 0;
   })) << harness.Rows();
 }
 

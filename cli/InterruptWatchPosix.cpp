@@ -1,0 +1,51 @@
+#include "cli/InterruptWatch.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+struct InterruptWatch::Platform {
+  sigset_t watched;
+  sigset_t previous;
+  std::atomic<bool> ending{false};
+  std::function<void()> onInterrupt;
+  std::thread watcher;
+};
+
+InterruptWatch::InterruptWatch(std::function<void()> onInterrupt, bool hangups)
+    : platform(std::make_unique<Platform>()) {
+  Platform& p = *platform;
+  p.onInterrupt = std::move(onInterrupt);
+  sigemptyset(&p.watched);
+  sigaddset(&p.watched, SIGINT);
+  sigaddset(&p.watched, SIGTERM);
+  if (hangups) sigaddset(&p.watched, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &p.watched, &p.previous);
+  p.watcher = std::thread([&p] {
+    for (;;) {
+      int signal = 0;
+      if (sigwait(&p.watched, &signal) != 0) continue;
+      if (p.ending.load(std::memory_order_acquire)) return;
+      p.onInterrupt();
+    }
+  });
+}
+
+InterruptWatch::~InterruptWatch() {
+  Platform& p = *platform;
+  p.ending.store(true, std::memory_order_release);
+  // The watcher is the only thread waiting for the signal: this one wakes it.
+  pthread_kill(p.watcher.native_handle(), SIGTERM);
+  p.watcher.join();
+  // A request that came after the watcher ended is still pending; taken here, it cannot end
+  // the process once the mask is restored.
+  const timespec now{0, 0};
+  while (sigtimedwait(&p.watched, nullptr, &now) > 0) {
+  }
+  pthread_sigmask(SIG_SETMASK, &p.previous, nullptr);
+}
+
+void InterruptWatch::RaiseForTest() { kill(getpid(), SIGINT); }

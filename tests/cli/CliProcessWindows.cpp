@@ -1,0 +1,114 @@
+#include "tests/cli/CliProcess.h"
+
+#include <windows.h>
+
+#include <filesystem>
+
+namespace {
+
+// A console of the test's own, shared with the programs it starts: the Ctrl-C event goes to
+// a console's programs, and the one the test may have been given cannot send it. The test
+// itself lets the event pass.
+BOOL WINAPI LetPass(DWORD event) { return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT; }
+
+void OwnConsole() {
+  static const bool made = [] {
+    FreeConsole();
+    const bool allocated = AllocConsole() != 0;
+    SetConsoleCtrlHandler(LetPass, TRUE);
+    return allocated;
+  }();
+  (void)made;
+}
+
+// One argument as the C library of the started program splits its command line.
+std::string Quoted(const std::string& argument) {
+  if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) return argument;
+  std::string quoted = "\"";
+  size_t backslashes = 0;
+  for (char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(2 * backslashes, '\\');
+  return quoted + "\"";
+}
+
+HANDLE OutputFile(const std::string& name) {
+  SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  // Shared for delete: a test renames the files while the program still writes them.
+  return CreateFileA(name.c_str(), GENERIC_WRITE,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherited,
+                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+struct CliProcess::Platform {
+  PROCESS_INFORMATION process{};
+};
+
+std::string CliProcess::Program() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  return (std::filesystem::path(path).parent_path() / "vorlix4x20-cli.exe").string();
+}
+
+CliProcess::CliProcess(const std::vector<std::string>& arguments, const std::string& outFile,
+                       const std::string& errFile)
+    : platform(std::make_unique<Platform>()) {
+  OwnConsole();
+  const std::string program = Program();
+  std::string commandLine = Quoted(program);
+  for (const std::string& argument : arguments) commandLine += " " + Quoted(argument);
+  const HANDLE out = OutputFile(outFile);
+  const HANDLE err = OutputFile(errFile);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  if (out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE ||
+      !CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                      nullptr, &startup, &platform->process)) {
+    platform->process = PROCESS_INFORMATION{};
+  }
+  if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+  if (err != INVALID_HANDLE_VALUE) CloseHandle(err);
+}
+
+CliProcess::~CliProcess() {
+  if (Started() && !ended) {
+    Terminate();
+    if (WaitForSingleObject(platform->process.hProcess, 20000) != WAIT_OBJECT_0) {
+      TerminateProcess(platform->process.hProcess, 1);
+    }
+    Wait();
+  }
+  if (platform->process.hProcess) CloseHandle(platform->process.hProcess);
+  if (platform->process.hThread) CloseHandle(platform->process.hThread);
+}
+
+bool CliProcess::Started() const { return platform->process.hProcess != nullptr; }
+
+void CliProcess::Interrupt() {
+  if (Started() && !ended) GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+}
+
+void CliProcess::Terminate() { Interrupt(); }
+
+int CliProcess::Wait() {
+  if (!Started() || ended) return status;
+  WaitForSingleObject(platform->process.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(platform->process.hProcess, &code);
+  status = static_cast<int>(code);
+  ended = true;
+  return status;
+}
