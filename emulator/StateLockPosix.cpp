@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <fstream>
 
+#include "support/ProcessId.h"
+
 std::string StateLock::OwnProcess() {
   std::ifstream in("/proc/self/cmdline", std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -14,7 +16,7 @@ std::string StateLock::OwnProcess() {
   for (char& c : text) {
     if (c == '\0') c = ' ';
   }
-  return std::to_string(::getpid()) + " " + text;
+  return std::to_string(ProcessId::Current()) + " " + text;
 }
 
 bool StateLock::OpenFile(const std::string& lockPath, int& error) {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "support/FileAccess.h"
+#include "support/ProcessId.h"
 #include "support/WindowsError.h"
 
 namespace {
@@ -23,7 +24,7 @@ std::string StateLock::OwnProcess() {
   std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
   if (size > 0) ::WideCharToMultiByte(CP_UTF8, 0, line, -1, text.data(), size, nullptr, nullptr);
   while (!text.empty() && (text.back() == '\0' || text.back() == ' ')) text.pop_back();
-  return std::to_string(::GetCurrentProcessId()) + " " + text;
+  return std::to_string(ProcessId::Current()) + " " + text;
 }
 
 bool StateLock::OpenFile(const std::string& lockPath, int& error) {

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "support/FileAccess.h"
+#include "support/ProcessId.h"
 
 SaveFile::~SaveFile() { Discard(); }
 
@@ -43,7 +44,7 @@ void SaveFile::Discard() {
   temporary.clear();
 }
 
-std::string SaveFile::TemporaryName(unsigned long processId) {
+std::string SaveFile::TemporaryName() {
   static std::atomic<unsigned> serial{0};
-  return target + ".part" + std::to_string(processId) + "-" + std::to_string(serial++);
+  return target + ".part" + std::to_string(ProcessId::Current()) + "-" + std::to_string(serial++);
 }

@@ -41,7 +41,7 @@ class SaveFile {
  private:
   void Fail(const char* verb, int error);
   // Beside the target, unique to this process and call.
-  std::string TemporaryName(unsigned long processId);
+  std::string TemporaryName();
   // The platform's part (SaveFilePosix.cpp, SaveFileWindows.cpp); on failure `why` is the
   // errno value of the cause. SyncToDisk: the open file's bytes reach the disk.
   bool SyncToDisk(int& why);

@@ -22,7 +22,7 @@ bool SaveFile::Open() {
     // Beside the target, so the rename stays on one file system; the mode is what a new
     // file gets (or the old file's), not a temporary file's private one.
     const mode_t mode = ::stat(target.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0666;
-    temporary = TemporaryName(static_cast<unsigned long>(::getpid()));
+    temporary = TemporaryName();
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) temporary.clear();
     // O_CREAT applies the umask; an existing file's mode is kept as it was.

@@ -27,7 +27,7 @@ bool SaveFile::Open() {
     if (!file) Fail("create", errno);
     return file != nullptr;
   }
-  temporary = TemporaryName(::GetCurrentProcessId());
+  temporary = TemporaryName();
   const std::wstring name = FileAccess::PathOf(temporary).wstring();
   HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "support/ManualClock.h"
+#include "support/ProcessId.h"
 #include "tests/common/TempDir.h"
-#include "tests/common/TestProcess.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ TEST(StateLockTest, ASecondHolderWaitsThenNamesTheFirst) {
   const Clock::Duration before = clock.Now();
   EXPECT_FALSE(second.Acquire("module.state", clock));
   EXPECT_GE(clock.Now() - before, StateLock::kWait) << "it waited its time";
-  const std::string self = "process " + std::to_string(CurrentProcessId()) + " (";
+  const std::string self = "process " + std::to_string(ProcessId::Current()) + " (";
   EXPECT_EQ(second.Problem().rfind(self, 0), 0u) << second.Problem();
   EXPECT_NE(second.Problem().find("tests_emulator"), std::string::npos) << second.Problem();
 

@@ -6,7 +6,7 @@
 # environment (scripts/windows, or the test's own in tests/CMakeLists.txt).
 # Usage: cli_examples.sh PROGRAM.exe SOURCE_DIR
 set -euo pipefail
-exe=$1
+exe=$(realpath "$1")
 source_dir=$2
 wine=${WINE:-wine}
 work=$(mktemp -d)
@@ -55,11 +55,15 @@ done <<<"$script"
 [ -s check.hex ] || fail "check.hex was not written"
 grep -q '"result":"ok"' provision.jsonl || fail "provision.jsonl has no successful module: $(cat provision.jsonl)"
 
-# No module: the real-hardware backend's enumeration finds none of ours.
+# No module: the HID class enumeration finds Wine's own HID devices and none of ours; the
+# trace shows each interface it looked at.
 for command in list info; do
   echo "+ $command (no module)"
   if output=$("$wine" "$exe" --trace 1 "$command" 2>&1); then fail "$command succeeded without a module"; fi
   output=${output//$'\r'/}
-  grep -q 'Device not found!' <<<"$output" || fail "$command said: $output"
+  echo "$output"
+  grep -q 'Device not found!' <<<"$output" || fail "$command did not say so"
+  grep -qE 'vendor [0-9a-f]{4} product [0-9a-f]{4}, .* reports [0-9]+ / [0-9]+' <<<"$output" ||
+    fail "$command traced no interface of the enumeration"
 done
 echo "cli_examples: all passed"

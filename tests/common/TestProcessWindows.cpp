@@ -1,5 +1,0 @@
-#include "tests/common/TestProcess.h"
-
-#include <windows.h>
-
-unsigned long CurrentProcessId() { return ::GetCurrentProcessId(); }
