@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/FileAccess.h"
 #include "support/SaveFile.h"
 
 namespace {
@@ -91,7 +92,7 @@ bool ModuleStateFile::Save(const ModuleFirmware& firmware, const std::string& pa
 }
 
 bool ModuleStateFile::Load(ModuleFirmware& firmware, const std::string& path) {
-  std::ifstream in(path);
+  std::ifstream in(FileAccess::PathOf(path));
   if (!in) return false;
   std::string magic;
   int version = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "support/Clock.h"
@@ -30,6 +31,19 @@ class StateLock {
  private:
   std::string HolderText() const;
 
-  int fd = -1;
+  // The platform's part (StateLockPosix.cpp, StateLockWindows.cpp).
+  enum class Attempt { Locked, Busy, Failed };
+  // False when the lock file cannot be opened or made; error says why.
+  bool OpenFile(const std::string& lockPath, int& error);
+  Attempt TryLock(int& error);
+  std::string ReadHolder() const;
+  void WriteHolder(const std::string& text);
+  // Closes the file, first emptying it when this process holds the lock.
+  void CloseFile(bool holder);
+  // "PID COMMAND LINE" of this process.
+  static std::string OwnProcess();
+
+  std::intptr_t file = -1;  // a descriptor on POSIX systems, a handle on Windows
+  bool held = false;
   std::string problem;
 };

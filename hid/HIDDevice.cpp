@@ -171,7 +171,7 @@ void HIDDevice::Run() {
     // can never be completed, and taking them as the start of this one would shift every
     // later report by as much.
     if (filled > 0 && count == reportLength) {
-      Trace(1, "RX: %zu bytes of an incomplete report dropped\n", filled);
+      Trace(1, "RX: %u bytes of an incomplete report dropped\n", static_cast<unsigned>(filled));
       filled = 0;
     }
     for (int i = 0; i < count; ++i) {

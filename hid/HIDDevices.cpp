@@ -48,7 +48,7 @@ void HIDDevices::Enumerate(int interfaceType, HList<HIDDescriptor>& results, con
     int error = 0;
     std::unique_ptr<HidConnection> probe = backend.Open(info.path, &error);
     if (!probe) {
-      Trace(1, "   CreateFile failed with error: %d\n", error);
+      HidBackend::TraceOpenFailure(error);
       if (error == EACCES || error == EPERM) {
         Trace(0, "   %s (vendor %04x product %04x) skipped: no permission to open it; the udev rule %s grants it\n",
               info.path.c_str(), info.vendorId, info.productId, kUdevRule);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hid/HidConnection.h"
+#include "support/Trace.h"
 
 // One HID interface as the platform enumerates it.
 struct HidInterfaceInfo {
@@ -25,8 +26,8 @@ struct HidInterfaceInfo {
   std::string portLocation;
 };
 
-// What the tool needs of a platform's HID access. Two implementations: hidapi (real
-// modules) and the virtual module.
+// What the tool needs of a platform's HID access. Implementations: hidapi (real modules on
+// Linux), the Windows HID class services (real modules on Windows) and the virtual module.
 class HidBackend {
  public:
   virtual ~HidBackend() = default;
@@ -35,4 +36,9 @@ class HidBackend {
   // Opens one interface for reading and writing. On failure returns null and sets *error
   // to an errno value (EACCES when permission is lacking).
   virtual std::unique_ptr<HidConnection> Open(const std::string& path, int* error) = 0;
+
+  // The trace of an interface that a search could not open and skips.
+  static void TraceOpenFailure(int error) {
+    Trace(1, "   CreateFile failed with error: %d\n", error);
+  }
 };

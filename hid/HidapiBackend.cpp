@@ -10,21 +10,12 @@
 #include <set>
 
 #include "hid/HidapiConnection.h"
+#include "hid/ModuleIdentity.h"
 #include "support/Trace.h"
-
-namespace {
-constexpr const char* kNotPresent = "- not present -";
-constexpr size_t kMaxStringUnits = 256;
-}  // namespace
 
 HidapiBackend::HidapiBackend(std::string sysfsRoot) : sysfsRoot(std::move(sysfsRoot)) { hid_init(); }
 
-std::string HidapiBackend::Narrow(const wchar_t* text) {
-  if (!text || !*text) return kNotPresent;
-  std::string narrow;
-  for (size_t i = 0; i < kMaxStringUnits && (text[i] & 0xFF) != 0; ++i) narrow += static_cast<char>(text[i] & 0xFF);
-  return narrow;
-}
+std::string HidapiBackend::Narrow(const wchar_t* text) { return ModuleIdentity::Narrow(text); }
 
 ReportLengths HidapiBackend::LengthsOf(const std::string& devicePath) const {
   std::string node = devicePath.substr(devicePath.find_last_of('/') + 1);

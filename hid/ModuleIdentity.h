@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct HidInterfaceInfo;
 
@@ -29,6 +31,19 @@ constexpr int MODULE_SMALL_OUTPUT_LENGTH = 2;
 // The test that tells the module's interfaces from everything else on the bus.
 class ModuleIdentity {
  public:
+  // What an interface shows for a string it does not have.
+  static constexpr const char *kNotPresent = "- not present -";
+  // A string of the platform's wide characters as the identity is compared: the low byte
+  // of each unit up to the first whose low byte is 0, at most maxUnits; kNotPresent for
+  // none.
+  template <typename Unit>
+  static std::string Narrow(const Unit *text, size_t maxUnits = 256) {
+    if (!text || !text[0]) return kNotPresent;
+    std::string narrow;
+    for (size_t i = 0; i < maxUnits && (text[i] & 0xFF) != 0; ++i)
+      narrow += static_cast<char>(text[i] & 0xFF);
+    return narrow;
+  }
   // Vendor, manufacturer, product id and the product string that goes with it;
   // the strings compare exactly.
   static bool IsModule(const HidInterfaceInfo &info, const char *manufacturer = MODULE_MANUFACTURER,

@@ -1,7 +1,5 @@
 #include "protocol/HEXFile.h"
 
-#include <sys/stat.h>
-
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -125,13 +123,12 @@ int HEXFile::Open() {
   recordsRead = lineCount = linesRead = 0;
   problem.clear();
   problemLine = 0;
-  file = std::fopen(fileName.c_str(), "rb");
-  if (!file) return Fail(kCannotOpen, FileAccess::Describe("open", fileName, errno));
-  // A directory opens, then reads as nothing: it would pass for an empty file.
-  if (struct stat info = {}; fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
-    Close();
+  // A directory opens on some systems, then reads as nothing: it would pass for an empty
+  // file.
+  if (FileAccess::IsDirectory(fileName))
     return Fail(kCannotOpen, FileAccess::Describe("open", fileName, EISDIR));
-  }
+  file = FileAccess::Open(fileName, "rb");
+  if (!file) return Fail(kCannotOpen, FileAccess::Describe("open", fileName, errno));
   buffer.resize(kBufferSize);
   for (;;) {
     Line result = ReadLine();

@@ -1,11 +1,10 @@
 #include "protocol/HexCompare.h"
 
-#include <sys/statvfs.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "support/FileAccess.h"
@@ -127,8 +126,11 @@ std::string WriteDumpFile(const std::string& path, const std::string& hexName, c
   SaveFile file(path);
   if (!file.Open()) return file.Problem();
   // A dump that cannot fit is refused before minutes of writing end in a full disk.
-  struct statvfs room = {};
-  if (fstatvfs(fileno(file.Stream()), &room) == 0 && uint64_t{room.f_bavail} * room.f_frsize < DumpSize(hexName, length)) {
+  std::error_code unknown;
+  const std::filesystem::path folder =
+      std::filesystem::absolute(FileAccess::PathOf(path), unknown).parent_path();
+  const std::filesystem::space_info room = std::filesystem::space(folder, unknown);
+  if (!unknown && room.available < DumpSize(hexName, length)) {
     return FileAccess::Describe("write", path, ENOSPC);
   }
   auto producer = std::make_unique<DumpProducer>(hexName, image, length);

@@ -40,6 +40,14 @@ class SaveFile {
 
  private:
   void Fail(const char* verb, int error);
+  // Beside the target, unique to this process and call.
+  std::string TemporaryName(unsigned long processId);
+  // The platform's part (SaveFilePosix.cpp, SaveFileWindows.cpp); on failure `why` is the
+  // errno value of the cause. SyncToDisk: the open file's bytes reach the disk.
+  bool SyncToDisk(int& why);
+  // Puts the temporary file in the target's place in one step.
+  bool Replace(int& why);
+  void RemoveTemporary();
 
   std::string target;
   std::string temporary;  // empty when writing the target directly

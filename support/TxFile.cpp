@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/FileAccess.h"
 #include "support/Trace.h"
 
 TxFile::TxFile(std::string name) : name(std::move(name)) {}
@@ -16,7 +17,7 @@ void TxFile::Close() {
 
 int TxFile::Open() {
   Close();
-  file = std::fopen(name.c_str(), "r");
+  file = FileAccess::Open(name, "r");
   // Diagnostics only: a missing "lcd.ini" is the normal case, not worth a word to the user.
   if (file) {
     Trace(0, "File %s opened\n", name.c_str());

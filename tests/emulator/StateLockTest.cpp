@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <string>
 
 #include "support/ManualClock.h"
 #include "tests/common/TempDir.h"
+#include "tests/common/TestProcess.h"
 
 namespace {
 
@@ -22,7 +21,7 @@ TEST(StateLockTest, ASecondHolderWaitsThenNamesTheFirst) {
   const Clock::Duration before = clock.Now();
   EXPECT_FALSE(second.Acquire("module.state", clock));
   EXPECT_GE(clock.Now() - before, StateLock::kWait) << "it waited its time";
-  const std::string self = "process " + std::to_string(getpid()) + " (";
+  const std::string self = "process " + std::to_string(CurrentProcessId()) + " (";
   EXPECT_EQ(second.Problem().rfind(self, 0), 0u) << second.Problem();
   EXPECT_NE(second.Problem().find("tests_emulator"), std::string::npos) << second.Problem();
 

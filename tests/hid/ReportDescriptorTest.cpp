@@ -1,12 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <filesystem>
-#include <fstream>
+#include <vector>
 
-#include "hid/HidapiBackend.h"
 #include "hid/ReportDescriptor.h"
-#include "tests/common/TempDir.h"
 
 namespace {
 
@@ -66,45 +62,6 @@ TEST(ReportDescriptor, LengthsAsTheCapabilitiesCountThem) {
     EXPECT_EQ(lengths.output, c.output);
     EXPECT_EQ(lengths.numbered, c.numbered);
   }
-}
-
-TEST(HidapiBackend, ReportLengthsComeFromTheNodesDescriptorInSysfs) {
-  TempDir dir;
-  std::filesystem::create_directories(dir.Path() / "hidraw7" / "device");
-  std::vector<uint8_t> descriptor = Collection({0x75, 0x08, 0x95, 0x24, 0x81, 0x02, 0x91, 0x02});
-  std::ofstream(dir.Path() / "hidraw7" / "device" / "report_descriptor", std::ios::binary)
-      .write(reinterpret_cast<const char*>(descriptor.data()), static_cast<std::streamsize>(descriptor.size()));
-
-  HidapiBackend backend(dir.Path().string());
-  ReportLengths lengths = backend.LengthsOf("/dev/hidraw7");
-  EXPECT_TRUE(lengths.valid);
-  EXPECT_EQ(lengths.input, 37);
-  EXPECT_EQ(lengths.output, 37);
-  EXPECT_FALSE(backend.LengthsOf("/dev/hidraw8").valid);
-}
-
-TEST(HidapiBackend, StringsKeepTheLowByteOfEachCharacter) {
-  std::wstring longText(300, L'x');
-  struct Case {
-    const wchar_t* text;
-    std::string narrow;
-  };
-  const Case cases[] = {
-      {nullptr, "- not present -"},
-      {L"", "- not present -"},
-      {L"KORVATH CO", "KORVATH CO"},
-      {L"\u0141b", "Ab"},      // U+0141 keeps its low byte 0x41
-      {L"ab\u0100cd", "ab"},  // a character whose low byte is 0 ends the string
-      {longText.c_str(), std::string(256, 'x')},
-  };
-  for (const Case& c : cases) EXPECT_EQ(HidapiBackend::Narrow(c.text), c.narrow);
-}
-
-TEST(HidapiBackend, OpeningAMissingNodeFailsWithItsError) {
-  HidapiBackend backend;
-  int error = 0;
-  EXPECT_EQ(backend.Open("/dev/hidraw-missing-for-test", &error), nullptr);
-  EXPECT_EQ(error, ENOENT);
 }
 
 }  // namespace

@@ -1,0 +1,5 @@
+#include "tests/common/TestProcess.h"
+
+#include <windows.h>
+
+unsigned long CurrentProcessId() { return ::GetCurrentProcessId(); }
