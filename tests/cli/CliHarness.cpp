@@ -22,6 +22,16 @@ std::string Slurp(const std::string& path) {
   return all.str();
 }
 
+// The program's words with "\n" line ends: on Windows its standard streams are text
+// streams, which end lines with "\r\n".
+std::string Words(const std::string& path) {
+  std::string text = Slurp(path);
+  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+    text.erase(at, 1);
+  }
+  return text;
+}
+
 }  // namespace
 
 CliRun RunCli(const std::vector<std::string>& arguments) {
@@ -39,8 +49,8 @@ CliRun FinishCli(CliProcess& process) {
   if (!process.Started()) throw std::runtime_error("cannot start " + CliProcess::Program());
   CliRun run;
   run.status = process.Wait();
-  run.out = Slurp(".cli-out");
-  run.err = Slurp(".cli-err");
+  run.out = Words(".cli-out");
+  run.err = Words(".cli-err");
   std::filesystem::remove(".cli-out");
   std::filesystem::remove(".cli-err");
   return run;

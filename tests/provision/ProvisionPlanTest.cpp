@@ -9,6 +9,11 @@
 // run before a module is touched.
 namespace {
 
+// A path as the system writes it: with backslashes on Windows.
+std::string Native(const char* path) {
+  return std::filesystem::path(path).make_preferred().string();
+}
+
 TEST(ProvisionPlanParse, ReadsKeysAndResolvesPathsFromThePlansFolder) {
   ProvisionPlan plan;
   std::string error;
@@ -16,17 +21,17 @@ TEST(ProvisionPlanParse, ReadsKeysAndResolvesPathsFromThePlansFolder) {
                          "eeprom = /abs/e.hex\nsplash = ../s.hex\n",
                          "/plans/line", &error))
       << error;
-  EXPECT_EQ(plan.Firmware(), "/plans/line/fw/a.hex");
+  EXPECT_EQ(plan.Firmware(), Native("/plans/line/fw/a.hex"));
   EXPECT_EQ(plan.FirmwareVersion(), (ProvisionPlan::Version{1, 3}));
-  EXPECT_EQ(plan.Eeprom(), "/abs/e.hex");
-  EXPECT_EQ(plan.Splash(), "/plans/s.hex");
+  EXPECT_EQ(plan.Eeprom(), Native("/abs/e.hex"));
+  EXPECT_EQ(plan.Splash(), Native("/plans/s.hex"));
 
   // A note after a value, as INI files allow; a ';' or '#' inside a word stays part of it.
   ASSERT_TRUE(plan.Parse("[provision]   ; the line's plan\nfirmware = fw/a#1.hex   ; release\n"
                          "firmware-version = 1.03\t# the version that file holds\nsplash = s;2.hex #\n",
                          "", &error))
       << error;
-  EXPECT_EQ(plan.Firmware(), "fw/a#1.hex");
+  EXPECT_EQ(plan.Firmware(), Native("fw/a#1.hex"));
   EXPECT_EQ(plan.FirmwareVersion(), (ProvisionPlan::Version{1, 3}));
   EXPECT_EQ(plan.Splash(), "s;2.hex");
 
