@@ -614,7 +614,9 @@ TEST_F(CliEndToEnd, TwoProgramsOnOneStateFileKeepBothChanges) {
   }
   std::filesystem::rename(".cli-out", ".serve-out");
   std::filesystem::rename(".cli-err", ".serve-err");
-  const auto writer = StartCli(Simulated({"eeprom", "write", "ee.hex"}));
+  // Apart: the server's stop must not reach it (on Windows a Ctrl-C reaches every program of
+  // the console).
+  const auto writer = StartCli(Simulated({"eeprom", "write", "ee.hex"}), true);
   // The writer waits for the lock; the server stops and saves, then the writer goes on.
   // (Stopped at once, the server would only make the test weaker, never flaky.)
   std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -39,8 +39,8 @@ CliRun RunCli(const std::vector<std::string>& arguments) {
   return FinishCli(process);
 }
 
-std::unique_ptr<CliProcess> StartCli(const std::vector<std::string>& arguments) {
-  auto process = std::make_unique<CliProcess>(arguments);
+std::unique_ptr<CliProcess> StartCli(const std::vector<std::string>& arguments, bool apart) {
+  auto process = std::make_unique<CliProcess>(arguments, ".cli-out", ".cli-err", apart);
   if (!process->Started()) throw std::runtime_error("cannot start " + CliProcess::Program());
   return process;
 }

@@ -23,7 +23,8 @@ std::string ProgramPath();
 // given arguments, standard output and error captured separately.
 CliRun RunCli(const std::vector<std::string>& arguments);
 // The same in two halves, for a test that acts while the program runs (a Ctrl-C, say).
-std::unique_ptr<CliProcess> StartCli(const std::vector<std::string>& arguments);
+// apart: see CliProcess.
+std::unique_ptr<CliProcess> StartCli(const std::vector<std::string>& arguments, bool apart = false);
 CliRun FinishCli(CliProcess& process);
 
 // Writes bytes from address on as an Intel HEX file, recordLength bytes per record.

@@ -9,9 +9,11 @@
 // while it runs. Waited for when it goes, after a Terminate if it still runs.
 class CliProcess {
  public:
+  // apart: on Windows, in a process group of its own, which the Ctrl-C that Interrupt and
+  // Terminate send to the test's other programs does not reach; it cannot be stopped then.
   explicit CliProcess(const std::vector<std::string>& arguments,
                       const std::string& outFile = ".cli-out",
-                      const std::string& errFile = ".cli-err");
+                      const std::string& errFile = ".cli-err", bool apart = false);
   ~CliProcess();
   CliProcess(const CliProcess&) = delete;
   CliProcess& operator=(const CliProcess&) = delete;

@@ -19,7 +19,7 @@ std::string CliProcess::Program() {
 }
 
 CliProcess::CliProcess(const std::vector<std::string>& arguments, const std::string& outFile,
-                       const std::string& errFile)
+                       const std::string& errFile, bool /*apart*/)
     : platform(std::make_unique<Platform>()) {
   const std::string program = Program();
   std::vector<char*> argv;

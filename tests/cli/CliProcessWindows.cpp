@@ -60,7 +60,7 @@ std::string CliProcess::Program() {
 }
 
 CliProcess::CliProcess(const std::vector<std::string>& arguments, const std::string& outFile,
-                       const std::string& errFile)
+                       const std::string& errFile, bool apart)
     : platform(std::make_unique<Platform>()) {
   OwnConsole();
   const std::string program = Program();
@@ -75,8 +75,9 @@ CliProcess::CliProcess(const std::vector<std::string>& arguments, const std::str
   startup.hStdOutput = out;
   startup.hStdError = err;
   if (out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE ||
-      !CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                      nullptr, &startup, &platform->process)) {
+      !CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                      apart ? CREATE_NEW_PROCESS_GROUP : 0, nullptr, nullptr, &startup,
+                      &platform->process)) {
     platform->process = PROCESS_INFORMATION{};
   }
   if (out != INVALID_HANDLE_VALUE) CloseHandle(out);

@@ -168,6 +168,10 @@ TEST(Examples, ShippedFilesAreWhatTheToolMakes) {
 // The README's command-line examples, run as written from a copy of examples/: the block
 // after the line "<!-- examples -->" up to the end of its code block.
 TEST(Examples, ReadmeExamplesRunAsWritten) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the README's commands as a Linux shell runs them; under Wine "
+                  "tests/windows/cli_examples.sh runs them as a Windows user would";
+#endif
   const std::string readme = Slurp(std::filesystem::path(VORLIX_SOURCE_DIR) / "README.md");
   const size_t marker = readme.find("<!-- examples -->");
   ASSERT_NE(marker, std::string::npos);
@@ -217,10 +221,14 @@ TEST(Examples, PlansShownToUsersReadAsWritten) {
     ProvisionPlan plan;
     std::string error;
     ASSERT_TRUE(plan.Parse(c.plan, "/plans", &error)) << error;
-    EXPECT_EQ(plan.Firmware(), "/plans/" + c.files[0]);
+    // As the system writes paths: with backslashes on Windows.
+    auto planned = [](const std::string& file) {
+      return ("/plans" / std::filesystem::path(file)).make_preferred().string();
+    };
+    EXPECT_EQ(plan.Firmware(), planned(c.files[0]));
     EXPECT_EQ(plan.FirmwareVersion(), (ProvisionPlan::Version{1, 3}));
-    EXPECT_EQ(plan.Eeprom(), "/plans/" + c.files[1]);
-    EXPECT_EQ(plan.Splash(), "/plans/" + c.files[2]);
+    EXPECT_EQ(plan.Eeprom(), planned(c.files[1]));
+    EXPECT_EQ(plan.Splash(), planned(c.files[2]));
   }
 }
 
