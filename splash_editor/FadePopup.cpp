@@ -40,6 +40,7 @@ FadePopup::FadePopup(QWidget* parent, const QString& title, int kind, int maximu
   right->addLayout(line);
   right->addLayout(grid);
   Arrange(kind, right);
+  ExplainScale(kind);
 }
 
 void FadePopup::DoDataExchange(DataExchange& dx) {
