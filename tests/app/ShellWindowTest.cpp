@@ -1,25 +1,27 @@
 #include <QAbstractButton>
 #include <QAction>
-#include <filesystem>
-#include <map>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QSettings>
 #include <cerrno>
+#include <filesystem>
+#include <map>
 
 #include <QListWidget>
 
 #include "app/CCardFlash.h"
 #include "app/CCardFont.h"
 #include "app/CCardLCD.h"
-#include "splash_editor/CCardSplash.h"
-#include "splash_editor/CLcdView.h"
-#include "splash_editor/CListImageCtrl.h"
-#include "splash_editor/CSplashDialog.h"
 #include "app/ConnectionPanel.h"
 #include "app/ModuleWatcher.h"
 #include "hid/HIDDevice.h"
 #include "protocol/HIDVorlix4x20.h"
 #include "protocol/ModeSwitchTiming.h"
+#include "splash_editor/CCardSplash.h"
+#include "splash_editor/CLcdView.h"
+#include "splash_editor/CListImageCtrl.h"
+#include "splash_editor/CSplashDialog.h"
+#include "splash_editor/LastFolderPrompter.h"
 #include "tests/app/ShellFixture.h"
 
 namespace {
@@ -387,6 +389,20 @@ TEST_F(ShellTest, MnemonicsAreUniqueOnEachPage) {
     }
     EXPECT_GT(withLetter, 0) << "page " << page;
   }
+}
+
+// The window's file dialogs (the flash page's read, the splash exports and imports) start
+// in the data folder, then where the user last chose a file.
+TEST_F(ShellTest, FileDialogsStartInTheDataFolderThenInTheLastOneChosen) {
+  QSettings().remove(LastFolderPrompter::kSettingsKey);
+  OpenWith(Mode::Normal);
+  const std::string data = window->WorkFolder();
+  prompter.files = {dir.File("read.hex")};
+  window->Prompts().SaveFile(CCardFlash::kHexFilter, "read.hex");
+  EXPECT_EQ(prompter.fileDialogs.back().second, data + "/read.hex");
+  window->Prompts().OpenFile(CCardFlash::kHexFilter, "*.hex");
+  EXPECT_EQ(prompter.fileDialogs.back().second, dir.Path().string() + "/*.hex");
+  QSettings().remove(LastFolderPrompter::kSettingsKey);
 }
 
 }  // namespace
