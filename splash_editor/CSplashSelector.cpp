@@ -5,6 +5,7 @@
 #include <array>
 
 #include "splash_editor/CListImageCtrl.h"
+#include "splash_editor/DialogButtons.h"
 
 namespace {
 
@@ -42,9 +43,8 @@ CSplashSelector::CSplashSelector(QWidget* parent) : QDialog(parent) {
   list->setMinimumSize(260, 11 * 36 + 30);
   connect(list, &CListImageCtrl::ListDoubleClicked, this, &CSplashSelector::accept);
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  connect(buttons, &QDialogButtonBox::accepted, this, &CSplashSelector::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &CSplashSelector::reject);
+  QDialogButtonBox* buttons =
+      DialogButtons::Make(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(list);
   layout->addWidget(buttons);
