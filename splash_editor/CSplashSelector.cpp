@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 
 #include "splash_editor/CListImageCtrl.h"
@@ -40,7 +41,9 @@ CSplashSelector::CSplashSelector(QWidget* parent) : QDialog(parent) {
   for (int row : {0, 7}) list->topLevelItem(row)->setToolTip(0, "Sets the backlight");
   list->setCurrentItem(nullptr);
   list->clearSelection();
-  list->setMinimumSize(260, 11 * 36 + 30);
+  // Wide enough for its title, which a window manager would otherwise cut short.
+  const int titleWidth = fontMetrics().horizontalAdvance(windowTitle()) + 160;
+  list->setMinimumSize(std::max(260, titleWidth), 11 * 36 + 30);
   connect(list, &CListImageCtrl::ListDoubleClicked, this, &CSplashSelector::accept);
 
   QDialogButtonBox* buttons =
