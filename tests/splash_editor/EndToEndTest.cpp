@@ -194,6 +194,23 @@ TEST_F(SplashEndToEndTest, AListTooLongForTheModuleIsNotExported) {
   }
 }
 
+// A file that cannot be written is said to be so, not reported as exported.
+TEST_F(SplashEndToEndTest, AnExportThatCannotBeWrittenSaysSo) {
+  Fill({MakeLed(1)});
+  for (QPushButton* button : {editor->exportHeaderButton, editor->exportHexButton}) {
+    const std::string target = dir.File("missing-folder/out");
+    host.prompter.messages.clear();
+    host.prompter.files = {target};
+    button->click();
+    ASSERT_EQ(host.prompter.messages.size(), 1u);
+    EXPECT_EQ(host.prompter.messages[0].rfind("ERROR: Could not export the splash!", 0), 0u)
+        << host.prompter.messages[0];
+    EXPECT_FALSE(editor->StatusLine()->text().contains("Exported"))
+        << editor->StatusLine()->text().toStdString();
+    EXPECT_FALSE(std::filesystem::exists(target));
+  }
+}
+
 }  // namespace
 
 // Without a module there is no budget to encode for: nothing is asked or written.
