@@ -2,7 +2,9 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QSettings>
+#include <QTabBar>
 #include <cerrno>
 #include <filesystem>
 #include <map>
@@ -403,6 +405,25 @@ TEST_F(ShellTest, FileDialogsStartInTheDataFolderThenInTheLastOneChosen) {
   window->Prompts().OpenFile(CCardFlash::kHexFilter, "*.hex");
   EXPECT_EQ(prompter.fileDialogs.back().second, dir.Path().string() + "/*.hex");
   QSettings().remove(LastFolderPrompter::kSettingsKey);
+}
+
+// The window starts with the keys on the LCD page's text, and a tab's letter takes them to
+// the page it opens; a tab bar the user put the focus on keeps it.
+TEST_F(ShellTest, TheKeysLandOnThePageShown) {
+  OpenWith(Mode::Normal);
+  window->show();
+  EXPECT_EQ(window->focusWidget(), static_cast<QWidget*>(Sheet().LcdCard()->TextBox()));
+  for (int page : {CBaseClassForCards::kFlashPage, CBaseClassForCards::kSplashPage,
+                   CBaseClassForCards::kFontPage, CBaseClassForCards::kLcdPage}) {
+    Sheet().setCurrentIndex(page);
+    QWidget* focus = window->focusWidget();
+    ASSERT_NE(focus, nullptr) << "page " << page;
+    EXPECT_TRUE(Sheet().widget(page)->isAncestorOf(focus))
+        << "page " << page << ": " << focus->metaObject()->className();
+  }
+  Sheet().tabBar()->setFocus();
+  Sheet().setCurrentIndex(CBaseClassForCards::kSplashPage);
+  EXPECT_EQ(window->focusWidget(), static_cast<QWidget*>(Sheet().tabBar()));
 }
 
 }  // namespace
