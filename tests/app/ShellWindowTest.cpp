@@ -389,6 +389,12 @@ TEST_F(ShellTest, MnemonicsAreUniqueOnEachPage) {
       take(button->text());
       if (!letter(button->text()).isNull()) ++withLetter;
     }
+    // A label's letter leads to its control.
+    for (QLabel* label : Sheet().widget(page)->findChildren<QLabel*>()) {
+      if (!label->isVisible() || letter(label->text()).isNull()) continue;
+      take(label->text());
+      EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+    }
     EXPECT_GT(withLetter, 0) << "page " << page;
   }
 }
