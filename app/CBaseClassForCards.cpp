@@ -1,5 +1,6 @@
 #include "app/CBaseClassForCards.h"
 
+#include <QShowEvent>
 #include <QTabBar>
 
 #include "app/CCardFlash.h"
@@ -37,6 +38,28 @@ CBaseClassForCards::~CBaseClassForCards() {
   flashCard = nullptr;
 }
 
+void CBaseClassForCards::showEvent(QShowEvent* event) {
+  QTabWidget::showEvent(event);
+  FocusIntoPage();
+}
+
+void CBaseClassForCards::FocusIntoPage() {
+  // Keys need a place to land: with no focus, or with it left on a hidden control, the window
+  // would otherwise start on the tab bar (or nowhere), and a tab's letter would leave the
+  // keys there instead of on the page it opens. The tab bar keeps a focus the user gave it.
+  QWidget* focus = window()->focusWidget();
+  if (focus && focus->isVisible()) return;
+  QWidget* page = currentWidget();
+  if (!page) return;
+  for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+    if ((w->focusPolicy() & Qt::TabFocus) && page->isAncestorOf(w) && w->isVisibleTo(page) &&
+        w->isEnabled()) {
+      w->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+}
+
 void CBaseClassForCards::SetMode(bool flasher) {
   // The page is changed while it is allowed, so the guard never objects to the program.
   if (flasher) {
@@ -66,6 +89,7 @@ void CBaseClassForCards::OnCurrentChanged(int index) {
   if (restoringPage) return;
   if (!IsPageDisabled(index)) {
     previousPage = index;
+    FocusIntoPage();
     return;
   }
   restoringPage = true;

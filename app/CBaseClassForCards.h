@@ -27,8 +27,13 @@ class CBaseClassForCards : public QTabWidget {
   CCardSplash* SplashCard() const { return splashCard; }
   CCardFlash* FlashCard() const { return flashCard; }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void OnCurrentChanged(int index);
+  // Puts the focus on the current page's first control when it has no visible place.
+  void FocusIntoPage();
   void SetPageDisabled(int index, bool disabled);
 
   CardHost& host;

@@ -55,7 +55,9 @@ CCardFont::CCardFont(CardHost& host, QWidget* parent) : QWidget(parent), host(ho
   connect(sendButton, &QPushButton::clicked, this, &CCardFont::SendGlyph);
 
   auto* side = new QVBoxLayout;
-  side->addWidget(new QLabel("Character:", this));
+  auto* characterLabel = new QLabel("C&haracter:", this);
+  characterLabel->setBuddy(characterList);
+  side->addWidget(characterLabel);
   side->addWidget(characterList);
   side->addSpacing(12);
   side->addWidget(sendButton);

@@ -18,14 +18,15 @@
 #include <QVBoxLayout>
 
 #include "protocol/DisplayReports.h"
-#include "protocol/LcdCharset.h"
 #include "protocol/HIDVorlix4x20.h"
+#include "protocol/LcdCharset.h"
 #include "protocol/Reports.h"
 #include "splash/SplashItem.h"
 #include "splash_editor/CLcdView.h"
 #include "splash_editor/CPopupCommand.h"
 #include "splash_editor/CardHost.h"
 #include "splash_editor/DialogRunner.h"
+#include "splash_editor/SliderPopup.h"
 #include "splash_editor/ThemeColors.h"
 #include "support/HArray.h"
 
@@ -49,24 +50,29 @@ QFont DisplayFont(const QFont& host) {
   return font;
 }
 
-// A vertical slider with position 0 at the top, in a frame with its picture above it and
-// its value below it. The value label is as wide as its longest text, so it never moves.
+// A vertical slider whose value is the strength it stands for, weakest at the bottom: the
+// filled part grows as the level grows, and the top is the strongest as on the module's own
+// scale. It sits in a frame with its picture above it and its value below it. The value
+// label is as wide as its longest text, so it never moves.
 QGroupBox* SliderFrame(QWidget* parent, const char* icon, const QString& widestValue, int maximum,
-                       QSlider*& slider, QLabel*& value) {
+                       const QString& tip, QSlider*& slider, QLabel*& value) {
   auto* frame = new QGroupBox(parent);
   auto* picture = new QLabel(frame);
   picture->setPixmap(QIcon(icon).pixmap(26, 25));
   picture->setAlignment(Qt::AlignHCenter);
   slider = new QSlider(Qt::Vertical, frame);
   slider->setRange(0, maximum);
+  slider->setValue(maximum);
   slider->setPageStep(std::max(1, maximum / 10));
-  slider->setInvertedAppearance(true);
-  slider->setInvertedControls(true);
   slider->setTickPosition(QSlider::NoTicks);
   slider->setMinimumHeight(170);
   value = new QLabel(frame);
   value->setAlignment(Qt::AlignCenter);
   value->setFixedWidth(value->fontMetrics().horizontalAdvance(widestValue) + 6);
+  for (QWidget* widget : {static_cast<QWidget*>(picture), static_cast<QWidget*>(slider),
+                          static_cast<QWidget*>(value)}) {
+    widget->setToolTip(tip);
+  }
   auto* layout = new QVBoxLayout(frame);
   layout->addWidget(picture, 0, Qt::AlignHCenter);
   layout->addWidget(slider, 1, Qt::AlignHCenter);
@@ -134,9 +140,11 @@ CCardLCD::CCardLCD(CardHost& host, QWidget* parent, int timerMs) : QWidget(paren
       "QProgressBar::chunk { border-radius: 9px; background: #ff3b2f; }");
 
   QGroupBox* contrastFrame =
-      SliderFrame(this, ":/icons/contrast.svg", QStringLiteral("Contrast 255"), kContrastMax, contrastSlider, contrastValue);
-  QGroupBox* backlightFrame = SliderFrame(this, ":/icons/backlight.svg", QStringLiteral("Backlight 20"), kBacklightMax,
-                                          backlightSlider, backlightValue);
+      SliderFrame(this, ":/icons/contrast.svg", QStringLiteral("Contrast 100 %"), kContrastMax,
+                  ContrastTip(), contrastSlider, contrastValue);
+  QGroupBox* backlightFrame =
+      SliderFrame(this, ":/icons/backlight.svg", QStringLiteral("Backlight 100 %"), kBacklightMax,
+                  BacklightTip(), backlightSlider, backlightValue);
   for (QSlider* slider : {contrastSlider, backlightSlider}) {
     connect(slider, &QSlider::valueChanged, this, [this, slider] { OnSliderValue(slider); });
     connect(slider, &QSlider::sliderReleased, this, [this, slider] { OnSliderValue(slider); });
@@ -208,10 +216,21 @@ void CCardLCD::SendLeds() {
   protocol->SetLeds(mask);
 }
 
-int CCardLCD::ContrastLevel() const { return contrastSlider->value(); }
+// The module's contrast byte runs the other way: 0 is the strongest.
+int CCardLCD::ContrastLevel() const { return kContrastMax - contrastSlider->value(); }
 
-// The top position is the full level.
-int CCardLCD::BacklightLevel() const { return kBacklightMax - backlightSlider->value(); }
+int CCardLCD::BacklightLevel() const { return backlightSlider->value(); }
+
+QString CCardLCD::ContrastTip() {
+  return QStringLiteral(
+      "Contrast in percent, as the splash editor shows it: up is stronger, 100 % is the "
+      "strongest (the module receives 0), 0 % the weakest (255)");
+}
+
+QString CCardLCD::BacklightTip() {
+  return QStringLiteral(
+      "Backlight in percent: up is brighter, 100 % is full (level 20), 0 % is off");
+}
 
 void CCardLCD::SendContrast() {
   HIDVorlix4x20* protocol = host.CommandProtocol();
@@ -228,8 +247,13 @@ void CCardLCD::SendBacklight() {
 }
 
 void CCardLCD::ShowSliderValues() {
-  contrastValue->setText(QStringLiteral("Contrast %1").arg(ContrastLevel()));
-  backlightValue->setText(QStringLiteral("Backlight %1").arg(BacklightLevel()));
+  // The same percentages as the splash editor's: one scale across the window.
+  contrastValue->setText(QStringLiteral("Contrast %1")
+                             .arg(QString::fromStdString(
+                                 SliderPopup::PercentText(contrastSlider->value(), kContrastMax))));
+  backlightValue->setText(QStringLiteral("Backlight %1")
+                              .arg(QString::fromStdString(SliderPopup::PercentText(
+                                  backlightSlider->value(), kBacklightMax))));
 }
 
 void CCardLCD::OnSliderValue(QSlider* slider) {

@@ -70,8 +70,12 @@ class CCardLCD : public QWidget {
   void ApplyKeys(int first, int second);
   void OnSliderValue(QSlider* slider);
   void ShowSliderValues();
+  // The bytes the sliders stand for, as the module takes them.
   int ContrastLevel() const;
   int BacklightLevel() const;
+  // Which way is stronger, on the sliders and their values.
+  static QString ContrastTip();
+  static QString BacklightTip();
 
   CardHost& host;
   std::string lastSentText;

@@ -10,22 +10,35 @@
 #include "app/CCardFlash.h"
 #include "support/Prompter.h"
 
+namespace {
+
+// A label whose mnemonic takes the focus to its box.
+QLabel* Buddy(const char* text, QWidget* box) {
+  auto* label = new QLabel(text, box->parentWidget());
+  label->setBuddy(box);
+  return label;
+}
+
+}  // namespace
+
 CCompareDlg::CCompareDlg(Prompter& prompts, QWidget* parent) : QDialog(parent), prompts(prompts) {
   setWindowTitle("Compare");
   fromEdit = new QLineEdit(this);
   toEdit = new QLineEdit(this);
-  dumpsCheck = new QCheckBox("Write dumpfiles (f1.txt,f2.txt)", this);
+  dumpsCheck = new QCheckBox("Write &dumpfiles (f1.txt,f2.txt)", this);
   file1Edit = new QLineEdit(this);
   browse1 = new QPushButton("...", this);
-  fromControllerCheck = new QCheckBox("From controller", this);
+  fromControllerCheck = new QCheckBox("From co&ntroller", this);
   file2Edit = new QLineEdit(this);
   browse2 = new QPushButton("...", this);
-  auto* ok = new QPushButton("OK", this);
-  auto* cancel = new QPushButton("Cancel", this);
+  auto* ok = new QPushButton("&OK", this);
+  auto* cancel = new QPushButton("&Cancel", this);
   ok->setDefault(true);
   for (QLineEdit* range : {fromEdit, toEdit}) range->setFixedWidth(110);
   for (QLineEdit* file : {file1Edit, file2Edit}) file->setMinimumWidth(290);
   for (QPushButton* browse : {browse1, browse2}) browse->setFixedWidth(30);
+  browse1->setToolTip("Choose file 1");
+  browse2->setToolTip("Choose file 2");
   // As the dialog starts, file 1 comes from the controller and cannot be browsed for.
   file1Edit->setEnabled(false);
   browse1->setEnabled(false);
@@ -37,20 +50,20 @@ CCompareDlg::CCompareDlg(Prompter& prompts, QWidget* parent) : QDialog(parent), 
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* range = new QHBoxLayout;
-  range->addWidget(new QLabel("From", this));
+  range->addWidget(Buddy("&From", fromEdit));
   range->addWidget(fromEdit);
-  range->addWidget(new QLabel("to", this));
+  range->addWidget(Buddy("&to", toEdit));
   range->addWidget(toEdit);
   range->addSpacing(16);
   range->addWidget(dumpsCheck);
   range->addStretch();
 
   auto* files = new QGridLayout;
-  files->addWidget(new QLabel("File 1:", this), 0, 0);
+  files->addWidget(Buddy("File &1:", file1Edit), 0, 0);
   files->addWidget(file1Edit, 0, 1);
   files->addWidget(browse1, 0, 2);
   files->addWidget(fromControllerCheck, 0, 3);
-  files->addWidget(new QLabel("File 2:", this), 1, 0);
+  files->addWidget(Buddy("File &2:", file2Edit), 1, 0);
   files->addWidget(file2Edit, 1, 1);
   files->addWidget(browse2, 1, 2);
 

@@ -6,6 +6,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "splash_editor/DialogButtons.h"
+
 CCompareResult::CCompareResult(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Results");
   textBox = new QPlainTextEdit(this);
@@ -15,8 +17,7 @@ CCompareResult::CCompareResult(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(textBox);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-  connect(buttons, &QDialogButtonBox::rejected, this, &CCompareResult::reject);
+  QDialogButtonBox* buttons = DialogButtons::Make(this, QDialogButtonBox::Close);
   layout->addWidget(buttons);
   resize(300, 420);
 }

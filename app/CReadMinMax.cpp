@@ -6,19 +6,24 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "splash_editor/DialogButtons.h"
+
 CReadMinMax::CReadMinMax(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Read ...");
   fromEdit = new QLineEdit(this);
   toEdit = new QLineEdit(this);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Vertical, this);
+  QDialogButtonBox* buttons =
+      DialogButtons::Make(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Vertical);
   buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
   auto* grid = new QGridLayout(this);
-  grid->addWidget(new QLabel("From:", this), 0, 0);
+  auto* from = new QLabel("&From:", this);
+  from->setBuddy(fromEdit);
+  auto* to = new QLabel("&To:", this);
+  to->setBuddy(toEdit);
+  grid->addWidget(from, 0, 0);
   grid->addWidget(fromEdit, 0, 1);
-  grid->addWidget(new QLabel("To:", this), 1, 0);
+  grid->addWidget(to, 1, 0);
   grid->addWidget(toEdit, 1, 1);
   grid->addWidget(buttons, 0, 2, 2, 1);
   grid->setColumnMinimumWidth(1, 140);

@@ -201,6 +201,9 @@ int CVorlix4x20App::Run(int& argc, char** argv) {
   QApplication application(argc, argv);
   // Message boxes carry the program's name; window titles stay exactly as set.
   QApplication::setApplicationName(QStringLiteral("Vorlix4x20"));
+  // Remembered settings (the file dialogs' last folder) go to ~/.config/vorlix4x20/, beside
+  // the data folder's name; without an organisation Qt files them under a made-up one.
+  QApplication::setOrganizationName(QStringLiteral("vorlix4x20"));
   Options options = ParseArguments(QApplication::arguments());
   if (!options.error.isEmpty()) return UsageError(options.error);
   SetTraceLevel(options.traceLevel);

@@ -46,14 +46,15 @@ constexpr int kCloseRetryMs = 200;
 
 }  // namespace
 
-CVorlix4x20Dlg::CVorlix4x20Dlg(HidBackend& backend, Clock& clock, Prompter& prompter, DialogRunner& dialogs,
-                               QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                          Qt::WindowCloseButtonHint),
+CVorlix4x20Dlg::CVorlix4x20Dlg(HidBackend& backend, Clock& clock, Prompter& prompter,
+                               DialogRunner& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       clock(clock),
       liveClock(clock),
       prompter(prompter),
+      filePrompts(prompter, [this] { return WorkFolder(); }),
       dialogs(dialogs),
       windowIcon(QStringLiteral(":/icons/app.svg")),
       tapBackend(backend),

@@ -15,6 +15,7 @@
 #include "protocol/ModeSwitchTiming.h"
 #include "session/ModuleSession.h"
 #include "splash_editor/CardHost.h"
+#include "splash_editor/LastFolderPrompter.h"
 
 class CBaseClassForCards;
 class QAction;
@@ -61,7 +62,8 @@ class CVorlix4x20Dlg : public QWidget, public CardHost, public HIDGraphics {
 
   // CardHost
   HIDVorlix4x20* CommandProtocol() const override { return session.Protocol(); }
-  Prompter& Prompts() override { return prompter; }
+  // File dialogs start where the user last chose a file, or in the data folder.
+  Prompter& Prompts() override { return filePrompts; }
   DialogRunner& Dialogs() override { return dialogs; }
   QFont TextFont() const override { return textFont; }
   // $XDG_DATA_HOME/vorlix4x20: the user's data folder, not wherever the program started.
@@ -110,6 +112,7 @@ class CVorlix4x20Dlg : public QWidget, public CardHost, public HIDGraphics {
   Clock& clock;
   ResponsiveClock liveClock;  // the protocol objects' and the mode switch's waits
   Prompter& prompter;
+  LastFolderPrompter filePrompts;
   DialogRunner& dialogs;
   QIcon windowIcon;
   CBaseClassForCards* cardSheet = nullptr;  // owned; deleted after the device objects

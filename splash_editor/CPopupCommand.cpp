@@ -15,10 +15,11 @@ namespace {
 constexpr int ClearWait = 10000;
 constexpr int InstructionWait = 100;
 
+// With a mnemonic each, none of them O or C (OK and Cancel).
 const char* const Labels[CPopupCommand::BoxCount] = {
-    "Clear display",    "Return home",        "Display ON",        "Display OFF",
-    "Cursor ON",        "Cursor OFF",         "Blink cursor ON",   "Blink cursor OFF",
-    "Screen shift left", "Screen shift right", "Cursor shift left", "Cursor shift right"};
+    "Clear &display",     "&Return home",        "D&isplay ON",        "Display O&FF",
+    "C&ursor ON",         "Cur&sor OFF",         "&Blink cursor ON",   "B&link cursor OFF",
+    "Scr&een shift left", "Screen s&hift right", "Cursor shif&t left", "Cursor shift ri&ght"};
 
 // Pairs start at even boxes from DisplayOn on; the partner of box b is b ^ 1.
 bool InPair(int box) { return box >= CPopupCommand::DisplayOn; }

@@ -12,7 +12,7 @@
 
 CPopupDelay::CPopupDelay(QWidget* parent) : PopupDialog(parent, "Delay") {
   delayBox = DigitsBox::Make(this, 64);
-  foreverButton = new QPushButton("Forever", this);
+  foreverButton = new QPushButton("&Forever", this);
   foreverButton->setAutoDefault(false);
   // Shows 65535 without reading the box first: whatever was typed is replaced.
   connect(foreverButton, &QPushButton::clicked, this, [this] {
@@ -27,7 +27,7 @@ CPopupDelay::CPopupDelay(QWidget* parent) : PopupDialog(parent, "Delay") {
   line->addWidget(foreverButton);
   line->addStretch();
   auto* right = new QVBoxLayout;
-  right->addWidget(new QLabel("Delay (in 100 ms steps)", this));
+  right->addWidget(Buddy("&Delay (in 100 ms steps)", delayBox));
   right->addLayout(line);
   Arrange(Timer, right);
 }

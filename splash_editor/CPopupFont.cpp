@@ -29,7 +29,7 @@ CPopupFont::CPopupFont(QWidget* parent) : PopupDialog(parent, "Font") {
   }
 
   auto* chooser = new QHBoxLayout;
-  chooser->addWidget(new QLabel("Char:", this));
+  chooser->addWidget(Buddy("C&har:", characterList));
   chooser->addWidget(characterList);
   chooser->addStretch();
   auto* left = new QVBoxLayout;

@@ -21,10 +21,10 @@ CPopupLedAutoscroll::CPopupLedAutoscroll(QWidget* parent)
   stepsBox = DigitsBox::Make(this, 48);
 
   auto* grid = new QGridLayout;
-  grid->addWidget(new QLabel("Delay:", this), 0, 0);
+  grid->addWidget(Buddy("&Delay:", delayBox), 0, 0);
   grid->addWidget(delayBox, 0, 1);
   grid->addWidget(new QLabel("x 100 ms", this), 0, 2);
-  grid->addWidget(new QLabel("Steps:", this), 1, 0);
+  grid->addWidget(Buddy("&Steps:", stepsBox), 1, 0);
   grid->addWidget(stepsBox, 1, 1);
   grid->setColumnStretch(3, 1);
 

@@ -14,7 +14,7 @@ CPopupRepeat::CPopupRepeat(QWidget* parent) : PopupDialog(parent, "Repeat block"
   auto* line = new QHBoxLayout;
   line->addWidget(Picture(CycleStart, this));
   line->addSpacing(8);
-  line->addWidget(new QLabel("Repeat block ", this));
+  line->addWidget(Buddy("&Repeat block ", countBox));
   line->addWidget(countBox);
   line->addWidget(new QLabel("times", this));
   line->addSpacing(8);

@@ -18,10 +18,10 @@ CPopupText::CPopupText(QWidget* parent) : PopupDialog(parent, "Text") {
   auto* position = new QHBoxLayout;
   position->addWidget(Picture(Text, this));
   position->addSpacing(8);
-  position->addWidget(new QLabel("Row:", this));
+  position->addWidget(Buddy("&Row:", rowBox));
   position->addWidget(rowBox);
   position->addSpacing(8);
-  position->addWidget(new QLabel("Column:", this));
+  position->addWidget(Buddy("Co&lumn:", columnBox));
   position->addWidget(columnBox);
   position->addStretch();
 

@@ -18,12 +18,12 @@ CPopupTextAutoscroll::CPopupTextAutoscroll(QWidget* parent) : ScrollPopup(parent
   textBox->setMinimumWidth(220);
 
   auto* grid = new QGridLayout;
-  grid->addWidget(new QLabel("Times:", this), 0, 0);
+  grid->addWidget(Buddy("T&imes:", timesBox), 0, 0);
   grid->addWidget(timesBox, 0, 1);
-  grid->addWidget(new QLabel("Delay:", this), 1, 0);
+  grid->addWidget(Buddy("&Delay:", delayBox), 1, 0);
   grid->addWidget(delayBox, 1, 1);
   grid->addWidget(new QLabel("x 100 ms", this), 1, 2);
-  grid->addWidget(new QLabel("Row:", this), 2, 0);
+  grid->addWidget(Buddy("&Row:", rowBox), 2, 0);
   grid->addWidget(rowBox, 2, 1);
   grid->setColumnStretch(3, 1);
 

@@ -7,7 +7,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 #include "protocol/HIDVorlix4x20.h"
+#include "protocol/HexImage.h"
 #include "splash/ProtocolSplashMemory.h"
 #include "splash/SplashBlocks.h"
 #include "splash/SplashEncoder.h"
@@ -16,9 +19,11 @@
 #include "splash_editor/CListImageCtrl.h"
 #include "splash_editor/CSplashPreview.h"
 #include "splash_editor/CardHost.h"
+#include "splash_editor/FolderText.h"
 #include "splash_editor/ItemEditor.h"
 #include "splash_editor/KeyBindings.h"
 #include "splash_editor/SplashListRows.h"
+#include "support/Prompter.h"
 
 namespace {
 
@@ -58,6 +63,14 @@ void CSplashDialog::BuildControls() {
   previewButton = button("Pre&view", &CSplashDialog::OnPreview);
   cleanButton = button("&Clean splash list", &CSplashDialog::OnCleanList);
   importButton = button("&Import *.hex", &CSplashDialog::OnImportHex);
+  exportHeaderButton = button("Export &header ...", &CSplashDialog::OnExportHeader);
+  exportHexButton = button("E&xport *.hex ...", &CSplashDialog::OnExportHex);
+  exportHeaderButton->setToolTip(
+      QStringLiteral("Saves the list as a C header (%1) for a firmware build, "
+                     "where you choose")
+          .arg(QLatin1String(SplashExport::kDefaultFileName)));
+  exportHexButton->setToolTip(
+      "Saves the list as the splash HEX image an upload sends, where you choose");
   appendButton = button("&Append", &CSplashDialog::OnAppend);
   deleteButton = button("&Delete", &CSplashDialog::OnDelete);
   insertAfterButton = button("Insert afte&r ...", &CSplashDialog::OnInsertAfter);
@@ -77,6 +90,10 @@ void CSplashDialog::BuildControls() {
   // Room for two lines whatever it holds (the longest results wrap): emptied, or filled
   // with a long error, it must not move the buttons below it.
   statusLine->setFixedHeight(statusLine->sizeHint().height() + statusLine->fontMetrics().lineSpacing());
+  workFolderLine = new QLabel(this);
+  workFolderLine->setForegroundRole(QPalette::PlaceholderText);
+  workFolderLine->setWordWrap(true);
+  workFolderLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
   progressBar = new QProgressBar(this);
   progressBar->setRange(0, 100);
   progressBar->setValue(0);
@@ -89,6 +106,7 @@ void CSplashDialog::BuildControls() {
   auto [transfer, transferLayout] = group("Upload/Download");
   transferLayout->addWidget(downloadButton);
   transferLayout->addWidget(statusLine);
+  transferLayout->addWidget(workFolderLine);
   transferLayout->addWidget(progressBar);
   transferLayout->addWidget(uploadButton);
 
@@ -100,6 +118,10 @@ void CSplashDialog::BuildControls() {
   pair->addWidget(cleanButton);
   pair->addWidget(importButton);
   contentLayout->addLayout(pair);
+  auto* exports = new QHBoxLayout;
+  exports->addWidget(exportHeaderButton);
+  exports->addWidget(exportHexButton);
+  contentLayout->addLayout(exports);
 
   auto [actions, actionsLayout] = group("Actions on selected item(s)");
   actionsLayout->addWidget(appendButton);
@@ -131,6 +153,21 @@ void CSplashDialog::BuildControls() {
   auto* layout = new QHBoxLayout(this);
   layout->addWidget(list, 1);
   layout->addWidget(side);
+  ShowWorkFolder();
+}
+
+void CSplashDialog::ShowWorkFolder() {
+  const std::string folder = host.WorkFolder();
+  const QString shown =
+      folder.empty() ? QStringLiteral("the current folder") : FolderText::Short(folder);
+  workFolderLine->setText(QStringLiteral("Saved in %1").arg(shown));
+  const QString tip =
+      QStringLiteral("Working files (%1, %2, %3) are kept in %4")
+          .arg(QLatin1String(SplashTransfer::kWriteFile), QLatin1String(SplashTransfer::kReadFile),
+               QLatin1String(SplashExport::kDefaultFileName),
+               folder.empty() ? shown : QString::fromStdString(folder));
+  workFolderLine->setToolTip(tip);
+  statusLine->setToolTip(tip);
 }
 
 bool CSplashDialog::EditItem(SplashItem& record, int placementMode) {
@@ -194,13 +231,10 @@ ProtocolSplashMemory CSplashDialog::ModuleMemory() {
 }
 
 SplashTransfer CSplashDialog::Transfer(SplashMemory& memory) {
-  // The working files go where the host keeps them, and the status line's tip says where.
+  // The working files go where the host keeps them, and the line below the status says where.
   const std::string folder = host.WorkFolder();
   encoder->SetFileNames(SplashEncoder::kInitFileName, host.WorkFile(SplashExport::kDefaultFileName));
-  statusLine->setToolTip(QStringLiteral("Working files (%1, %2, %3) are kept in %4")
-                             .arg(QLatin1String(SplashTransfer::kWriteFile), QLatin1String(SplashTransfer::kReadFile),
-                                  QLatin1String(SplashExport::kDefaultFileName),
-                                  folder.empty() ? QStringLiteral("the current folder") : QString::fromStdString(folder)));
+  ShowWorkFolder();
   SplashTransfer transfer(*rows, *this, host.Prompts(), memory, *encoder);
   transfer.SetWorkFolder(folder);
   return transfer;
@@ -219,6 +253,55 @@ void CSplashDialog::OnDownload() {
 void CSplashDialog::OnImportHex() {
   ProtocolSplashMemory memory = ModuleMemory();
   Transfer(memory).ImportSplashHex();
+}
+
+void CSplashDialog::OnExportHeader() { Export(true); }
+
+void CSplashDialog::OnExportHex() { Export(false); }
+
+void CSplashDialog::Export(bool header) {
+  Prompter& prompts = host.Prompts();
+  const uint16_t maxSize = ModuleMemory().MaxStxSize();
+  if (maxSize == 0) {
+    prompts.Message("Connect the module first: an export holds what fits in its splash memory.");
+    return;
+  }
+  const std::optional<std::string> path =
+      header ? prompts.SaveFile("C header files (*.h)|*.h|", SplashExport::kDefaultFileName)
+             : prompts.SaveFile("Hex files (*.hex)|*.hex|", "splash.hex");
+  if (!path) return;
+  // An encoder of its own: the upload's working header stays as the last upload left it.
+  SplashEncoder exporter;
+  exporter.SetFileNames(SplashEncoder::kInitFileName, *path);
+  const int32_t budget = SplashBudget(maxSize);
+  // Checked before anything is written: an export that does not fit would not be what the
+  // module plays.
+  SplashImage image = exporter.EncodeSplash(*rows, budget, false);
+  char usage[64];
+  std::snprintf(usage, sizeof usage, "Splash uses %d from %d bytes", image.placed, budget);
+  if (!image.fits) {
+    prompts.Message("Splash data too long!");
+    SetStatusText(std::string("ERROR: ") + usage +
+                  "\nNothing was exported: the list does not fit the module.");
+    return;
+  }
+  std::string problem;
+  if (header) {
+    image = exporter.EncodeSplash(*rows, budget, true);
+    problem = exporter.Export().Problem();
+  } else {
+    SplashEncoder::WriteHeader(image);
+    // In records of 32 bytes, as the upload writes its image.
+    if (!WriteHexImage(32, *path, image.buffer.data(), static_cast<uint32_t>(image.placed)))
+      problem = "cannot write " + *path;
+  }
+  if (!problem.empty()) {
+    const std::string text = "ERROR: Could not export the splash!\n" + problem;
+    prompts.Message(text);
+    SetStatusText(text);
+    return;
+  }
+  SetStatusText(std::string(usage) + "\nExported to " + FolderText::Short(*path).toStdString());
 }
 
 void CSplashDialog::OnStartSplash() {

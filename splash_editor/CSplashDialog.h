@@ -28,6 +28,8 @@ class CSplashDialog : public QWidget, public SplashStatusLine {
   ~CSplashDialog() override;
 
   QLabel* StatusLine() const { return statusLine; }
+  // Says where the working files are kept.
+  QLabel* WorkFolderLine() const { return workFolderLine; }
   QProgressBar* ProgressBar() const { return progressBar; }
   CListImageCtrl* List() const { return list; }
   SplashListRows& Rows() const { return *rows; }
@@ -52,6 +54,10 @@ class CSplashDialog : public QWidget, public SplashStatusLine {
   void OnDownload();
   void OnImportHex();
   void OnStartSplash();
+  // Save the list, encoded as an upload would send it, as a C header or a HEX image where
+  // the user chooses.
+  void OnExportHeader();
+  void OnExportHex();
   // Opens the preview window (one at a time), playing the list as it is now.
   void OnPreview();
 
@@ -62,6 +68,8 @@ class CSplashDialog : public QWidget, public SplashStatusLine {
   QPushButton* previewButton = nullptr;
   QPushButton* cleanButton = nullptr;
   QPushButton* importButton = nullptr;
+  QPushButton* exportHeaderButton = nullptr;
+  QPushButton* exportHexButton = nullptr;
   QPushButton* appendButton = nullptr;
   QPushButton* deleteButton = nullptr;
   QPushButton* insertAfterButton = nullptr;
@@ -77,10 +85,13 @@ class CSplashDialog : public QWidget, public SplashStatusLine {
   ProtocolSplashMemory ModuleMemory();
   void BuildControls();
   void InsertNew(int placementMode, int index);
+  void Export(bool header);
+  void ShowWorkFolder();
 
   CardHost& host;
   CListImageCtrl* list = nullptr;
   QLabel* statusLine = nullptr;
+  QLabel* workFolderLine = nullptr;
   QProgressBar* progressBar = nullptr;
   std::unique_ptr<SplashListRows> rows;
   std::unique_ptr<ItemEditor> editor;

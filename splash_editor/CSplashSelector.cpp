@@ -2,9 +2,11 @@
 
 #include <QDialogButtonBox>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 
 #include "splash_editor/CListImageCtrl.h"
+#include "splash_editor/DialogButtons.h"
 
 namespace {
 
@@ -39,12 +41,13 @@ CSplashSelector::CSplashSelector(QWidget* parent) : QDialog(parent) {
   for (int row : {0, 7}) list->topLevelItem(row)->setToolTip(0, "Sets the backlight");
   list->setCurrentItem(nullptr);
   list->clearSelection();
-  list->setMinimumSize(260, 11 * 36 + 30);
+  // Wide enough for its title, which a window manager would otherwise cut short.
+  const int titleWidth = fontMetrics().horizontalAdvance(windowTitle()) + 160;
+  list->setMinimumSize(std::max(260, titleWidth), 11 * 36 + 30);
   connect(list, &CListImageCtrl::ListDoubleClicked, this, &CSplashSelector::accept);
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  connect(buttons, &QDialogButtonBox::accepted, this, &CSplashSelector::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &CSplashSelector::reject);
+  QDialogButtonBox* buttons =
+      DialogButtons::Make(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(list);
   layout->addWidget(buttons);

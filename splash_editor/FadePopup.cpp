@@ -15,9 +15,9 @@ FadePopup::FadePopup(QWidget* parent, const QString& title, int kind, int maximu
   stepsBox = DigitsBox::Make(this, 48);
   delayBox = DigitsBox::Make(this, 64);
   auto* line = new QHBoxLayout;
-  line->addWidget(new QLabel("In", this));
+  line->addWidget(Buddy("&In", stepsBox));
   line->addWidget(stepsBox);
-  line->addWidget(new QLabel("steps ; Delay ", this));
+  line->addWidget(Buddy("steps ; &Delay ", delayBox));
   line->addWidget(delayBox);
   line->addWidget(new QLabel("x 100 ms", this));
   line->addStretch();
@@ -29,10 +29,10 @@ FadePopup::FadePopup(QWidget* parent, const QString& title, int kind, int maximu
   toSlider = to.slider;
   toPercentBox = to.percentBox;
   auto* grid = new QGridLayout;
-  grid->addWidget(new QLabel("From:", this), 0, 0);
+  grid->addWidget(Buddy("&From:", fromSlider), 0, 0);
   grid->addWidget(fromSlider, 0, 1);
   grid->addWidget(fromPercentBox, 0, 2);
-  grid->addWidget(new QLabel("To:", this), 1, 0);
+  grid->addWidget(Buddy("&To:", toSlider), 1, 0);
   grid->addWidget(toSlider, 1, 1);
   grid->addWidget(toPercentBox, 1, 2);
 
@@ -40,6 +40,7 @@ FadePopup::FadePopup(QWidget* parent, const QString& title, int kind, int maximu
   right->addLayout(line);
   right->addLayout(grid);
   Arrange(kind, right);
+  ExplainScale(kind);
 }
 
 void FadePopup::DoDataExchange(DataExchange& dx) {

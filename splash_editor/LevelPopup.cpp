@@ -19,4 +19,5 @@ LevelPopup::LevelPopup(QWidget* parent, const QString& title, int kind, int maxi
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(row);
   layout->addWidget(MakeButtons());
+  ExplainScale(kind);
 }

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "splash_editor/DialogButtons.h"
 #include "splash_editor/KindIcons.h"
 #include "splash_editor/QtPrompter.h"
 
@@ -62,10 +63,7 @@ QLabel* PopupDialog::Picture(int kind, QWidget* parent) {
 }
 
 QDialogButtonBox* PopupDialog::MakeButtons() {
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  connect(buttons, &QDialogButtonBox::accepted, this, &PopupDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &PopupDialog::reject);
-  return buttons;
+  return DialogButtons::Make(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
 }
 
 void PopupDialog::Arrange(int kind, QLayout* content, QWidget* below) {
@@ -78,8 +76,14 @@ void PopupDialog::Arrange(int kind, QLayout* content, QWidget* below) {
   layout->addWidget(MakeButtons());
 }
 
+QLabel* PopupDialog::Buddy(const char* text, QWidget* box) {
+  auto* label = new QLabel(text, this);
+  label->setBuddy(box);
+  return label;
+}
+
 QWidget* PopupDialog::TextGroup(QLineEdit* box) {
-  auto* group = new QGroupBox("Text (max 20 char)", this);
+  auto* group = new QGroupBox("&Text (max 20 char)", this);
   (new QVBoxLayout(group))->addWidget(box);
   return group;
 }

@@ -40,6 +40,8 @@ class PopupDialog : public QDialog {
 
   // The kind's picture at the dialog's top left.
   static QLabel* Picture(int kind, QWidget* parent);
+  // A label whose mnemonic takes the focus to its box.
+  QLabel* Buddy(const char* text, QWidget* box);
   QDialogButtonBox* MakeButtons();
   // The usual arrangement: the kind's picture beside the content, an optional widget below
   // them, then OK and Cancel.

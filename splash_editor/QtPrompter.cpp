@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QStringList>
 #include <algorithm>
@@ -66,7 +67,9 @@ QString QtPrompter::QtFilter(const std::string& filter) {
 
 std::optional<std::string> QtPrompter::OpenFile(const std::string& filter, const std::string& initialName) {
   ArrowWhileAsking arrow;
-  QString start = initialName.find('*') == std::string::npos ? QString::fromStdString(initialName) : QString();
+  // A pattern such as "folder/*.hex" names where to look, not a file.
+  QString start = QString::fromStdString(initialName);
+  if (start.contains('*')) start = start.contains('/') ? QFileInfo(start).path() : QString();
   QString name = QFileDialog::getOpenFileName(parent, QString(), start, QtFilter(filter));
   if (name.isEmpty()) return std::nullopt;
   return name.toStdString();

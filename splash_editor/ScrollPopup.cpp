@@ -6,8 +6,8 @@
 
 ScrollPopup::ScrollPopup(QWidget* parent, const QString& title, bool startLeft)
     : PopupDialog(parent, title), left(startLeft ? 1 : 0), right(startLeft ? 0 : 1) {
-  leftBox = new QCheckBox("Left", this);
-  rightBox = new QCheckBox("Right", this);
+  leftBox = new QCheckBox("&Left", this);
+  rightBox = new QCheckBox("Ri&ght", this);
   connect(leftBox, &QCheckBox::clicked, this, [this] { OnDirection(true); });
   connect(rightBox, &QCheckBox::clicked, this, [this] { OnDirection(false); });
 }

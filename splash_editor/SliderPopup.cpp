@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <QSlider>
 
+#include "splash/SplashItem.h"
+
 SliderPopup::SliderPopup(QWidget* parent, const QString& title, int maximum)
     : PopupDialog(parent, title), maximum(maximum) {}
 
@@ -34,6 +36,18 @@ void SliderPopup::ExchangeGauges(DataExchange& dx) {
   for (Gauge& g : gauges) {
     dx.SliderPosition(g.slider, *g.position);
     dx.Text(g.percentBox, *g.percentage);
+  }
+}
+
+void SliderPopup::ExplainScale(int kind) {
+  // Contrast is stored the other way round (0 is the strongest); the percentages are not.
+  const QString tip =
+      kind == Contrast
+          ? QStringLiteral("Right is stronger: 100 % is the strongest contrast, 0 % the weakest")
+          : QStringLiteral("Right is brighter: 100 % is the full backlight, 0 % is off");
+  for (Gauge& g : gauges) {
+    g.slider->setToolTip(tip);
+    g.percentBox->setToolTip(tip);
   }
 }
 

@@ -29,6 +29,9 @@ class SliderPopup : public PopupDialog {
   // Makes a slider and its percentage box bound to the given members.
   Gauge& AddGauge(int32_t& position, std::string& percentage);
   void ExchangeGauges(DataExchange& dx);
+  // Says on every slider and percentage which way is stronger, for a Brightness or
+  // Contrast item's kind.
+  void ExplainScale(int kind);
   void OnInitDialog() override;
 
   const int maximum;

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/CCardLCD.h"
+#include "splash/SplashText.h"
 #include "splash_editor/CLcdView.h"
 #include "splash_editor/CPopupCommand.h"
 #include "tests/app/CardFixture.h"
@@ -20,6 +21,13 @@
 namespace {
 
 using Reports = std::vector<std::vector<uint8_t>>;
+
+SplashItem MakeContrastItem(int level) {
+  SplashItem item;
+  item.kind = Contrast;
+  item.level = level;
+  return item;
+}
 
 std::string Row(const std::string& text) { return text + std::string(20 - text.size(), ' '); }
 
@@ -224,8 +232,11 @@ class CardLcdSliders : public CardLcdTest {
   QSlider& Slider(const CCardLCD& page, bool backlight) const {
     return *(backlight ? page.BacklightSlider() : page.ContrastSlider());
   }
-  // The level the slider stands for: contrast as it is, backlight counted from the bottom.
-  static int Level(const QSlider& slider, bool backlight) { return backlight ? 20 - slider.value() : slider.value(); }
+  // The byte the slider's value stands for: backlight as it is, contrast counted from the
+  // top (the module's 0 is the strongest).
+  static int Level(const QSlider& slider, bool backlight) {
+    return backlight ? slider.value() : 255 - slider.value();
+  }
   // The reports of the slider's command among the received ones.
   Reports LevelReports(bool backlight) {
     Reports levels;
@@ -234,8 +245,10 @@ class CardLcdSliders : public CardLcdTest {
     }
     return levels;
   }
-  static std::string Label(bool backlight, int level) {
-    return (backlight ? "Backlight " : "Contrast ") + std::to_string(level);
+  // The value label: a percentage of the strongest level, as the splash editor shows it.
+  static std::string Label(const QSlider& slider, bool backlight) {
+    return (backlight ? "Backlight " : "Contrast ") +
+           std::to_string(slider.value() * 100 / slider.maximum()) + " %";
   }
 };
 
@@ -262,7 +275,7 @@ TEST_F(CardLcdSliders, EveryCommittedChangeSendsOneReportWithTheNewLevel) {
     EXPECT_EQ(LevelReports(c.backlight), (Reports{{id, static_cast<uint8_t>(after)}}));
     EXPECT_EQ((c.backlight ? module.Backlight() : module.Contrast()), after);
     EXPECT_EQ((c.backlight ? page->BacklightValue() : page->ContrastValue())->text().toStdString(),
-              Label(c.backlight, after));
+              Label(slider, c.backlight));
   }
 }
 
@@ -282,7 +295,7 @@ TEST_F(CardLcdSliders, ADragSendsOnceWhenReleased) {
     ASSERT_NE(level, backlight ? 20 : 0) << "the drag moved nothing";
     EXPECT_TRUE(LevelReports(backlight).empty()) << "nothing while dragging";
     EXPECT_EQ((backlight ? page->BacklightValue() : page->ContrastValue())->text().toStdString(),
-              Label(backlight, level))
+              Label(slider, backlight))
         << "the value shows while dragging";
     Mouse(slider, QEvent::MouseButtonRelease, grip + QPoint(0, 100), Qt::NoButton);
     const uint8_t id = backlight ? 0x91 : 0x92;
@@ -290,19 +303,89 @@ TEST_F(CardLcdSliders, ADragSendsOnceWhenReleased) {
   }
 }
 
-TEST_F(CardLcdSliders, EndsOfTheRangeSendTheirLevels) {
+// The sliders read as percentages of the strongest level, up is stronger, and the bytes
+// sent keep the module's own scale (contrast 0 is the strongest).
+TEST_F(CardLcdSliders, PercentagesUpIsStrongerAndTheBytesKeepTheModulesScale) {
   auto page = MakePage();
   page->show();
+  EXPECT_EQ(page->ContrastValue()->text(), "Contrast 100 %")
+      << "the start contrast, 0, is the strongest";
+  EXPECT_EQ(page->BacklightValue()->text(), "Backlight 100 %");
   struct Case {
     bool backlight;
-    int position;
+    int value;  // the slider's value: 0 at the bottom
     int sent;
+    const char* label;
   };
-  const Case cases[] = {{true, 20, 0}, {true, 0, 20}, {true, 5, 15}, {false, 200, 200}, {false, 255, 255}, {false, 0, 0}};
+  const Case cases[] = {{true, 0, 0, "Backlight 0 %"},     {true, 20, 20, "Backlight 100 %"},
+                        {true, 15, 15, "Backlight 75 %"},  {false, 55, 200, "Contrast 21 %"},
+                        {false, 0, 255, "Contrast 0 %"},   {false, 255, 0, "Contrast 100 %"},
+                        {false, 128, 127, "Contrast 50 %"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << (c.backlight ? "backlight " : "contrast ") << c.position);
-    Slider(*page, c.backlight).setValue(c.position);
+    SCOPED_TRACE(testing::Message() << (c.backlight ? "backlight " : "contrast ") << c.value);
+    QSlider& slider = Slider(*page, c.backlight);
+    slider.setValue(c.value);
     EXPECT_EQ(c.backlight ? module.Backlight() : module.Contrast(), c.sent);
+    EXPECT_EQ((c.backlight ? page->BacklightValue() : page->ContrastValue())->text().toStdString(),
+              c.label);
+    // The percentage is the one the splash list shows for a contrast item of that byte.
+    if (!c.backlight) {
+      SplashItem item = MakeContrastItem(c.sent);
+      EXPECT_EQ(DescribeItem(item), std::string("Contrast: ") + (c.label + 9))
+          << "one scale across the window";
+    }
+    // The strongest end is the top: the handle climbs as the level grows.
+    const QRect handle = HandleRect(slider);
+    slider.setValue(slider.maximum());
+    EXPECT_LE(HandleRect(slider).top(), handle.top());
+    slider.setValue(c.value);
+  }
+  EXPECT_TRUE(page->ContrastSlider()->toolTip().contains("up is stronger"));
+  EXPECT_TRUE(page->ContrastSlider()->toolTip().contains("100 % is the strongest"));
+  EXPECT_TRUE(page->BacklightSlider()->toolTip().contains("up is brighter"));
+}
+
+namespace {
+
+// Pixels of the slider drawn in the palette's highlight, which fills the groove's part
+// between its low end and the handle.
+int FilledPixels(QSlider& slider) {
+  const QImage image = slider.grab().toImage();
+  const QColor fill = slider.palette().color(QPalette::Highlight);
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) +
+              std::abs(c.blue() - fill.blue()) <
+          60)
+        ++count;
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
+// The level is what the module makes of the byte it gets (contrast 0 is the strongest);
+// the filled part must grow with it, whichever way the slider's own value runs.
+TEST_F(CardLcdSliders, TheFilledPartGrowsAsTheLevelGrows) {
+  auto page = MakePage();
+  page->resize(page->sizeHint());
+  page->show();
+  for (bool backlight : {false, true}) {
+    SCOPED_TRACE(backlight ? "backlight" : "contrast");
+    QSlider& slider = Slider(*page, backlight);
+    std::map<int, int> filledAtStrength;
+    for (int value : {slider.maximum() / 4, slider.maximum() * 3 / 4}) {
+      slider.setValue(value);
+      const int strength = backlight ? module.Backlight() : 255 - module.Contrast();
+      filledAtStrength[strength] = FilledPixels(slider);
+    }
+    ASSERT_EQ(filledAtStrength.size(), 2u);
+    const int weak = filledAtStrength.begin()->second;
+    const int strong = filledAtStrength.rbegin()->second;
+    EXPECT_GT(strong, weak + 20) << "weaker level " << weak << " pixels, stronger " << strong;
   }
 }
 

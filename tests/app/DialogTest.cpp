@@ -5,12 +5,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
 #include "app/CCompareDlg.h"
 #include "app/CCompareResult.h"
 #include "app/CReadMinMax.h"
+#include "tests/common/Mnemonics.h"
 #include "tests/common/ScriptedPrompter.h"
 
 TEST(DialogCompareTest, StartsWithFileOneFromTheController) {
@@ -135,4 +138,20 @@ TEST(DialogCompareResultTest, ShowsOneLinePerDifferenceAndScrolls) {
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QApplication::sendEvent(dialog.TextBox(), &enter);
   EXPECT_FALSE(dialog.isVisible());
+}
+
+// The flash page's dialogs: a letter once per dialog, every labelled letter leads to its
+// control (file 1 too, once it can be typed in), and Escape closes each as Cancel does.
+TEST(DialogKeysTest, MnemonicsAreUniqueAndEscapeCloses) {
+  ScriptedPrompter prompts;
+  const std::vector<std::function<std::unique_ptr<QDialog>()>> makers = {
+      [&prompts] {
+        auto dialog = std::make_unique<CCompareDlg>(prompts);
+        dialog->File1Edit()->setEnabled(true);
+        return dialog;
+      },
+      [] { return std::make_unique<CReadMinMax>(); },
+      [] { return std::make_unique<CCompareResult>(); },
+  };
+  for (const auto& make : makers) ExpectMnemonicsAndEscape(*make());
 }

@@ -1,25 +1,29 @@
 #include <QAbstractButton>
 #include <QAction>
-#include <filesystem>
-#include <map>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QTabBar>
 #include <cerrno>
+#include <filesystem>
+#include <map>
 
 #include <QListWidget>
 
 #include "app/CCardFlash.h"
 #include "app/CCardFont.h"
 #include "app/CCardLCD.h"
-#include "splash_editor/CCardSplash.h"
-#include "splash_editor/CLcdView.h"
-#include "splash_editor/CListImageCtrl.h"
-#include "splash_editor/CSplashDialog.h"
 #include "app/ConnectionPanel.h"
 #include "app/ModuleWatcher.h"
 #include "hid/HIDDevice.h"
 #include "protocol/HIDVorlix4x20.h"
 #include "protocol/ModeSwitchTiming.h"
+#include "splash_editor/CCardSplash.h"
+#include "splash_editor/CLcdView.h"
+#include "splash_editor/CListImageCtrl.h"
+#include "splash_editor/CSplashDialog.h"
+#include "splash_editor/LastFolderPrompter.h"
 #include "tests/app/ShellFixture.h"
 
 namespace {
@@ -385,8 +389,47 @@ TEST_F(ShellTest, MnemonicsAreUniqueOnEachPage) {
       take(button->text());
       if (!letter(button->text()).isNull()) ++withLetter;
     }
+    // A label's letter leads to its control.
+    for (QLabel* label : Sheet().widget(page)->findChildren<QLabel*>()) {
+      if (!label->isVisible() || letter(label->text()).isNull()) continue;
+      take(label->text());
+      EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+    }
     EXPECT_GT(withLetter, 0) << "page " << page;
   }
+}
+
+// The window's file dialogs (the flash page's read, the splash exports and imports) start
+// in the data folder, then where the user last chose a file.
+TEST_F(ShellTest, FileDialogsStartInTheDataFolderThenInTheLastOneChosen) {
+  QSettings().remove(LastFolderPrompter::kSettingsKey);
+  OpenWith(Mode::Normal);
+  const std::string data = window->WorkFolder();
+  prompter.files = {dir.File("read.hex")};
+  window->Prompts().SaveFile(CCardFlash::kHexFilter, "read.hex");
+  EXPECT_EQ(prompter.fileDialogs.back().second, data + "/read.hex");
+  window->Prompts().OpenFile(CCardFlash::kHexFilter, "*.hex");
+  EXPECT_EQ(prompter.fileDialogs.back().second, dir.Path().string() + "/*.hex");
+  QSettings().remove(LastFolderPrompter::kSettingsKey);
+}
+
+// The window starts with the keys on the LCD page's text, and a tab's letter takes them to
+// the page it opens; a tab bar the user put the focus on keeps it.
+TEST_F(ShellTest, TheKeysLandOnThePageShown) {
+  OpenWith(Mode::Normal);
+  window->show();
+  EXPECT_EQ(window->focusWidget(), static_cast<QWidget*>(Sheet().LcdCard()->TextBox()));
+  for (int page : {CBaseClassForCards::kFlashPage, CBaseClassForCards::kSplashPage,
+                   CBaseClassForCards::kFontPage, CBaseClassForCards::kLcdPage}) {
+    Sheet().setCurrentIndex(page);
+    QWidget* focus = window->focusWidget();
+    ASSERT_NE(focus, nullptr) << "page " << page;
+    EXPECT_TRUE(Sheet().widget(page)->isAncestorOf(focus))
+        << "page " << page << ": " << focus->metaObject()->className();
+  }
+  Sheet().tabBar()->setFocus();
+  Sheet().setCurrentIndex(CBaseClassForCards::kSplashPage);
+  EXPECT_EQ(window->focusWidget(), static_cast<QWidget*>(Sheet().tabBar()));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,8 +26,16 @@ class ScriptedPrompter : public Prompter {
   std::optional<std::string> OpenFile(const std::string& filter, const std::string& initialName) override {
     return NextFile(filter, initialName);
   }
+  // As the real save dialog does, a file that exists is replaced only when the user says
+  // so; the question is recorded with the others and takes the next scripted answer.
   std::optional<std::string> SaveFile(const std::string& filter, const std::string& initialName) override {
-    return NextFile(filter, initialName);
+    std::optional<std::string> chosen = NextFile(filter, initialName);
+    if (chosen && std::filesystem::exists(*chosen) && !Answer(ReplaceQuestion(*chosen)))
+      return std::nullopt;
+    return chosen;
+  }
+  static std::string ReplaceQuestion(const std::string& file) {
+    return file + " already exists. Replace it?";
   }
   void SetWaitCursor(bool on) override {
     waitDepth += on ? 1 : -1;

@@ -11,6 +11,8 @@ int main(int argc, char** argv) {
   // of their own.
   QTemporaryDir data;
   qputenv("XDG_DATA_HOME", data.path().toUtf8());
+  // Remembered settings (the file dialogs' last folder) too.
+  qputenv("XDG_CONFIG_HOME", (data.path() + "/config").toUtf8());
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -1,11 +1,12 @@
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
-#include <gtest/gtest.h>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "emulator/ModuleEmulator.h"
@@ -124,4 +125,103 @@ TEST_F(SplashEndToEndTest, TheUploadsOfferToSwitchTheDisplayOnMakesTheTextVisibl
   EXPECT_EQ(Items()[0], MakeCommand({0x0C})) << "the command comes first";
 }
 
+// The exports ask where, hold what an upload sends (the upload's working files are the
+// reference), and replace a file only when the user says so.
+TEST_F(SplashEndToEndTest, ExportsAskWhereAndHoldWhatAnUploadSends) {
+  host.workFolder = dir.File("work");
+  std::filesystem::create_directory(host.workFolder);
+  Fill({MakeLevel(Contrast, 40), MakeText(1, 2, "Hello"), MakeTimer(5), MakeLed(0x81)});
+  editor->uploadButton->click();
+  ASSERT_EQ(host.prompter.messages, std::vector<std::string>{"Splash uploaded successfully!"});
+  std::filesystem::create_directory(dir.File("out"));
+  struct Case {
+    const char* name;
+    QPushButton* button;
+    const char* filter;
+    const char* offered;
+    const char* reference;  // the upload's working file
+  };
+  const Case cases[] = {
+      {"header", editor->exportHeaderButton, "C header files (*.h)|*.h|", "SplashContent.h",
+       "SplashContent.h"},
+      {"hex", editor->exportHexButton, "Hex files (*.hex)|*.hex|", "splash.hex",
+       "splash_write.hex"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string target = dir.File(std::string("out/") + c.offered);
+    host.prompter.fileDialogs.clear();
+    host.prompter.questions.clear();
+    host.prompter.files = {target};
+    c.button->click();
+    ASSERT_EQ(host.prompter.fileDialogs.size(), 1u);
+    EXPECT_EQ(host.prompter.fileDialogs[0],
+              (std::pair<std::string, std::string>{c.filter, c.offered}));
+    EXPECT_TRUE(host.prompter.questions.empty()) << "a new file asks nothing";
+    EXPECT_EQ(dir.Read(std::string("out/") + c.offered),
+              dir.Read(std::string("work/") + c.reference));
+    EXPECT_TRUE(
+        editor->StatusLine()->text().endsWith(QString::fromStdString("Exported to " + target)))
+        << editor->StatusLine()->text().toStdString();
+
+    // The same file again: the dialog asks, and No leaves the file as it was.
+    dir.Write(std::string("out/") + c.offered, "mine");
+    host.prompter.files = {target};
+    host.prompter.answers = {false};
+    c.button->click();
+    EXPECT_EQ(host.prompter.questions,
+              std::vector<std::string>{ScriptedPrompter::ReplaceQuestion(target)});
+    EXPECT_EQ(dir.Read(std::string("out/") + c.offered), "mine");
+    host.prompter.files = {target};
+    host.prompter.answers = {true};
+    c.button->click();
+    EXPECT_EQ(dir.Read(std::string("out/") + c.offered),
+              dir.Read(std::string("work/") + c.reference));
+  }
+}
+
+TEST_F(SplashEndToEndTest, AListTooLongForTheModuleIsNotExported) {
+  std::vector<SplashItem> items(120, MakeText(0, 0, "twenty characters!!!"));
+  Fill(items);
+  for (QPushButton* button : {editor->exportHeaderButton, editor->exportHexButton}) {
+    const std::string target = dir.File("long.out");
+    host.prompter.files = {target};
+    button->click();
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_EQ(host.prompter.messages.back(), "Splash data too long!");
+    EXPECT_TRUE(editor->StatusLine()->text().contains("Nothing was exported"))
+        << editor->StatusLine()->text().toStdString();
+  }
+}
+
+// A file that cannot be written is said to be so, not reported as exported.
+TEST_F(SplashEndToEndTest, AnExportThatCannotBeWrittenSaysSo) {
+  Fill({MakeLed(1)});
+  for (QPushButton* button : {editor->exportHeaderButton, editor->exportHexButton}) {
+    const std::string target = dir.File("missing-folder/out");
+    host.prompter.messages.clear();
+    host.prompter.files = {target};
+    button->click();
+    ASSERT_EQ(host.prompter.messages.size(), 1u);
+    EXPECT_EQ(host.prompter.messages[0].rfind("ERROR: Could not export the splash!", 0), 0u)
+        << host.prompter.messages[0];
+    EXPECT_FALSE(editor->StatusLine()->text().contains("Exported"))
+        << editor->StatusLine()->text().toStdString();
+    EXPECT_FALSE(std::filesystem::exists(target));
+  }
+}
+
 }  // namespace
+
+// Without a module there is no budget to encode for: nothing is asked or written.
+TEST_F(EditorTest, ExportsWithoutAModuleSaySoAndAskNothing) {
+  Fill({MakeLed(1)});
+  for (QPushButton* button : {editor->exportHeaderButton, editor->exportHexButton}) {
+    host.prompter.messages.clear();
+    button->click();
+    EXPECT_TRUE(host.prompter.fileDialogs.empty());
+    ASSERT_EQ(host.prompter.messages.size(), 1u);
+    EXPECT_TRUE(host.prompter.messages[0].find("Connect the module first") == 0)
+        << host.prompter.messages[0];
+  }
+}

@@ -125,17 +125,22 @@ TEST(SliderEditorTest, PercentagesFollowTheSliderWhenItIsLetGo) {
   EXPECT_EQ(fade.toPercentBox->text(), "90 %");
 }
 
+// The percentage is of the strongest level, which the right end gives, and the slider
+// says so: the stored contrast byte runs the other way.
 TEST(SliderEditorTest, OpensWithThePercentageOfItsPosition) {
   struct Case {
     std::function<std::unique_ptr<LevelPopup>()> make;
     int position;
     QString shown;
+    const char* tip;
   };
   const std::vector<Case> cases = {
-      {[] { return std::make_unique<CPopupContrast>(); }, 128, "50 %"},
-      {[] { return std::make_unique<CPopupContrast>(); }, 255, "100 %"},
-      {[] { return std::make_unique<CPopupBrightness>(); }, 7, "35 %"},
-      {[] { return std::make_unique<CPopupBrightness>(); }, 20, "100 %"},
+      {[] { return std::make_unique<CPopupContrast>(); }, 128, "50 %",
+       "100 % is the strongest contrast"},
+      {[] { return std::make_unique<CPopupContrast>(); }, 255, "100 %", "Right is stronger"},
+      {[] { return std::make_unique<CPopupBrightness>(); }, 7, "35 %",
+       "100 % is the full backlight"},
+      {[] { return std::make_unique<CPopupBrightness>(); }, 20, "100 %", "Right is brighter"},
   };
   for (const Case& c : cases) {
     auto dialog = c.make();
@@ -143,6 +148,10 @@ TEST(SliderEditorTest, OpensWithThePercentageOfItsPosition) {
     dialog->show();
     EXPECT_EQ(dialog->slider->value(), c.position);
     EXPECT_EQ(dialog->percentBox->text(), c.shown);
+    EXPECT_FALSE(dialog->slider->invertedAppearance()) << "the filled part grows to the right";
+    EXPECT_TRUE(dialog->slider->toolTip().contains(c.tip))
+        << dialog->slider->toolTip().toStdString();
+    EXPECT_EQ(dialog->percentBox->toolTip(), dialog->slider->toolTip());
   }
 }
 

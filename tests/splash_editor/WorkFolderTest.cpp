@@ -1,8 +1,10 @@
+#include <QDir>
 #include <QLabel>
 #include <filesystem>
 
 #include "splash/SplashExport.h"
 #include "splash/SplashTransfer.h"
+#include "splash_editor/FolderText.h"
 #include "tests/splash_editor/EditorFixture.h"
 
 namespace {
@@ -23,6 +25,18 @@ TEST_F(WorkFolderTest, UploadWritesItsFilesInTheWorkFolderAndSaysWhere) {
   EXPECT_TRUE(editor->StatusLine()->toolTip().contains(
       QString::fromStdString(host.workFolder)))
       << editor->StatusLine()->toolTip().toStdString();
+  EXPECT_EQ(editor->WorkFolderLine()->text(), "Saved in " + FolderText::Short(host.workFolder))
+      << "said in the page, not only in a tip";
+}
+
+// The folder is said from the start, with the home folder shortened.
+TEST_F(WorkFolderTest, ThePageSaysWhereTheFilesAreKept) {
+  host.workFolder = QDir::homePath().toStdString() + "/.local/share/vorlix4x20";
+  CSplashDialog page(host);
+  EXPECT_EQ(page.WorkFolderLine()->text(), "Saved in ~/.local/share/vorlix4x20");
+  host.workFolder.clear();
+  CSplashDialog inCurrentFolder(host);
+  EXPECT_EQ(inCurrentFolder.WorkFolderLine()->text(), "Saved in the current folder");
 }
 
 } // namespace

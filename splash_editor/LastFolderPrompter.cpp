@@ -1,0 +1,38 @@
+#include "splash_editor/LastFolderPrompter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+LastFolderPrompter::LastFolderPrompter(Prompter& inner, std::function<std::string()> defaultFolder)
+    : inner(inner), defaultFolder(std::move(defaultFolder)) {}
+
+std::string LastFolderPrompter::StartFolder() const {
+  const QString last = QSettings().value(kSettingsKey).toString();
+  if (!last.isEmpty() && QFileInfo(last).isDir()) return last.toStdString();
+  return defaultFolder ? defaultFolder() : std::string();
+}
+
+std::string LastFolderPrompter::StartPath(const std::string& initialName) const {
+  if (initialName.find('/') != std::string::npos) return initialName;
+  const std::string folder = StartFolder();
+  return folder.empty() ? initialName : folder + "/" + initialName;
+}
+
+std::optional<std::string> LastFolderPrompter::Remember(std::optional<std::string> chosen) {
+  if (chosen) {
+    const QString folder = QFileInfo(QString::fromStdString(*chosen)).absolutePath();
+    QSettings().setValue(kSettingsKey, QDir::cleanPath(folder));
+  }
+  return chosen;
+}
+
+std::optional<std::string> LastFolderPrompter::OpenFile(const std::string& filter,
+                                                        const std::string& initialName) {
+  return Remember(inner.OpenFile(filter, StartPath(initialName)));
+}
+
+std::optional<std::string> LastFolderPrompter::SaveFile(const std::string& filter,
+                                                        const std::string& initialName) {
+  return Remember(inner.SaveFile(filter, StartPath(initialName)));
+}
