@@ -219,9 +219,13 @@ class StubbornThread : public HThread {
       : HThread(clock), release(std::move(release)) {}
   void Run() override {
     auto flag = release;
+    started.store(true);
     while (!flag->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   std::shared_ptr<std::atomic<bool>> release;
+  // The test waits for it: a thread that has not yet entered Run when the object goes
+  // would call into a destroyed object (seen under Wine, where threads start slowly).
+  std::atomic<bool> started{false};
 };
 
 TEST(HThreadTest, StopAbandonsAThreadThatDoesNotEndAfter501Sleeps) {
@@ -230,6 +234,7 @@ TEST(HThreadTest, StopAbandonsAThreadThatDoesNotEndAfter501Sleeps) {
   {
     StubbornThread t(clock, release);
     ASSERT_TRUE(t.Start());
+    while (!t.started.load()) std::this_thread::yield();
     EXPECT_TRUE(t.Stop(5000));
     EXPECT_TRUE(t.Stopped());
     EXPECT_EQ(clock.Now(), std::chrono::milliseconds(5010));  // 501 sleeps of 10 ms
