@@ -63,7 +63,7 @@ int CommandRunner::Run(const CliRequest& request) {
 int CommandRunner::RunTraced(const CliRequest& request) {
   // The trace goes to standard error; for the run, that is the file, and the program's
   // own messages go where standard error went before.
-  FILE* trace = std::fopen(request.traceFile.c_str(), "w");
+  FILE* trace = FileAccess::Open(request.traceFile, "w");
   if (!trace) {
     console.Err("Cannot write the trace file " + request.traceFile + ": " + std::strerror(errno));
     return kExitFailed;

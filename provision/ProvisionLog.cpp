@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "provision/ProvisionPlan.h"
+#include "support/FileAccess.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ ProvisionLog::~ProvisionLog() {
 }
 
 bool ProvisionLog::Open(const std::string& path, std::string* error) {
-  file = std::fopen(path.c_str(), "a");
+  file = FileAccess::Open(path, "a");
   if (!file) {
     *error = "Cannot open the log " + path + ": " + std::strerror(errno);
     return false;

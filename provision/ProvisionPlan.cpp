@@ -14,6 +14,7 @@
 #include "protocol/MemoryProgrammer.h"
 #include "splash/SplashImageFile.h"
 #include "splash/SplashItemVector.h"
+#include "support/FileAccess.h"
 
 namespace {
 
@@ -35,18 +36,17 @@ std::string WithoutComment(const std::string& line) {
 }
 
 std::string Resolve(const std::string& value, const std::string& baseFolder) {
-  std::filesystem::path path(value);
-  if (path.is_absolute() || baseFolder.empty()) return path.lexically_normal().string();
-  return (std::filesystem::path(baseFolder) / path).lexically_normal().string();
+  const std::filesystem::path path = FileAccess::PathOf(value);
+  if (path.is_absolute() || baseFolder.empty()) return FileAccess::NameOf(path.lexically_normal());
+  return FileAccess::NameOf((FileAccess::PathOf(baseFolder) / path).lexically_normal());
 }
 
 bool Readable(const std::string& fileName, std::string* error) {
-  std::error_code code;
-  if (std::filesystem::is_directory(fileName, code)) {
+  if (FileAccess::IsDirectory(fileName)) {
     *error = "Cannot read " + fileName + ": Is a directory";
     return false;
   }
-  FILE* file = std::fopen(fileName.c_str(), "rb");
+  FILE* file = FileAccess::Open(fileName, "rb");
   if (!file) {
     *error = "Cannot read " + fileName + ": " + std::strerror(errno);
     return false;
@@ -149,16 +149,15 @@ bool ProvisionPlan::Parse(const std::string& text, const std::string& baseFolder
 }
 
 bool ProvisionPlan::Load(const std::string& planPath, std::string* error) {
-  std::ifstream file(planPath, std::ios::binary);
-  std::error_code code;
-  if (!file || std::filesystem::is_directory(planPath, code)) {
+  std::ifstream file(FileAccess::PathOf(planPath), std::ios::binary);
+  if (!file || FileAccess::IsDirectory(planPath)) {
     *error = "Cannot read the plan " + planPath + (file ? ": Is a directory" : ": " + std::string(std::strerror(errno)));
     return false;
   }
   std::stringstream text;
   text << file.rdbuf();
   std::string why;
-  const std::string folder = std::filesystem::path(planPath).parent_path().string();
+  const std::string folder = FileAccess::NameOf(FileAccess::PathOf(planPath).parent_path());
   if (!Parse(text.str(), folder, &why)) {
     *error = planPath + ": " + why;
     return false;

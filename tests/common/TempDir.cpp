@@ -5,6 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/FileAccess.h"
+
 TempDir::TempDir() {
   // A name nobody has taken: create_directory says whether it made the folder itself.
   std::random_device seed;
@@ -28,12 +30,12 @@ TempDir::~TempDir() {
 }
 
 void TempDir::Write(const std::string& name, const std::string& content) const {
-  std::ofstream out(path / name, std::ios::binary);
+  std::ofstream out(path / FileAccess::PathOf(name), std::ios::binary);
   out << content;
 }
 
 std::string TempDir::Read(const std::string& name) const {
-  std::ifstream in(path / name, std::ios::binary);
+  std::ifstream in(path / FileAccess::PathOf(name), std::ios::binary);
   std::ostringstream all;
   all << in.rdbuf();
   return all.str();

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "provision/ProvisionPlan.h"
+#include "support/FileAccess.h"
 #include "tests/provision/ProvisionFixture.h"
 
 // Reading a plan: what it may hold, and every way a mistake in it or in its files stops the
@@ -78,9 +79,8 @@ TEST(ProvisionPlanParse, VersionsAreMajorDotMinor) {
 class ProvisionPlanFiles : public ProvisionFixture {
  protected:
   std::string Load(const std::string& keys, const std::string& planPath = "plan.ini") {
-    std::filesystem::create_directories(std::filesystem::path(planPath).parent_path().empty()
-                                            ? "."
-                                            : std::filesystem::path(planPath).parent_path());
+    const std::filesystem::path folder = FileAccess::PathOf(planPath).parent_path();
+    std::filesystem::create_directories(folder.empty() ? "." : folder);
     dir.Write(planPath, "[provision]\n" + keys);
     ProvisionPlan plan;
     std::string error;
@@ -109,6 +109,10 @@ TEST_F(ProvisionPlanFiles, ChecksTheFilesBeforeAnyModuleIsTouched) {
   };
   for (const auto& c : cases) EXPECT_EQ(Load(c.keys), c.error) << c.keys;
   EXPECT_EQ(Load("firmware = ../firmware.hex\n", "plans/plan.ini"), "") << "paths are the plan's";
+  // Names beyond ASCII name one file for the plan, its folder and the files it names
+  // (Windows takes them as UTF-16, not through the code page).
+  dir.Write("fi\u0308rmware-\u00e9t\u00e9.hex", dir.Read("firmware.hex"));
+  EXPECT_EQ(Load("firmware = ../fi\u0308rmware-\u00e9t\u00e9.hex\n", "pl\u00e4ne/plan.ini"), "");
   ProvisionPlan plan;
   std::string error;
   EXPECT_FALSE(plan.Load("absent.ini", &error));
