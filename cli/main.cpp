@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "cli/CommandRunner.h"
+#include "cli/ProgramArguments.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + 1, argv + argc);
-  return CommandRunner(stdout, stderr).Main(arguments);
+  return CommandRunner(stdout, stderr).Main(ProgramArguments::Of(argc, argv));
 }

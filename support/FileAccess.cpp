@@ -6,10 +6,6 @@ std::string FileAccess::Describe(const char* verb, const std::string& path, int 
   return std::string("cannot ") + verb + " " + path + ": " + std::strerror(error);
 }
 
-std::filesystem::path FileAccess::PathOf(const std::string& path) {
-  return std::filesystem::path(std::u8string(path.begin(), path.end()));
-}
-
 std::string FileAccess::NameOf(const std::filesystem::path& path) {
   const std::u8string name = path.u8string();
   return std::string(name.begin(), name.end());

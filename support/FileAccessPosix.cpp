@@ -38,3 +38,8 @@ std::string FileAccess::WriteProblem(const std::string& path) {
   ::unlink(path.c_str());
   return {};
 }
+
+std::filesystem::path FileAccess::PathOf(const std::string& path) {
+  // The system takes names as bytes: any name reaches it as it is.
+  return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}

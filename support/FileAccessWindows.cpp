@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "support/Utf8.h"
+
 namespace {
 // Windows says "not found" for a path that runs through a file; the reason the user can act
 // on is that a part of it is no folder.
@@ -55,4 +57,17 @@ std::string FileAccess::WriteProblem(const std::string& path) {
   ::_close(fd);
   ::_wunlink(name.c_str());
   return {};
+}
+
+std::filesystem::path FileAccess::PathOf(const std::string& path) {
+  // The name goes to the system as UTF-16. A byte that is no UTF-8 would make the conversion
+  // throw; it stands for U+FFFD instead, so the name names no file and opening it fails with
+  // its own reason.
+  std::string name;
+  name.reserve(path.size());
+  for (size_t pos = 0; pos < path.size();) {
+    const char32_t c = Utf8::Next(path, pos);
+    Utf8::Append(name, c == Utf8::kInvalid ? U'\uFFFD' : c);
+  }
+  return std::filesystem::path(std::u8string(name.begin(), name.end()));
 }

@@ -9,6 +9,8 @@ set -euo pipefail
 exe=$(realpath "$1")
 source_dir=$2
 wine=${WINE:-wine}
+# Wine reads the Unix command line in the locale's character set.
+export LC_ALL=C.UTF-8
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$source_dir/examples" "$work/examples"
@@ -54,6 +56,14 @@ done <<<"$script"
 [ -s SplashContent.h ] || fail "SplashContent.h was not written"
 [ -s check.hex ] || fail "check.hex was not written"
 grep -q '"result":"ok"' provision.jsonl || fail "provision.jsonl has no successful module: $(cat provision.jsonl)"
+
+# A name beyond the local code page reaches the program whole: Windows hands main() its
+# arguments in that code page, where the combining mark is lost and the name is another.
+echo "+ names beyond ASCII"
+name=$(printf 'fi\314\210rmware-\303\251t\303\251.hex')  # UTF-8 bytes, whatever the locale
+cp firmware.hex "$name"
+output=$(run compare firmware.hex "$name" 2>&1) || fail "compare with a name beyond ASCII: $output"
+grep -q 'The two files are identical!' <<<"$output" || fail "the name reached the program as another: $output"
 
 # No module: the HID class enumeration finds Wine's own HID devices and none of ours; the
 # trace shows each interface it looked at.
