@@ -21,6 +21,14 @@ void OwnConsole() {
   (void)made;
 }
 
+std::wstring Wide(const std::string& text) {
+  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                       nullptr, 0);
+  std::wstring wide(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  return wide;
+}
+
 // One argument as the C library of the started program splits its command line.
 std::string Quoted(const std::string& argument) {
   if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) return argument;
@@ -68,14 +76,17 @@ CliProcess::CliProcess(const std::vector<std::string>& arguments, const std::str
   for (const std::string& argument : arguments) commandLine += " " + Quoted(argument);
   const HANDLE out = OutputFile(outFile);
   const HANDLE err = OutputFile(errFile);
-  STARTUPINFOA startup{};
+  // As a console passes what the user typed: UTF-16, which the program reads back as UTF-8.
+  std::wstring wideProgram = Wide(program);
+  std::wstring wideCommandLine = Wide(commandLine);
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   startup.hStdOutput = out;
   startup.hStdError = err;
   if (out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE ||
-      !CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+      !CreateProcessW(wideProgram.c_str(), wideCommandLine.data(), nullptr, nullptr, TRUE,
                       apart ? CREATE_NEW_PROCESS_GROUP : 0, nullptr, nullptr, &startup,
                       &platform->process)) {
     platform->process = PROCESS_INFORMATION{};
