@@ -308,19 +308,32 @@ void CVorlix4x20Dlg::RefreshDeviceState() {
 }
 
 void CVorlix4x20Dlg::closeEvent(QCloseEvent* event) {
-  // A memory operation is never cut off by the close box, nor does the window vanish when
-  // it ends: the user chooses to let it finish or to abort it, and sees its result.
-  if (HIDVorlix4x20* protocol = CommandProtocol(); protocol && protocol->OperationRunning()) {
+  // A memory operation is never cut off by the close box: the user chooses to let it finish
+  // or to abort it. Abort closes the window once the result is shown; so does an operation
+  // that ends while the question is up, since closing is what the user asked for.
+  HIDVorlix4x20* protocol = CommandProtocol();
+  const bool running = protocol && protocol->OperationRunning();
+  if (running && !closeAfterOperation) {
     event->ignore();
     if (askingToClose) return;
     askingToClose = true;
-    if (prompter.AskYesNo(kCloseDuringOperation)) protocol->AbortOperation();
+    closeQuestionWithdrawn = false;
+    const bool abort = prompter.AskYesNo(kCloseDuringOperation);
     askingToClose = false;
+    // The objects may have been replaced while the question was up.
+    protocol = CommandProtocol();
+    if (abort && protocol && protocol->OperationRunning()) protocol->AbortOperation();
+    if (abort || closeQuestionWithdrawn) {
+      closeAfterOperation = true;
+      QTimer::singleShot(0, this, [this] { close(); });
+    }
     return;
   }
   // Closing in the middle of a wait would pull the window from under the mode switch: the
-  // close happens once it is over.
-  if (switching || liveClock.Waiting()) {
+  // close happens once it is over; a close asked for during an operation also waits until
+  // its result has been read.
+  if (running || switching || liveClock.Waiting() ||
+      (closeAfterOperation && QApplication::activeModalWidget())) {
     event->ignore();
     QTimer::singleShot(kCloseRetryMs, this, [this] { close(); });
     return;
@@ -381,6 +394,11 @@ void CVorlix4x20Dlg::OnDeviceEvent(bool quiet, int32_t code, int32_t param1, uin
         this, [this, quiet, code, param1, param2] { OnDeviceEvent(quiet, code, param1, param2); },
         Qt::QueuedConnection);
     return;
+  }
+  if ((code == EVENT_OPERATION_DONE || code == EVENT_OPERATION_FAILED) && askingToClose) {
+    // The close question asked about this operation: it goes before the result is shown.
+    closeQuestionWithdrawn = true;
+    prompter.WithdrawQuestion();
   }
   switch (code) {
     case EVENT_OPERATION_DONE:

@@ -83,8 +83,9 @@ class CVorlix4x20Dlg : public QWidget, public CardHost, public HIDGraphics {
   static constexpr int kSwitchTimeout = ModeSwitchTiming::kSwitchTimeout;
   static constexpr const char* kCloseDuringOperation =
       "The module's memory is being written or read; closing now would cut the operation off.\n"
-      "Abort it? Yes stops it at the next request and leaves the module as a failed write does; "
-      "No lets it finish. Either way the window stays open to show the result.";
+      "Abort it? Yes stops it at the next request, leaves the module as a failed write does and "
+      "closes the window once the result is shown; No lets it finish and keeps the window open. "
+      "Should it end first, this question goes away and the window closes after its result.";
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -122,6 +123,11 @@ class CVorlix4x20Dlg : public QWidget, public CardHost, public HIDGraphics {
   ModuleSession session;  // the module's channels and protocol objects
   ConnectionPanel* panel = nullptr;
   bool askingToClose = false;  // the close question is up
+  // The operation ended while the close question was up, and took the question back.
+  bool closeQuestionWithdrawn = false;
+  // The user asked to close during an operation: the window closes once it is over and its
+  // result was shown.
+  bool closeAfterOperation = false;
   ModuleWatcher* watcher = nullptr;
   QAction* aboutAction = nullptr;
   QStackedLayout* stack = nullptr;

@@ -26,6 +26,7 @@ class LastFolderPrompter : public Prompter {
   std::optional<std::string> SaveFile(const std::string& filter,
                                       const std::string& initialName) override;
   void SetWaitCursor(bool on) override { inner.SetWaitCursor(on); }
+  void WithdrawQuestion() override { inner.WithdrawQuestion(); }
 
   // The folder the next file dialog starts in.
   std::string StartFolder() const;

@@ -41,19 +41,32 @@ void QtPrompter::Message(const std::string& text) {
   box.exec();
 }
 
-bool QtPrompter::AskOkCancel(const std::string& question) {
+int QtPrompter::Ask(QMessageBox& box, QMessageBox::StandardButton withdraw) {
   ArrowWhileAsking arrow;
+  // Questions may nest (one asked from within another's wait): the inner one is taken back
+  // first.
+  const QPointer<QAbstractButton> outer = withdrawButton;
+  withdrawButton = box.button(withdraw);
+  const int answer = box.exec();
+  withdrawButton = outer;
+  return answer;
+}
+
+void QtPrompter::WithdrawQuestion() {
+  if (withdrawButton) withdrawButton->click();
+}
+
+bool QtPrompter::AskOkCancel(const std::string& question) {
   QMessageBox box(QMessageBox::Question, Title(), QString::fromStdString(question),
                   QMessageBox::Ok | QMessageBox::Cancel, parent);
   box.setDefaultButton(QMessageBox::Ok);
-  return box.exec() == QMessageBox::Ok;
+  return Ask(box, QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
 bool QtPrompter::AskYesNo(const std::string& question) {
-  ArrowWhileAsking arrow;
   QMessageBox box(QMessageBox::Question, Title(), QString::fromStdString(question),
                   QMessageBox::Yes | QMessageBox::No, parent);
-  return box.exec() == QMessageBox::Yes;
+  return Ask(box, QMessageBox::No) == QMessageBox::Yes;
 }
 
 QString QtPrompter::QtFilter(const std::string& filter) {
@@ -92,11 +105,10 @@ void QtPrompter::SetWaitCursor(bool on) {
 }
 
 Prompter::Answer QtPrompter::AskYesNoCancel(const std::string& question) {
-  ArrowWhileAsking arrow;
   QMessageBox box(QMessageBox::Question, Title(), QString::fromStdString(question),
                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
   box.setDefaultButton(QMessageBox::Yes);
-  switch (box.exec()) {
+  switch (Ask(box, QMessageBox::Cancel)) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
     default: return Answer::Cancel;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -19,6 +20,7 @@ class QtPrompter : public Prompter {
   std::optional<std::string> SaveFile(const std::string& filter, const std::string& initialName) override;
   void SetWaitCursor(bool on) override;
   Answer AskYesNoCancel(const std::string& question) override;
+  void WithdrawQuestion() override;
 
   // "Hex files (*.hex)|*.hex|" -> "Hex files (*.hex)"
   static QString QtFilter(const std::string& filter);
@@ -27,5 +29,9 @@ class QtPrompter : public Prompter {
   static QMessageBox::Icon IconFor(const std::string& text);
 
  private:
+  // Runs a question's box; while it is open, withdraw is the button that takes it back.
+  int Ask(QMessageBox& box, QMessageBox::StandardButton withdraw);
+
   QPointer<QWidget> parent;
+  QPointer<QAbstractButton> withdrawButton;
 };

@@ -26,4 +26,9 @@ class Prompter {
   virtual std::optional<std::string> SaveFile(const std::string& filter, const std::string& initialName) = 0;
   // Shows or hides the wait cursor; calls nest.
   virtual void SetWaitCursor(bool on) = 0;
+  // Takes back the question now open, if any, as if answered No (Cancel): what it asked
+  // about has ended. Called on the thread that asks, from within the question's wait.
+  // A prompter that answers at once never has one open; one that passes prompts on must
+  // pass this on too.
+  virtual void WithdrawQuestion() {}
 };

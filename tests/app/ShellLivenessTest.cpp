@@ -2,6 +2,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <mutex>
 
@@ -185,8 +186,8 @@ TEST(ShellLiveness, AFirmwareUpdatePaintsAndTakesNoClicksMeanwhile) {
   EXPECT_EQ(rig.prompter.questions.size(), 1u);
 }
 
-// The close box during a firmware write: the window asks, never vanishes, and shows how
-// the write ended, whether the user let it finish or aborted it.
+// The close box during a firmware write: the window asks, never vanishes under the write,
+// and shows how the write ended. Abort closes it after that result; No keeps it open.
 TEST(ShellLiveness, ClosingDuringAFirmwareWriteAsksWaitOrAbortAndShowsTheResult) {
   const struct {
     bool abort;
@@ -204,6 +205,7 @@ TEST(ShellLiveness, ClosingDuringAFirmwareWriteAsksWaitOrAbortAndShowsTheResult)
     LiveRig rig(Mode::Flasher);
     rig.prompter.answers.push_back(c.abort);
     bool closed = false;
+    bool visibleAtResult = false;
     rig.clock.probe = [&rig, &closed] {
       if (closed) return;
       closed = true;
@@ -213,18 +215,61 @@ TEST(ShellLiveness, ClosingDuringAFirmwareWriteAsksWaitOrAbortAndShowsTheResult)
     WriteFirmware(rig, "firmware.hex");
     rig.clock.watchReplies = false;
     rig.clock.probe = nullptr;
+    visibleAtResult = rig.window->isVisible();
 
     EXPECT_TRUE(closed);
     EXPECT_EQ(rig.prompter.questions, std::vector<std::string>{CVorlix4x20Dlg::kCloseDuringOperation});
     EXPECT_EQ(rig.prompter.messages, std::vector<std::string>{c.message});
-    Settle(50);
-    EXPECT_TRUE(rig.window->isVisible()) << "the window stays after the operation";
+    EXPECT_TRUE(visibleAtResult) << "the result is shown before the window goes";
+    if (c.abort) {
+      EXPECT_TRUE(WaitUntil([&rig] { return !rig.window->isVisible(); }))
+          << "Yes closes the window";
+    } else {
+      Settle(50);
+      EXPECT_TRUE(rig.window->isVisible()) << "No keeps the window";
+    }
     // Aborted: the first block is erased, so the half-written firmware cannot start.
     const std::vector<uint8_t> held = rig.module.ReadMemory(ModuleEmulator::Memory::Flash, 0x2000, c.abort ? 64 : 128);
     EXPECT_EQ(held, c.abort ? std::vector<uint8_t>(64, 0xFF) : bytes);
     // Once the operation is over, the close box closes.
     EXPECT_TRUE(rig.window->close());
   }
+}
+
+// The write ends while the close question is still up: the question is taken back before
+// the result is shown, and the window closes after the result, as the user asked.
+TEST(ShellLiveness, AWriteThatEndsUnderTheCloseQuestionTakesItBackAndClosesAfterTheResult) {
+  TempDir dir;
+  const std::vector<uint8_t> bytes(128, 0x5A);
+  dir.Write("firmware.hex", HexFileText(0x2000, bytes));
+  LiveRig rig(Mode::Flasher);
+  // The person would say Yes, but is slower than the write.
+  rig.prompter.answers.push_back(true);
+  rig.prompter.whileAsking = [&rig] {
+    WaitUntil([&rig] { return !rig.prompter.messages.empty(); });
+  };
+  bool asked = false;
+  rig.clock.probe = [&rig, &asked] {
+    if (asked) return;
+    asked = true;
+    // Asked from the window's own loop, so that the write goes on meanwhile.
+    QTimer::singleShot(0, rig.window.get(), [&rig] { rig.window->close(); });
+  };
+  rig.clock.watchReplies = true;
+  WriteFirmware(rig, "firmware.hex");
+  rig.clock.watchReplies = false;
+  rig.clock.probe = nullptr;
+
+  ASSERT_TRUE(WaitUntil([&rig] { return !rig.prompter.questions.empty(); }));
+  EXPECT_EQ(rig.prompter.questions,
+            std::vector<std::string>{CVorlix4x20Dlg::kCloseDuringOperation});
+  EXPECT_EQ(rig.prompter.withdrawals, std::vector<size_t>{0})
+      << "taken back before the result was shown";
+  EXPECT_EQ(rig.prompter.messages, std::vector<std::string>{"Status: File write completed"});
+  EXPECT_TRUE(WaitUntil([&rig] { return !rig.window->isVisible(); }))
+      << "the window closes after the result";
+  EXPECT_EQ(rig.module.ReadMemory(ModuleEmulator::Memory::Flash, 0x2000, 128), bytes)
+      << "the write was not cut";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,11 +42,17 @@ class ScriptedPrompter : public Prompter {
     waitDepth += on ? 1 : -1;
     if (on) ++waitCursorShown;
   }
+  void WithdrawQuestion() override {
+    if (asking) withdrawals.push_back(messages.size());
+  }
 
   // Script.
   std::deque<bool> answers;
   std::deque<std::optional<std::string>> files;
   bool defaultAnswer = true;
+  // Runs while a Yes/No or OK/Cancel question is up, before it is answered: the time the
+  // person takes. A question taken back meanwhile is answered No, as the real one is.
+  std::function<void()> whileAsking;
   // Yes/No/Cancel questions; without a scripted choice the flow goes on unchanged.
   std::deque<Prompter::Answer> choices;
   Prompter::Answer defaultChoice = Prompter::Answer::No;
@@ -56,15 +63,28 @@ class ScriptedPrompter : public Prompter {
   std::vector<std::pair<std::string, std::string>> fileDialogs;  // filter, initial name
   int waitDepth = 0;
   int waitCursorShown = 0;
+  // Each question taken back while up, as the number of messages shown before.
+  std::vector<size_t> withdrawals;
 
  private:
   bool Answer(const std::string& question) {
     questions.push_back(question);
-    if (answers.empty()) return defaultAnswer;
-    bool a = answers.front();
-    answers.pop_front();
-    return a;
+    bool withdrawn = false;
+    if (whileAsking) {
+      const size_t before = withdrawals.size();
+      asking = true;
+      whileAsking();
+      asking = false;
+      withdrawn = withdrawals.size() > before;
+    }
+    bool a = defaultAnswer;
+    if (!answers.empty()) {
+      a = answers.front();
+      answers.pop_front();
+    }
+    return a && !withdrawn;
   }
+  bool asking = false;
   std::optional<std::string> NextFile(const std::string& filter, const std::string& initialName) {
     fileDialogs.emplace_back(filter, initialName);
     if (files.empty()) return std::nullopt;

@@ -61,4 +61,24 @@ TEST(QtPrompterTest, BoxesShowTheirIcons) {
   EXPECT_FALSE(ok);
 }
 
+// A question whose reason has gone is taken back: the box closes as if answered No (or
+// Cancel), and a withdrawal with no question up does nothing.
+TEST(QtPrompterTest, AWithdrawnQuestionClosesAsAnsweredNo) {
+  QtPrompter prompter;
+  prompter.WithdrawQuestion();
+  const auto withdrawLater = [&prompter] {
+    QTimer::singleShot(0, [&prompter] {
+      ASSERT_NE(QApplication::activeModalWidget(), nullptr) << "the question is up";
+      prompter.WithdrawQuestion();
+    });
+  };
+  withdrawLater();
+  EXPECT_FALSE(prompter.AskYesNo("Abort it?"));
+  withdrawLater();
+  EXPECT_FALSE(prompter.AskOkCancel("Are you sure?"));
+  withdrawLater();
+  EXPECT_EQ(prompter.AskYesNoCancel("Switch the display on?"), Prompter::Answer::Cancel);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 }  // namespace
