@@ -1,17 +1,23 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/CVorlix4x20App.h"
+#include "emulator/StateLock.h"
+#include "support/ManualClock.h"
 #include "support/Trace.h"
+#include "tests/common/TempDir.h"
 
 extern char** environ;
 
@@ -160,6 +166,57 @@ TEST(ShellApp, CommandLineChoosesTheVirtualModulesProfile) {
       EXPECT_EQ(options.simProfile.toStdString(), c.profile);
     }
   }
+}
+
+// The window program holds the lock on its --sim-state file for its whole run, as the
+// command line does: another program on the same state waits, then names the holder.
+TEST(ShellApp, TheWindowHoldsTheVirtualModulesStateFileForItsWholeRun) {
+  TempDir dir;
+  const std::string state = dir.File("m.state");
+  const std::string program =
+      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "vorlix4x20").string();
+  // It quits on its own after a screenshot: a program that took no lock ends the wait below.
+  std::vector<std::string> arguments = {program,
+                                        "-platform",
+                                        "offscreen",
+                                        "--simulate",
+                                        "--sim-state",
+                                        state,
+                                        "--screenshot=" + dir.File("shot.png")};
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+
+  // Up when the lock file names its holder; a program that takes no lock just ends.
+  int wstatus = 0;
+  bool ended = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (Slurp((state + ".lock").c_str()).empty() && std::chrono::steady_clock::now() < deadline) {
+    if (waitpid(pid, &wstatus, WNOHANG) == pid) {
+      ended = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ManualClock clock;
+  StateLock second;
+  EXPECT_FALSE(second.Acquire(state, clock)) << "the window took no lock on its state";
+  EXPECT_NE(second.Problem().find("process " + std::to_string(pid) + " "), std::string::npos)
+      << second.Problem();
+  // Seen: no need to wait for the screenshot.
+  if (!ended) {
+    kill(pid, SIGTERM);
+    waitpid(pid, &wstatus, 0);
+  }
+  // Gone with the program.
+  EXPECT_TRUE(second.Acquire(state, clock)) << second.Problem();
 }
 
 }  // namespace
