@@ -25,8 +25,9 @@ const std::vector<CommandSpec> kCommands = {
      "Prints the module's product string, mode, firmware version and device path;\n"
      "in normal mode also its splash budget and the size of the stored splash, in the\n"
      "splash editor's terms: the budget is the splash memory the module reports less\n"
-     "the 64 bytes it keeps for itself, and an image is its records plus 3 bytes of\n"
-     "header and end marker: 'Splash uses 69 from 960 bytes' is 66 bytes of records.\n"},
+     "the 64 bytes it keeps for itself, and an image fits when it is smaller. An\n"
+     "image is its content and 3 bytes (the content length in front, the end marker\n"
+     "behind): 'Splash uses 69 from 960 bytes' is 66 bytes of content, SplashSize 66.\n"},
     {CommandId::Mode, "mode", "mode normal|flasher", 1, 1, DeviceNeed::AnyMode,
      "switch to display firmware or boot loader",
      "Switches the module to MODE unless it is there already, follows it at its USB\n"

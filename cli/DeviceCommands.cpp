@@ -18,6 +18,7 @@
 #include "protocol/Reports.h"
 #include "splash/SplashDecoder.h"
 #include "splash/SplashEncoder.h"
+#include "splash/SplashFigures.h"
 #include "splash/SplashItemVector.h"
 #include "support/FileAccess.h"
 
@@ -186,10 +187,13 @@ int DeviceCommands::Info(ModuleSession& connection) {
     const int maximum = protocol.MaxStxSize();
     const int stored = protocol.StxSize();
     text += Format("\nsplash budget: %d bytes", SplashBudget(maximum)) +
-            Format(" (splash memory %d, less %d the module keeps)", maximum, maximum - SplashBudget(maximum)) +
-            (stored == 0 ? std::string("\nsplash stored: none")
-                         : Format("\nsplash stored: %d bytes", stored + 3) +
-                               Format(" (%d of records, 3 of header and end marker)", stored));
+            Format(" (splash memory %d, less %d the module keeps)", maximum,
+                   maximum - SplashBudget(maximum)) +
+            (stored == 0
+                 ? std::string("\nsplash stored: none")
+                 : Format("\nsplash stored: %d bytes",
+                          static_cast<int>(MemoryLayout::SplashImageBytes(stored))) +
+                       " (" + SplashFigures::Content(MemoryLayout::SplashImageBytes(stored)) + ")");
   }
   console.Out(text);
   return kExitDone;
@@ -333,8 +337,8 @@ int DeviceCommands::SplashUpload(const std::string& fileName, ModuleSession& con
   }
   protocol.RequestMaxStxSize();
   const int32_t budget = SplashBudget(protocol.MaxStxSize());
-  const std::string usage = Format("Splash uses %d from %d bytes", static_cast<int>(image.Size()), budget);
-  if (image.Size() >= static_cast<uint32_t>(std::max(budget, 0))) {
+  const std::string usage = SplashFigures::Usage(image.Size(), budget);
+  if (!MemoryLayout::SplashFits(image.Size(), budget)) {
     console.Err("Splash data too long!\nERROR: " + usage);
     return kExitFailed;
   }
@@ -362,7 +366,7 @@ int DeviceCommands::SplashUpload(const std::string& fileName, ModuleSession& con
 int DeviceCommands::SplashDownload(const std::string& fileName, ModuleSession& connection) {
   HIDVorlix4x20& protocol = *connection.Protocol();
   protocol.RequestMaxStxSize();
-  const uint32_t size = uint32_t{protocol.StxSize()} + 3;
+  const uint32_t size = MemoryLayout::SplashImageBytes(protocol.StxSize());
   announceCompletion = false;
   operationFailed = false;
   if (!BeginOperation(protocol)) return kExitInterrupted;

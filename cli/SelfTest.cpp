@@ -8,6 +8,7 @@
 #include "protocol/DeviceEventText.h"
 #include "protocol/HexImage.h"
 #include "protocol/HexRecordWriter.h"
+#include "protocol/MemoryLayout.h"
 #include "protocol/Reports.h"
 #include "session/ModuleSession.h"
 #include "splash/SplashDecoder.h"
@@ -175,13 +176,16 @@ void SelfTest::SplashSizes() {
     Failed("splash sizes", "the module did not answer the size request");
     return;
   }
-  if (protocol.StxSize() + 3u > protocol.MaxStxSize()) {
-    Failed("splash sizes", "stored " + std::to_string(protocol.StxSize()) + " bytes do not fit the maximum " +
-                               std::to_string(protocol.MaxStxSize()));
+  // In the figures of info and splash upload: the budget, and the stored image's bytes.
+  const uint32_t stored = MemoryLayout::SplashImageBytes(protocol.StxSize());
+  const std::string memory = "splash memory " + std::to_string(protocol.MaxStxSize());
+  if (stored > protocol.MaxStxSize()) {
+    Failed("splash sizes", "stored " + std::to_string(stored) + " bytes do not fit the " + memory);
     return;
   }
-  Ok("splash sizes", "maximum " + std::to_string(protocol.MaxStxSize()) + " bytes, stored " +
-                         std::to_string(protocol.StxSize()));
+  Ok("splash sizes", "budget " + std::to_string(SplashBudget(protocol.MaxStxSize())) + " bytes (" +
+                         memory + "), stored " +
+                         (protocol.StxSize() == 0 ? "none" : std::to_string(stored) + " bytes"));
 }
 
 void SelfTest::DisplayText() {
@@ -273,7 +277,7 @@ void SelfTest::StoredSplash() {
     return;
   }
   std::string why;
-  std::vector<uint8_t> image = Read(MEMORY_SPLASH, 0, stored + 3, &why);
+  std::vector<uint8_t> image = Read(MEMORY_SPLASH, 0, MemoryLayout::SplashImageBytes(stored), &why);
   if (image.empty()) {
     Failed("stored splash", why);
     return;
@@ -385,7 +389,8 @@ void SelfTest::WriteSplash() {
   SplashImage image = encoder.EncodeSplash(none, budget, false);
   SplashEncoder::WriteHeader(image);
   std::vector<uint8_t> test(image.buffer.begin(), image.buffer.begin() + image.placed);
-  const uint32_t span = std::max<uint32_t>(protocol.StxSize() + 3u, static_cast<uint32_t>(test.size()));
+  const uint32_t span = std::max<uint32_t>(MemoryLayout::SplashImageBytes(protocol.StxSize()),
+                                           static_cast<uint32_t>(test.size()));
   std::string why;
   std::vector<uint8_t> original = Read(MEMORY_SPLASH, 0, span, &why);
   if (original.empty()) {

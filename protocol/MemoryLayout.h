@@ -13,8 +13,20 @@ class MemoryLayout {
   // The memory a request id (read, write or erase) addresses; null for other ids.
   static const MemoryLayout* ForRequest(uint8_t requestId);
   // The splash budget B for a module that reports a maximum splash size of maxStxSize: 64
-  // bytes less when it is above 64 (the module keeps them). An image must fit below B.
+  // bytes less when it is above 64 (the module keeps them).
   static int32_t SplashBudget(int32_t maxStxSize) { return maxStxSize > 64 ? maxStxSize - 64 : maxStxSize; }
+  // The budget's one rule, for the encoder, every upload and the write plan alike: an image
+  // of imageBytes fits when it is smaller than B.
+  static bool SplashFits(int64_t imageBytes, int32_t budget) { return imageBytes < budget; }
+  // The largest image that fits, in bytes (0 when none does): where a splash write must end.
+  static uint32_t SplashRoom(int32_t budget) {
+    return budget > 1 ? static_cast<uint32_t>(budget - 1) : 0;
+  }
+  // An image's bytes around its content: the content length (2 bytes, little-endian) in
+  // front, the end marker 0xFF behind. The module reports its stored splash by the content
+  // length; the image it holds is that many bytes and these.
+  static constexpr uint32_t kSplashFrame = 3;
+  static uint32_t SplashImageBytes(uint32_t contentLength) { return contentLength + kSplashFrame; }
 
   int32_t Type() const { return type; }
   bool NeedsFlasherMode() const { return type == MEMORY_FLASH; }

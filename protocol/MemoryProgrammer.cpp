@@ -40,7 +40,12 @@ HexWritePlan::Window MemoryProgrammer::WindowFor(const MemoryLayout& memory, uin
   switch (memory.Type()) {
     case MEMORY_FLASH: return {kFirmwareStart, kFirmwareEnd, "the firmware"};
     case MEMORY_INTERNAL_EEPROM: return {0, kEepromEnd, "the EEPROM"};
-    case MEMORY_SPLASH: return {0, splashBudget, "the splash memory's budget"};
+    case MEMORY_SPLASH: {
+      // The window ends where the largest image that fits ends, by the budget's own rule.
+      char name[64];
+      std::snprintf(name, sizeof name, "a splash image below the budget of %u bytes", splashBudget);
+      return {0, MemoryLayout::SplashRoom(static_cast<int32_t>(splashBudget)), name};
+    }
     default: return {0, static_cast<uint32_t>(std::min<uint64_t>(memory.AddressSpace(), 0x10000)), "the memory"};
   }
 }

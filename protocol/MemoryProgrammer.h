@@ -45,7 +45,7 @@ class MemoryProgrammer {
   static int32_t Plan(const MemoryLayout& memory, const HexWritePlan::Window& window, const std::string& fileName,
                       uint32_t limit, HexWritePlan& plan, std::string* why);
   // Where a file may put data in each memory: the firmware's window of the flash, the
-  // EEPROM's 256 bytes, the splash memory below its budget.
+  // EEPROM's 256 bytes, the splash memory as far as the largest image its budget takes.
   static HexWritePlan::Window WindowFor(const MemoryLayout& memory, uint32_t splashBudget);
   int32_t ReadRange(bool quiet, const MemoryLayout& memory, const std::string& fileName, uint32_t start,
                     uint32_t end);

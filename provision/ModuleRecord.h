@@ -37,8 +37,9 @@ struct ModuleRecord {
   // The firmware's version; unknown while the module is in flasher mode.
   Version versionBefore;
   Version versionAfter;
-  std::optional<uint16_t> splashMaximum;
-  std::optional<uint16_t> splashStored;
+  // The splash budget and the stored image's bytes (its content length and 3).
+  std::optional<int32_t> splashBudget;
+  std::optional<uint32_t> splashStored;
 
   std::vector<Step> steps;
   Outcome outcome = Outcome::Running;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "protocol/DeviceEventText.h"
+#include "protocol/MemoryLayout.h"
 #include "protocol/Reports.h"
 #include "provision/ReadBack.h"
 #include "splash/SplashEncoder.h"
@@ -154,7 +155,7 @@ bool ModuleWorker::Splash() {
     HIDVorlix4x20& protocol = *connection.Protocol();
     AskSplashSizes([](uint16_t maximum, uint16_t) { return maximum != 0; });
     const int32_t budget = SplashBudget(protocol.MaxStxSize());
-    if (static_cast<int64_t>(plan.SplashSize()) >= budget) {
+    if (!MemoryLayout::SplashFits(plan.SplashSize(), budget)) {
       *why = "Splash data too long! The image has " + std::to_string(plan.SplashSize()) +
              " bytes; this module takes fewer than " + std::to_string(budget);
       return false;
@@ -170,19 +171,21 @@ bool ModuleWorker::Check() {
     const bool versionAnswered = connection.AskVersion();
     const uint32_t imageSize = plan.SplashSize();
     AskSplashSizes([&](uint16_t maximum, uint16_t stored) {
-      return maximum != 0 && (plan.Splash().empty() || uint32_t{stored} + 3 == imageSize);
+      return maximum != 0 &&
+             (plan.Splash().empty() || MemoryLayout::SplashImageBytes(stored) == imageSize);
     });
     record.versionAfter = {protocol.VersionMajor(), protocol.VersionMinor()};
-    record.splashMaximum = protocol.MaxStxSize();
-    record.splashStored = protocol.StxSize();
+    // In the figures of info and splash upload: the budget and the stored image's bytes.
+    record.splashBudget = SplashBudget(protocol.MaxStxSize());
+    record.splashStored = MemoryLayout::SplashImageBytes(protocol.StxSize());
     record.flasherAfter = protocol.IsFlasherMode();
     if (!versionAnswered || !record.versionAfter.Known()) {
       *why = "the module does not tell its firmware version";
       return false;
     }
-    if (!plan.Splash().empty() && uint32_t{protocol.StxSize()} + 3 != plan.SplashSize()) {
-      *why = "the module reports a stored splash of " + std::to_string(protocol.StxSize()) + " bytes, the image holds " +
-             std::to_string(plan.SplashSize() - 3);
+    if (!plan.Splash().empty() && *record.splashStored != plan.SplashSize()) {
+      *why = "the module reports a stored splash of " + std::to_string(*record.splashStored) +
+             " bytes, the image has " + std::to_string(plan.SplashSize());
       return false;
     }
     *why = "firmware " + ProvisionPlan::VersionText(record.versionAfter.major, record.versionAfter.minor);

@@ -56,13 +56,16 @@ bool ProvisionLog::Open(const std::string& path, std::string* error) {
 }
 
 std::string ProvisionLog::Line(const ModuleRecord& r) {
-  std::string line = "{\"time\":" + Quoted(r.startedAt) + ",\"port\":" + Quoted(r.port) + ",\"path\":" +
-                     Quoted(r.path) + ",\"attempt\":" + std::to_string(r.attempt) + ",\"mode_before\":" +
-                     Quoted(r.flasherBefore ? "flasher" : "normal") + ",\"version_before\":" +
-                     VersionValue(r.versionBefore) + ",\"mode_after\":" + Quoted(r.flasherAfter ? "flasher" : "normal") +
-                     ",\"version_after\":" + VersionValue(r.versionAfter) + ",\"splash_max\":" +
-                     (r.splashMaximum ? std::to_string(*r.splashMaximum) : "null") + ",\"splash_stored\":" +
-                     (r.splashStored ? std::to_string(*r.splashStored) : "null") + ",\"steps\":[";
+  std::string line =
+      "{\"time\":" + Quoted(r.startedAt) + ",\"port\":" + Quoted(r.port) +
+      ",\"path\":" + Quoted(r.path) + ",\"attempt\":" + std::to_string(r.attempt) +
+      ",\"mode_before\":" + Quoted(r.flasherBefore ? "flasher" : "normal") +
+      ",\"version_before\":" + VersionValue(r.versionBefore) +
+      ",\"mode_after\":" + Quoted(r.flasherAfter ? "flasher" : "normal") +
+      ",\"version_after\":" + VersionValue(r.versionAfter) +
+      ",\"splash_budget\":" + (r.splashBudget ? std::to_string(*r.splashBudget) : "null") +
+      ",\"splash_stored\":" + (r.splashStored ? std::to_string(*r.splashStored) : "null") +
+      ",\"steps\":[";
   for (size_t i = 0; i < r.steps.size(); ++i) {
     const ModuleRecord::Step& step = r.steps[i];
     if (i > 0) line += ",";

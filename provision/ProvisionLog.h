@@ -11,7 +11,7 @@
 //
 //   {"time":"2026-12-14T08:30:00Z","port":"1-1.2","path":"/dev/hidraw3","attempt":1,
 //    "mode_before":"normal","version_before":"01.02","mode_after":"normal",
-//    "version_after":"01.03","splash_max":1024,"splash_stored":120,
+//    "version_after":"01.03","splash_budget":960,"splash_stored":123,
 //    "steps":[{"step":"identify","result":"ok","seconds":0.120,"message":"..."},...],
 //    "outcome":"done","message":""}
 //

@@ -40,7 +40,7 @@ class ImageWriter {
 
   void PlaceItem(const SplashItem& item, int32_t budget) {
     const int32_t size = SplashRecords::EncodedSize(item);
-    if (image.needed + size < budget) {
+    if (MemoryLayout::SplashFits(image.needed + size, budget)) {
       for (const SplashRecord& record : SplashRecords::Encode(item)) Place(record);
       ++image.placedItems;
     }
@@ -48,7 +48,7 @@ class ImageWriter {
   }
 
   void PlaceEndMarker(int32_t budget) {
-    image.endMarker = image.needed + 1 < budget;
+    image.endMarker = MemoryLayout::SplashFits(image.needed + 1, budget);
     if (image.endMarker) image.buffer[static_cast<size_t>(image.placed++)] = 0xFF;
     image.needed += 1;
   }
@@ -102,7 +102,7 @@ SplashImage SplashEncoder::EncodeSplash(const SplashItemList& list, int32_t budg
   for (int i = 0; i < list.Count(); ++i) writer.PlaceItem(list.ItemAt(i), budget);
   writer.PlaceEndMarker(budget);
   exportFile.Finish();
-  image.fits = image.needed < budget && image.longInitLine == 0;
+  image.fits = MemoryLayout::SplashFits(image.needed, budget) && image.longInitLine == 0;
   return image;
 }
 

@@ -5,8 +5,10 @@
 
 #include "protocol/HEXFile.h"
 #include "protocol/HexImage.h"
+#include "protocol/MemoryLayout.h"
 #include "protocol/Reports.h"
 #include "splash/SplashDecoder.h"
+#include "splash/SplashFigures.h"
 #include "splash/SplashVisibility.h"
 #include "support/Trace.h"
 #include "support/WaitCursor.h"
@@ -63,9 +65,7 @@ void SplashTransfer::UploadSplash() {
   }
   const int32_t budget = Budget();
   SplashImage image = encoder.EncodeSplash(list, budget, true);
-  char usage[64];
-  std::snprintf(usage, sizeof usage, "Splash uses %d from %d bytes", image.placed, budget);
-  std::string text = usage;
+  std::string text = SplashFigures::Usage(image.placed, budget);
   SplashEncoder::WriteHeader(image);
   if (image.longInitLine > 0) {
     char line[128];
@@ -103,7 +103,7 @@ void SplashTransfer::UploadSplash() {
 void SplashTransfer::DownloadSplash() {
   if (!ConfirmOverwrite()) return;
   WaitCursor wait(prompter);
-  const uint32_t size = uint32_t{memory.StxSize()} + 3;
+  const uint32_t size = MemoryLayout::SplashImageBytes(memory.StxSize());
   if (!memory.ReadToHexFile(false, MEMORY_SPLASH, readFile, 0, size)) {
     status.SetStatusText("Download failed");
     return;

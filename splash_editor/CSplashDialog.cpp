@@ -15,6 +15,7 @@
 #include "splash/SplashBlocks.h"
 #include "splash/SplashEncoder.h"
 #include "splash/SplashExport.h"
+#include "splash/SplashFigures.h"
 #include "splash/SplashTransfer.h"
 #include "splash_editor/CListImageCtrl.h"
 #include "splash_editor/CSplashPreview.h"
@@ -277,12 +278,10 @@ void CSplashDialog::Export(bool header) {
   // Checked before anything is written: an export that does not fit would not be what the
   // module plays.
   SplashImage image = exporter.EncodeSplash(*rows, budget, false);
-  char usage[64];
-  std::snprintf(usage, sizeof usage, "Splash uses %d from %d bytes", image.placed, budget);
+  const std::string usage = SplashFigures::Usage(image.placed, budget);
   if (!image.fits) {
     prompts.Message("Splash data too long!");
-    SetStatusText(std::string("ERROR: ") + usage +
-                  "\nNothing was exported: the list does not fit the module.");
+    SetStatusText("ERROR: " + usage + "\nNothing was exported: the list does not fit the module.");
     return;
   }
   std::string problem;
@@ -301,7 +300,10 @@ void CSplashDialog::Export(bool header) {
     SetStatusText(text);
     return;
   }
-  SetStatusText(std::string(usage) + "\nExported to " + FolderText::Short(*path).toStdString());
+  // The header counts the content alone: its SplashSize is named beside the image's bytes.
+  SetStatusText(
+      usage + "\nExported to " + FolderText::Short(*path).toStdString() +
+      (header ? " (" + SplashFigures::Content(static_cast<uint32_t>(image.placed)) + ")" : ""));
 }
 
 void CSplashDialog::OnStartSplash() {

@@ -14,6 +14,7 @@
 #include "emulator/SplashPlayer.h"
 #include "protocol/HIDVorlix4x20.h"
 #include "splash/SplashEncoder.h"
+#include "splash/SplashFigures.h"
 #include "splash/SplashText.h"
 #include "splash/SplashVisibility.h"
 #include "splash_editor/CLcdView.h"
@@ -193,7 +194,7 @@ void CSplashPreview::Encode() {
   SplashEncoder::WriteHeader(encoded);
   image = std::move(encoded.buffer);
 
-  QString usage = QString::asprintf("Splash uses %d from %d bytes", placed, budget);
+  const QString usage = QString::fromStdString(SplashFigures::Usage(placed, budget));
   budgetLabel->setText(moduleKnown
                            ? usage + QStringLiteral(" (the connected module's budget).")
                            : usage + QStringLiteral(" (no module connected: the budget of a module with %1 "

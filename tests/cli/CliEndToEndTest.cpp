@@ -148,9 +148,10 @@ TEST_F(CliEndToEnd, SplashImageShowsUploadsDownloadsAndExportsItsHeader) {
             "Splash uploaded successfully!\nSplash uses " + std::to_string(stored + 3) + " from 960 bytes\n");
   // The same figures as the upload's, and what lies between them and the module's own.
   EXPECT_NE(Ok(Simulated({"info"}))
-                .find("splash budget: 960 bytes (splash memory 1024, less 64 the module keeps)\nsplash stored: " +
-                      std::to_string(stored + 3) + " bytes (" + std::to_string(stored) +
-                      " of records, 3 of header and end marker)\n"),
+                .find("splash budget: 960 bytes (splash memory 1024, less 64 the module "
+                      "keeps)\nsplash stored: " +
+                      std::to_string(stored + 3) + " bytes (SplashSize " + std::to_string(stored) +
+                      ": the image less its 2-byte length and end marker)\n"),
             std::string::npos);
   EXPECT_EQ(Ok(Simulated({"splash", "download", "back.hex"})).rfind("Splash downloaded!\n", 0), 0u);
   EXPECT_EQ(Ok({"compare", "sp.hex", "back.hex", "--to", "x400"}), "The two files are identical!\n");
@@ -214,6 +215,34 @@ TEST_F(CliEndToEnd, ModeSwitchesAndAFreshModuleStartsInTheGivenMode) {
   // The state file now decides, not --sim-mode.
   info.back() = "list";
   EXPECT_EQ(Ok(info), "normal\tQDX-PANEL-20\t01.03\tvirtual:0:0\t1-1.1\n");
+}
+
+// The budget is one rule: an image must be smaller than it. 959 bytes are uploaded; 960
+// are refused before the module is touched.
+TEST_F(CliEndToEnd, ASplashImageMustBeSmallerThanTheBudget) {
+  for (const int32_t size : {kModuleBudget - 1, kModuleBudget}) {
+    SCOPED_TRACE(size);
+    SplashEncoder encoder;
+    SplashImage image =
+        encoder.EncodeSplash(SplashItemVector(ItemsOfImageSize(size)), 0x10000, false);
+    ASSERT_EQ(image.placed, size);
+    SplashEncoder::WriteHeader(image);
+    ASSERT_TRUE(
+        WriteHexImage(32, "sized.hex", image.buffer.data(), static_cast<uint32_t>(image.placed)));
+    const std::string usage = "Splash uses " + std::to_string(size) + " from 960 bytes\n";
+    const CliRun run = RunCli(Simulated({"splash", "upload", "sized.hex"}));
+    ManualClock clock;
+    if (size < kModuleBudget) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(run.out, "Splash uploaded successfully!\n" + usage);
+      EXPECT_EQ(StoredModule(clock)->StoredSplashSize(), size - 3);
+    } else {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err, "Splash data too long!\nERROR: " + usage);
+      EXPECT_EQ(StoredModule(clock)->StoredSplashSize(), kModuleBudget - 4)
+          << "the earlier image stays";
+    }
+  }
 }
 
 TEST_F(CliEndToEnd, ExitStatusAndMessages) {

@@ -12,6 +12,7 @@
 #include "splash/SplashItemVector.h"
 #include "tests/cli/CliHarness.h"
 #include "tests/common/TempDir.h"
+#include "tests/splash/SplashTestItems.h"
 
 // The provision command as a production line runs it: several virtual modules, faults
 // among them, the log, Ctrl-C, and the mistakes refused before any module is touched.
@@ -96,8 +97,38 @@ TEST_F(ProvisionCli, ProvisionsEveryStrictVirtualModule) {
           << step << ": " << line;
     }
     EXPECT_NE(line.find("\"version_after\":\"01.03\""), std::string::npos) << line;
+    // The figures of info and splash upload: the budget, and the 36 bytes of the image.
+    EXPECT_NE(line.find("\"splash_budget\":960,\"splash_stored\":36,"), std::string::npos) << line;
   }
   EXPECT_EQ(lines, 4u);
+}
+
+// The budget is one rule: an image must be smaller than it. 959 bytes are written; 960
+// are refused at the module's splash step, before its splash memory is touched.
+TEST_F(ProvisionCli, ASplashImageMustBeSmallerThanTheBudget) {
+  dir.Write("sized.ini", "[provision]\nsplash = sized.hex\n");
+  for (const int32_t size : {959, 960}) {
+    SCOPED_TRACE(size);
+    SplashEncoder encoder;
+    SplashImage image =
+        encoder.EncodeSplash(SplashItemVector(splash_test::ItemsOfImageSize(size)), 0x10000, false);
+    ASSERT_EQ(image.placed, size);
+    SplashEncoder::WriteHeader(image);
+    ASSERT_TRUE(
+        WriteHexImage(32, "sized.hex", image.buffer.data(), static_cast<uint32_t>(image.placed)));
+    const CliRun run = RunCli({"--simulate", "provision", "sized.ini"});
+    if (size < 960) {
+      EXPECT_EQ(run.status, 0) << run.out << run.err;
+      EXPECT_NE(run.out.find("1-1.1 done"), std::string::npos) << run.out;
+    } else {
+      EXPECT_EQ(run.status, 1) << run.out << run.err;
+      EXPECT_NE(
+          run.out.find(
+              "Splash data too long! The image has 960 bytes; this module takes fewer than 960"),
+          std::string::npos)
+          << run.out;
+    }
+  }
 }
 
 // Data past the firmware (x6000 on) is refused with the plan, before any module is touched,

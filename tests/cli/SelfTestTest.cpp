@@ -47,10 +47,17 @@ TEST(SelfTestProgram, PassesOnBothProfilesAndRestoresWhatItWrote) {
     CliRun run = RunCli(Simulated({"--sim-profile", profile, "selftest", "--keys", "--write", "--yes", "--trace-file",
                                    "trace.txt"}));
     EXPECT_EQ(run.status, 0) << run.out << run.err;
-    for (const char* line : {"ok      interfaces: normal mode, QDX-PANEL-20, 3 interface(s)", "ok      version: 01.03",
-                             "ok      stored splash: ", " bytes, 3 items", "ok      EEPROM: read twice",
-                             "ok      keys: key 1 pressed", "ok      EEPROM write: ", "ok      splash write: ",
-                             "selftest passed"}) {
+    // The splash figures of info and splash upload: the budget and the image's bytes.
+    const std::string stored = std::to_string(splash.size()) + " bytes";
+    for (const std::string& line :
+         {"ok      splash sizes: budget 960 bytes (splash memory 1024), stored " + stored + "\n",
+          "ok      stored splash: " + stored + ", 3 items\n"}) {
+      EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+    }
+    for (const char* line :
+         {"ok      interfaces: normal mode, QDX-PANEL-20, 3 interface(s)", "ok      version: 01.03",
+          "ok      EEPROM: read twice", "ok      keys: key 1 pressed",
+          "ok      EEPROM write: ", "ok      splash write: ", "selftest passed"}) {
       EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
     }
     EXPECT_EQ(run.out.find("FAILED"), std::string::npos) << run.out;

@@ -500,7 +500,11 @@ TEST(WritePlanTest, FileOutsideItsMemoryOrWithConflictingBytesSendsNothing) {
        "line 2: data at 0x6000–0x600F lies outside the firmware (0x2000–0x5FFF)"},
       {"splash image beyond the budget", ModuleEmulator::Mode::Normal, MEMORY_SPLASH, Memory::Splash, 0, 0x400,
        Records{{0x0000, ModuleFixture::Pattern(32, 48)}, {0x03B0, ModuleFixture::Pattern(32, 49)}},
-       "line 3: data at 0x03C0–0x03CF lies outside the splash memory's budget (0x0000–0x03BF)"},
+       "line 3: data at 0x03BF–0x03CF lies outside a splash image below the budget of 960 bytes (0x0000–0x03BE)"},
+      // An image must be smaller than the budget: one of exactly 960 bytes is one too many.
+      {"splash image of exactly the budget", ModuleEmulator::Mode::Normal, MEMORY_SPLASH, Memory::Splash, 0, 0x400,
+       Records{{0x0000, ModuleFixture::Pattern(32, 48)}, {0x03A0, ModuleFixture::Pattern(32, 49)}},
+       "line 3: data at 0x03BF–0x03BF lies outside a splash image below the budget of 960 bytes (0x0000–0x03BE)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -526,6 +530,17 @@ TEST(WritePlanTest, FileOutsideItsMemoryOrWithConflictingBytesSendsNothing) {
     EXPECT_EQ(rig.module.ReportsReceived(), sent) << "nothing is sent";
     EXPECT_EQ(rig.module.ReadMemory(c.memory, c.start, c.size), before);
   }
+}
+
+// The largest image that fits, one byte smaller than the budget, is written whole.
+TEST(WritePlanTest, SplashImageOneByteBelowTheBudgetIsWritten) {
+  TempDir dir;
+  FaultRig rig(ModuleEmulator::Mode::Normal);
+  ASSERT_NE(rig.protocol, nullptr);
+  const Bytes last = ModuleFixture::Pattern(32, 49);
+  ModuleFixture::WriteHex("image.hex", {{0x0000, ModuleFixture::Pattern(32, 48)}, {0x039F, last}});
+  EXPECT_TRUE(rig.protocol->WriteHexFile(false, MEMORY_SPLASH, "image.hex", kNoLimit)) << rig.protocol->FailureDetail();
+  EXPECT_EQ(rig.module.ReadMemory(Memory::Splash, 0x039F, 32), last);
 }
 
 // The same bytes given twice are no conflict; they are written once.

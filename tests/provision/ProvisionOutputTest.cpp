@@ -31,7 +31,7 @@ TEST(ProvisionLogTest, OneJsonObjectPerAttemptWithEveryStep) {
   EXPECT_EQ(ProvisionLog::Line(FailedEeprom()),
             "{\"time\":\"2026-12-14T08:30:00Z\",\"port\":\"1-1.4\",\"path\":\"/dev/hidraw3\",\"attempt\":2,"
             "\"mode_before\":\"normal\",\"version_before\":\"01.02\",\"mode_after\":\"normal\",\"version_after\":null,"
-            "\"splash_max\":null,\"splash_stored\":null,\"steps\":["
+            "\"splash_budget\":null,\"splash_stored\":null,\"steps\":["
             "{\"step\":\"identify\",\"result\":\"ok\",\"seconds\":0.120,\"message\":\"normal mode, firmware 01.02\"},"
             "{\"step\":\"firmware\",\"result\":\"skipped\",\"seconds\":0.000,\"message\":\"already 01.02\"},"
             "{\"step\":\"eeprom\",\"result\":\"failed\",\"seconds\":1.500,"

@@ -44,7 +44,9 @@ TEST_F(ProvisionerTest, EveryModuleIsProvisionedAndVerifiedThroughItsOwnModeSwit
     EXPECT_EQ(record.versionBefore.Known(), !cameInFlasher);
     EXPECT_EQ(record.versionAfter.major, 1);
     EXPECT_EQ(record.versionAfter.minor, 3);
-    EXPECT_EQ(record.splashStored, splash.size() - 3);
+    EXPECT_EQ(record.splashBudget, 960);
+    EXPECT_EQ(record.splashStored, splash.size())
+        << "the image's bytes, as info and splash upload count them";
     ExpectProvisioned(*modules[i]);
     // Each module was written once, by its own worker: its four firmware records and two
     // EEPROM records, and it was switched as often as it had to be.

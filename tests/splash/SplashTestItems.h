@@ -56,6 +56,17 @@ inline SplashItem FontItem(int32_t character, std::initializer_list<uint8_t> row
   return item;
 }
 
+// Items whose image, with the built-in initialisation (no "lcd.ini"), has exactly `bytes`
+// bytes (45 or more): after the 36 bytes of an empty list's image, LED settings of 3 bytes
+// and timers of 4.
+inline std::vector<SplashItem> ItemsOfImageSize(int32_t bytes) {
+  std::vector<SplashItem> items;
+  int32_t rest = bytes - 36;
+  for (; rest % 4 != 0; rest -= 3) items.push_back(Simple(Led, 1));
+  items.insert(items.end(), static_cast<size_t>(rest / 4), Simple(Timer, 1));
+  return items;
+}
+
 // waits and instructions in pairs.
 inline SplashItem CommandItem(std::initializer_list<std::pair<int32_t, int32_t>> steps) {
   SplashItem item;

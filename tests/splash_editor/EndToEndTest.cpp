@@ -13,7 +13,7 @@
 #include "hid/EmulatorBackend.h"
 #include "hid/HIDDevices.h"
 #include "protocol/HIDVorlix4x20.h"
-#include "tests/common/VirtualModuleLink.h"
+#include "splash/SplashRecords.h"
 #include "splash_editor/CPopupBrightnessAutofade.h"
 #include "splash_editor/CPopupCommand.h"
 #include "splash_editor/CPopupContrast.h"
@@ -22,6 +22,8 @@
 #include "splash_editor/CPopupRepeat.h"
 #include "splash_editor/CPopupText.h"
 #include "support/ManualClock.h"
+#include "tests/common/VirtualModuleLink.h"
+#include "tests/splash/SplashTestItems.h"
 #include "tests/splash_editor/EditorFixture.h"
 
 namespace {
@@ -160,9 +162,19 @@ TEST_F(SplashEndToEndTest, ExportsAskWhereAndHoldWhatAnUploadSends) {
     EXPECT_TRUE(host.prompter.questions.empty()) << "a new file asks nothing";
     EXPECT_EQ(dir.Read(std::string("out/") + c.offered),
               dir.Read(std::string("work/") + c.reference));
-    EXPECT_TRUE(
-        editor->StatusLine()->text().endsWith(QString::fromStdString("Exported to " + target)))
-        << editor->StatusLine()->text().toStdString();
+    // The usage counts the image; the header's SplashSize, the content alone, is named so.
+    int32_t placed = 36;  // an empty list's image, then the items
+    for (const SplashItem& item : Items()) placed += SplashRecords::EncodedSize(item);
+    std::string expected =
+        "Splash uses " + std::to_string(placed) + " from 960 bytes\nExported to " + target;
+    if (std::string(c.name) == "header") {
+      expected += " (SplashSize " + std::to_string(placed - 3) +
+                  ": the image less its 2-byte length and end marker)";
+      EXPECT_NE(dir.Read(std::string("out/") + c.offered)
+                    .find("SplashSize   = " + std::to_string(placed - 3) + ";"),
+                std::string::npos);
+    }
+    EXPECT_EQ(editor->StatusLine()->text().toStdString(), expected);
 
     // The same file again: the dialog asks, and No leaves the file as it was.
     dir.Write(std::string("out/") + c.offered, "mine");
@@ -177,6 +189,29 @@ TEST_F(SplashEndToEndTest, ExportsAskWhereAndHoldWhatAnUploadSends) {
     c.button->click();
     EXPECT_EQ(dir.Read(std::string("out/") + c.offered),
               dir.Read(std::string("work/") + c.reference));
+  }
+}
+
+// The budget is one rule: an image must be smaller than it. A list of 959 bytes is
+// uploaded; one of 960 is refused, its end marker being the byte too many.
+TEST_F(SplashEndToEndTest, AnUploadMustBeSmallerThanTheBudget) {
+  for (const int32_t size : {959, 960}) {
+    SCOPED_TRACE(size);
+    host.prompter.answers = {true};
+    editor->cleanButton->click();
+    host.prompter.messages.clear();
+    Fill(splash_test::ItemsOfImageSize(size));
+    editor->uploadButton->click();
+    if (size < 960) {
+      EXPECT_EQ(host.prompter.messages, std::vector<std::string>{"Splash uploaded successfully!"});
+      EXPECT_EQ(module.StoredSplashSize(), size - 3);
+    } else {
+      EXPECT_EQ(host.prompter.messages, std::vector<std::string>{"Splash data too long!"});
+      EXPECT_EQ(editor->StatusLine()->text().toStdString(),
+                "ERROR: Splash uses 959 from 960 bytes\nThe end marker does not fit: nothing was "
+                "uploaded.");
+      EXPECT_EQ(module.StoredSplashSize(), 956) << "the earlier image stays";
+    }
   }
 }
 
