@@ -159,6 +159,11 @@ CVorlix4x20App::Options CVorlix4x20App::ParseArguments(const QStringList& argume
       options.flasher = value == QLatin1String("flasher");
     } else if (argument == QLatin1String("--sim-state")) {
       if (value.isEmpty()) return fail(QStringLiteral("--sim-state needs a file name"));
+      // The state is read back on the next run; standard output cannot give it back.
+      if (value == QLatin1String(FileAccess::kStandardOutput)) {
+        return fail(QStringLiteral(
+            "--sim-state needs a file, not standard output: the state is read back from it"));
+      }
       options.simState = value;
     } else if (argument == QLatin1String("--sim-profile")) {
       if (!ModuleProfile::Named(value.toStdString())) {

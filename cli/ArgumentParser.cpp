@@ -6,6 +6,7 @@
 
 #include "emulator/ModuleProfile.h"
 #include "server/KeyMap.h"
+#include "support/FileAccess.h"
 #include "support/OptionReader.h"
 #include "support/ParseNumber.h"
 
@@ -13,6 +14,8 @@ namespace {
 
 constexpr const char* kRangeError = "Start or end address eronated! (start>=end)";
 constexpr uint32_t kMaxSimModules = 16;
+constexpr const char* kSimStateNotStandardOutput =
+    "--sim-state needs a file, not standard output: the state is read back from it";
 constexpr const char* kSimFaultKinds[] = {"flasher", "unplug", "eeprom", "late"};
 
 struct Limits {
@@ -145,6 +148,8 @@ bool Parser::ReadOptions() {
       request.traceFile = value;
     } else if (name == "--sim-state") {
       if (value.empty()) return Fail("--sim-state needs a file name");
+      // The state is read back on the next run; standard output cannot give it back.
+      if (value == FileAccess::kStandardOutput) return Fail(kSimStateNotStandardOutput);
       request.simState = value;
     } else if (name == "--path") {
       if (value.empty()) return Fail("--path needs a device path");

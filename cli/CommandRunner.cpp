@@ -42,6 +42,26 @@ int CommandRunner::Main(const std::vector<std::string>& arguments) {
   return Run(parsed.request);
 }
 
+int CommandRunner::Close(int status) {
+  FILE* out = console.OutStream();
+  FILE* err = console.ErrStream();
+  int why = Console::WriteError(out);
+  bool failed = why != 0 || std::ferror(out) != 0;
+  // A standard output closed before the start (">&-") that was never written is no failure.
+  if (std::fclose(out) != 0 && (failed || errno != EBADF)) {
+    failed = true;
+    if (why == 0) why = errno;
+  }
+  if (failed) {
+    std::fprintf(err, "%s: write error%s%s\n", HelpText::kProgram, why != 0 ? ": " : "",
+                 why != 0 ? std::strerror(why) : "");
+  }
+  // Nothing is left to say that err failed; the status alone says it.
+  if (Console::WriteError(err) != 0 || std::ferror(err) != 0) failed = true;
+  if (std::fclose(err) != 0 && errno != EBADF) failed = true;
+  return failed && status == kExitDone ? kExitFailed : status;
+}
+
 int CommandRunner::Run(const CliRequest& request) {
   if (!request.traceFile.empty()) return RunTraced(request);
   SetTraceLevel(request.traceLevel);
@@ -63,9 +83,10 @@ int CommandRunner::Run(const CliRequest& request) {
 int CommandRunner::RunTraced(const CliRequest& request) {
   // The trace goes to standard error; for the run, that is the file, and the program's
   // own messages go where standard error went before.
-  FILE* trace = FileAccess::Open(request.traceFile, "w");
+  FILE* trace = FileAccess::OpenOutput(request.traceFile, "w");
   if (!trace) {
-    console.Err("Cannot write the trace file " + request.traceFile + ": " + std::strerror(errno));
+    console.Err("Cannot write the trace file " + FileAccess::Shown(request.traceFile) + ": " +
+                std::strerror(errno));
     return kExitFailed;
   }
   ErrorStreamRedirect redirect;

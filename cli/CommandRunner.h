@@ -24,6 +24,11 @@ class CommandRunner {
 
   int Main(const std::vector<std::string>& arguments);
   int Run(const CliRequest& request);
+  // The program's last step, as the GNU tools end: closes out and err and returns the exit
+  // status, which is kExitFailed (unless it already says a failure) when a write or the
+  // close of out failed ("vorlix4x20-cli: write error: No space left on device" on err) or
+  // one of err did: a result that did not reach its reader is no success.
+  int Close(int status);
 
  private:
   int RunTraced(const CliRequest& request);

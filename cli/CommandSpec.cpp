@@ -117,7 +117,7 @@ const std::vector<CommandSpec> kCommands = {
      "to SplashContent.h in the working directory. No module needed.\n",
      "FILE cannot be read or does not decode, or the header cannot be written",
      nullptr,
-     {{"-o, --output", "OUT", "write the header to OUT instead", ""}}},
+     {{"-o, --output", "OUT", "write the header to OUT instead ('-': standard output)", ""}}},
     {CommandId::LcdText, "lcd text", "lcd text TEXT", 1, 1, DeviceNeed::NormalMode,
      "show TEXT; \\0..\\7 are the custom characters",
      "Shows TEXT on the four rows of the display, as the LCD page sends its text box:\n"
@@ -205,7 +205,7 @@ const std::vector<CommandSpec> kCommands = {
      "PLAN or the log cannot be used, or a module was not provisioned (the table and the log say which step failed)",
      nullptr,
      {{"--watch", "", "keep going, provisioning each module plugged in, until\nCtrl-C", ""},
-      {"--log", "FILE", "append one JSON line per module and attempt to FILE", ""}}},
+      {"--log", "FILE", "append one JSON line per module and attempt to FILE\n('-': standard output)", ""}}},
     {CommandId::Serve, "serve", "serve [--listen ADDR] [--port PORT] [--keys MAP]", 0, 0, DeviceNeed::NormalMode,
      "show LCDproc clients' screens on the module",
      "Runs a display server that speaks the LCDproc client protocol, so lcdproc,\n"

@@ -4,7 +4,8 @@
 #include <string>
 
 // Where a command's words go: results to out, errors to err. Each message is written whole
-// and ends its line.
+// and ends its line. A write that fails is noted with its reason, for the check at the end
+// of the program (a flushed stream keeps only that it failed, not why).
 class Console {
  public:
   Console(FILE* out, FILE* err) : out(out), err(err) {}
@@ -14,12 +15,11 @@ class Console {
   FILE* OutStream() const { return out; }
   FILE* ErrStream() const { return err; }
 
+  // The errno value of the first failed write of any Console to stream; 0 when none failed.
+  static int WriteError(FILE* stream);
+
  private:
-  static void Write(FILE* stream, const std::string& text) {
-    std::fputs(text.c_str(), stream);
-    if (text.empty() || text.back() != '\n') std::fputc('\n', stream);
-    std::fflush(stream);
-  }
+  static void Write(FILE* stream, const std::string& text);
 
   FILE* out;
   FILE* err;

@@ -6,6 +6,7 @@
 
 #include "cli/ExitCode.h"
 #include "cli/OperationStop.h"
+#include "cli/ScratchFile.h"
 #include "cli/SelfTest.h"
 #include "session/ModuleSession.h"
 #include "splash/SplashImageFile.h"
@@ -94,6 +95,10 @@ int DeviceCommands::Run(const CliRequest& request, ModuleSession& connection) {
   if (std::string problem = FileProblem(request); !problem.empty()) {
     console.Err(problem);
     return kExitFailed;
+  }
+  if (id == CommandId::FlashRead || id == CommandId::EepromRead ||
+      id == CommandId::SplashDownload) {
+    resultsApart = FileAccess::SameAs(request.texts[0], console.OutStream());
   }
   if (id == CommandId::List) return List(connection);
   if (int status = Connect(request, connection); status != kExitDone) return status;
@@ -370,7 +375,13 @@ int DeviceCommands::SplashDownload(const std::string& fileName, ModuleSession& c
   announceCompletion = false;
   operationFailed = false;
   if (!BeginOperation(protocol)) return kExitInterrupted;
-  const bool read = protocol.ReadToHexFile(false, MEMORY_SPLASH, fileName, 0, size);
+  // The file is read back to decode it; a stream cannot be, so its image goes to a scratch
+  // file first and from there, whole, to the stream.
+  const bool stream =
+      FileAccess::DestinationOf(fileName).kind == FileAccess::Destination::Kind::Stream;
+  const ScratchFile scratch(stream ? "splash.hex" : "");
+  const std::string& readFile = scratch.Name().empty() ? fileName : scratch.Name();
+  const bool read = protocol.ReadToHexFile(false, MEMORY_SPLASH, readFile, 0, size);
   announceCompletion = true;
   if (!read || operationFailed) {
     console.Err(kDownloadFailed);
@@ -378,19 +389,31 @@ int DeviceCommands::SplashDownload(const std::string& fileName, ModuleSession& c
   }
   EndOperation(kExitDone);
   std::vector<uint8_t> image(size);
-  if (!LoadHexImage(image.data(), size, fileName)) {
+  if (!LoadHexImage(image.data(), size, readFile)) {
     console.Err("Parsing not succesfull! (1)");
+    return kExitFailed;
+  }
+  if (const std::string problem = scratch.CopyTo(fileName); !problem.empty()) {
+    console.Err(std::string(kDownloadFailed) + "\n" + problem);
     return kExitFailed;
   }
   SplashItemVector items;
   if (DecodeSplash(image.data(), image.size(), SplashBudget(protocol.MaxStxSize()), items)) {
-    console.Out(Format("Splash downloaded!\n%d bytes, %d items", static_cast<int>(size), items.Count()));
+    Result(Format("Splash downloaded!\n%d bytes, %d items", static_cast<int>(size), items.Count()));
   } else {
     // The file holds what the module holds, but the splash it stores is not all there.
     console.Err("Splash downloaded with errors!!!");
     return kExitFailed;
   }
   return kExitDone;
+}
+
+void DeviceCommands::Result(const std::string& text) const {
+  if (resultsApart) {
+    console.Err(text);
+  } else {
+    console.Out(text);
+  }
 }
 
 int DeviceCommands::Display(const CliRequest& request, ModuleSession& connection) {
@@ -465,7 +488,7 @@ void DeviceCommands::OnDeviceEvent(bool quiet, int32_t code, int32_t param1, uin
       break;
     case EVENT_OPERATION_DONE:
       progress.Clear();
-      if (announceCompletion) console.Out(DeviceEventText::Completion(param1));
+      if (announceCompletion) Result(DeviceEventText::Completion(param1));
       break;
     case EVENT_OPERATION_FAILED:
       progress.Clear();

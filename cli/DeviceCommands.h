@@ -58,8 +58,12 @@ class DeviceCommands : public HIDGraphics {
   // Switches the module's mode and follows it, the steps on the progress line; false
   // (said on the error stream) when it did not come back.
   bool SwitchAndFollow(ModuleSession& connection);
+  // A result's words: on the error stream when the command's file is standard output, where
+  // they would be taken for data.
+  void Result(const std::string& text) const;
 
   const Console& console;
+  bool resultsApart = false;
   ProgressBar& progress;
   // Whether a finished memory operation prints its completion text; the splash commands
   // print their own, as the splash page shows no completion box.

@@ -117,9 +117,17 @@ int OfflineCommands::SplashHeader(const std::string& fileName, const std::string
     return kExitFailed;
   }
   const bool ownInit = FileAccess::ReadProblem(SplashEncoder::kInitFileName).empty();
-  console.Out("Wrote " + header + Format(": SplashSize = %d", encoded.placed - 3) +
-              Format(", %d items", items.Count()) + Format(", %d records", encoder.Export().RecordCounter()) +
-              (ownInit ? ", initialisation from lcd.ini" : ", built-in initialisation"));
+  const std::string summary =
+      "Wrote " + FileAccess::Shown(header) + Format(": SplashSize = %d", encoded.placed - 3) +
+      Format(", %d items", items.Count()) +
+      Format(", %d records", encoder.Export().RecordCounter()) +
+      (ownInit ? ", initialisation from lcd.ini" : ", built-in initialisation");
+  // A header sent to standard output is kept clean of the words about it.
+  if (FileAccess::SameAs(header, console.OutStream())) {
+    console.Err(summary);
+  } else {
+    console.Out(summary);
+  }
   return kExitDone;
 }
 

@@ -9,6 +9,7 @@
 #include "provision/ProvisionPlan.h"
 #include "provision/Provisioner.h"
 #include "provision/StatusTable.h"
+#include "support/FileAccess.h"
 
 int ProvisionCommand::Run(const CliRequest& request, HidBackend& backend, Clock& clock) {
   ProvisionPlan plan;
@@ -22,7 +23,12 @@ int ProvisionCommand::Run(const CliRequest& request, HidBackend& backend, Clock&
     console.Err(error);
     return kExitFailed;
   }
-  StatusTable table(console.OutStream(), liveTable);
+  // A log on standard output keeps it to its JSON lines: the table and the summary go to
+  // the error stream, plain.
+  const bool logOnOut =
+      !request.logFile.empty() && FileAccess::SameAs(request.logFile, console.OutStream());
+  const Console words = logOnOut ? Console(console.ErrStream(), console.ErrStream()) : console;
+  StatusTable table(words.OutStream(), liveTable && !logOnOut);
   Provisioner::Options options;
   options.watch = request.watch;
   options.only = request.path;
@@ -33,7 +39,7 @@ int ProvisionCommand::Run(const CliRequest& request, HidBackend& backend, Clock&
   {
     InterruptWatch interrupt([&provisioner] { provisioner.Stop(); });
     if (request.watch) {
-      console.Out("Watching for modules; Ctrl-C stops.");
+      words.Out("Watching for modules; Ctrl-C stops.");
     }
     allDone = provisioner.Run();
   }
@@ -56,6 +62,6 @@ int ProvisionCommand::Run(const CliRequest& request, HidBackend& backend, Clock&
   if (counts[ModuleRecord::Outcome::Stopped] > 0) {
     summary += ", " + std::to_string(counts[ModuleRecord::Outcome::Stopped]) + " stopped";
   }
-  console.Out(summary);
+  words.Out(summary);
   return allDone ? kExitDone : kExitFailed;
 }

@@ -6,5 +6,6 @@
 #include "cli/ProgramArguments.h"
 
 int main(int argc, char** argv) {
-  return CommandRunner(stdout, stderr).Main(ProgramArguments::Of(argc, argv));
+  CommandRunner runner(stdout, stderr);
+  return runner.Close(runner.Main(ProgramArguments::Of(argc, argv)));
 }

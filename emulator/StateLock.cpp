@@ -25,7 +25,10 @@ std::string StateLock::HolderText() const {
 bool StateLock::Acquire(const std::string& statePath, Clock& clock) {
   Release();
   problem.clear();
-  const std::string lockPath = statePath + ".lock";
+  // Beside the file a link leads to, which is the one saved: every name for it shares a lock.
+  const FileAccess::Destination state = FileAccess::DestinationOf(statePath);
+  const std::string lockPath =
+      (state.kind == FileAccess::Destination::Kind::File ? state.path : statePath) + ".lock";
   int error = 0;
   if (!OpenFile(lockPath, error)) {
     problem = FileAccess::Describe("create", lockPath, error);

@@ -7,9 +7,10 @@
 
 // The one writer of a virtual module's state file: a process that runs on --sim-state FILE
 // holds an exclusive lock for its whole run, so that no other process reads the file
-// half-saved or saves over what this one does. The lock lives on "FILE.lock" beside it
-// (the state file itself is replaced on every save, and a lock on the replaced file would
-// lock nothing); the lock file names its holder for whoever has to wait.
+// half-saved or saves over what this one does. The lock lives on "FILE.lock" beside it,
+// or beside the file a symbolic link FILE leads to (the state file itself is replaced on
+// every save, and a lock on the replaced file would lock nothing); the lock file names its
+// holder for whoever has to wait.
 class StateLock {
  public:
   // How long a second process waits for the holder to finish before it gives up.

@@ -125,12 +125,13 @@ std::string WriteDumpFile(const std::string& path, const std::string& hexName, c
                           uint32_t length) {
   SaveFile file(path);
   if (!file.Open()) return file.Problem();
-  // A dump that cannot fit is refused before minutes of writing end in a full disk.
+  // A dump that cannot fit is refused before minutes of writing end in a full disk. A
+  // stream has no room to weigh.
   std::error_code unknown;
   const std::filesystem::path folder =
-      std::filesystem::absolute(FileAccess::PathOf(path), unknown).parent_path();
+      std::filesystem::absolute(FileAccess::PathOf(file.Destination().path), unknown).parent_path();
   const std::filesystem::space_info room = std::filesystem::space(folder, unknown);
-  if (!unknown && room.available < DumpSize(hexName, length)) {
+  if (!file.Streaming() && !unknown && room.available < DumpSize(hexName, length)) {
     return FileAccess::Describe("write", path, ENOSPC);
   }
   auto producer = std::make_unique<DumpProducer>(hexName, image, length);

@@ -47,9 +47,9 @@ ProvisionLog::~ProvisionLog() {
 }
 
 bool ProvisionLog::Open(const std::string& path, std::string* error) {
-  file = FileAccess::Open(path, "a");
+  file = FileAccess::OpenOutput(path, "a");
   if (!file) {
-    *error = "Cannot open the log " + path + ": " + std::strerror(errno);
+    *error = "Cannot open the log " + FileAccess::Shown(path) + ": " + std::strerror(errno);
     return false;
   }
   return true;

@@ -23,7 +23,7 @@ class ProvisionLog : public ProvisionObserver {
   ProvisionLog(const ProvisionLog&) = delete;
   ProvisionLog& operator=(const ProvisionLog&) = delete;
 
-  // Opens the file for appending; false with the reason.
+  // Opens the file for appending ("-": standard output); false with the reason.
   bool Open(const std::string& path, std::string* error);
 
   // The log line of a record, without its line end.

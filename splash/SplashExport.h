@@ -8,8 +8,9 @@
 
 // Writes the records of a splash image as the C header "SplashContent.h", for firmware
 // that carries a splash built in. Lines end with CR LF; the first line is a placeholder
-// until Finish writes the content length over it. The file appears only when Finish has
-// written it whole; until then a file of that name stays as it was.
+// until Finish writes the content length over it. The text is built whole before any of it
+// is written, so a header sent to a pipe carries its size too. The file appears only when
+// Finish has written it whole; until then a file of that name stays as it was.
 class SplashExport {
  public:
   static constexpr const char* kDefaultFileName = "SplashContent.h";
@@ -38,6 +39,7 @@ class SplashExport {
 
  private:
   SaveFile file;
+  std::string text;
   int32_t byteTotal = 0;
   int32_t recordCounter = 0;
 };

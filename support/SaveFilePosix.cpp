@@ -6,38 +6,23 @@
 
 #include <cerrno>
 
-bool SaveFile::Open() {
-  Discard();
-  error = 0;
-  problem.clear();
+bool SaveFile::CreateTemporary(int& why) {
+  // The mode is what a new file gets (or the old file's), not a temporary file's private one.
   struct stat info = {};
-  int fd = -1;
-  if (::stat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-    Fail("create", EISDIR);
-    return false;
-  }
-  if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-    fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  } else {
-    // Beside the target, so the rename stays on one file system; the mode is what a new
-    // file gets (or the old file's), not a temporary file's private one.
-    const mode_t mode = ::stat(target.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0666;
-    temporary = TemporaryName();
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) temporary.clear();
-    // O_CREAT applies the umask; an existing file's mode is kept as it was.
-    if (fd >= 0 && mode != 0666) ::fchmod(fd, mode);
-  }
+  const mode_t mode = ::stat(destination.path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0666;
+  temporary = FileAccess::NameBeside(destination.path);
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (fd < 0) {
-    Fail("create", errno);
+    why = errno;
     return false;
   }
+  // O_CREAT applies the umask; an existing file's mode is kept as it was.
+  if (mode != 0666) ::fchmod(fd, mode);
   file = ::fdopen(fd, "wb");
   if (!file) {
-    Fail("create", errno);
+    why = errno;
     ::close(fd);
-    if (!temporary.empty()) ::unlink(temporary.c_str());
-    temporary.clear();
+    ::unlink(temporary.c_str());
     return false;
   }
   return true;
@@ -50,9 +35,48 @@ bool SaveFile::SyncToDisk(int& why) {
 }
 
 bool SaveFile::Replace(int& why) {
-  if (std::rename(temporary.c_str(), target.c_str()) == 0) return true;
+  if (std::rename(temporary.c_str(), destination.path.c_str()) == 0) return true;
   why = errno;
   return false;
 }
 
 void SaveFile::RemoveTemporary() { ::unlink(temporary.c_str()); }
+
+bool SaveFile::SendToStream(int& why) {
+  int fd = -1;
+  if (destination.descriptor >= 0) {
+    // What the program printed before goes before these bytes.
+    if (destination.descriptor == ::fileno(stdout)) std::fflush(stdout);
+    if (destination.descriptor == ::fileno(stderr)) std::fflush(stderr);
+    fd = ::fcntl(destination.descriptor, F_DUPFD_CLOEXEC, 0);
+  } else {
+    // Never O_TRUNC or O_CREAT: a stream is written as it is, and a name that is gone by now
+    // is not made a file.
+    const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (destination.append ? O_APPEND : 0);
+    do {
+      fd = ::open(destination.path.c_str(), flags);
+    } while (fd < 0 && errno == EINTR);
+  }
+  if (fd < 0) {
+    why = errno;
+    return false;
+  }
+  const char* bytes = pending.data();
+  size_t left = pending.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, bytes, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      why = n < 0 ? errno : EIO;
+      ::close(fd);
+      return false;
+    }
+    bytes += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0 && errno != EINTR) {
+    why = errno;
+    return false;
+  }
+  return true;
+}

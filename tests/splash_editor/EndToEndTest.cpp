@@ -22,29 +22,10 @@
 #include "splash_editor/CPopupRepeat.h"
 #include "splash_editor/CPopupText.h"
 #include "support/ManualClock.h"
-#include "tests/common/VirtualModuleLink.h"
 #include "tests/splash/SplashTestItems.h"
-#include "tests/splash_editor/EditorFixture.h"
+#include "tests/splash_editor/ModuleEditorFixture.h"
 
 namespace {
-
-// The editor on the virtual module's command interface.
-class SplashEndToEndTest : public EditorTest {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(link.Connect(module, clock));
-    ASSERT_GT(link.protocol->MaxStxSize(), 0);
-    host.protocol = link.protocol.get();
-  }
-  void TearDown() override {
-    host.protocol = nullptr;
-    link.Release();
-  }
-
-  ManualClock clock{std::chrono::milliseconds(100)};
-  ModuleEmulator module{clock};
-  VirtualModuleLink link;
-};
 
 TEST_F(SplashEndToEndTest, AListBuiltInTheEditorComesBackFromTheModule) {
   host.dialogs.steps = {
