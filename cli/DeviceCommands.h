@@ -58,14 +58,18 @@ class DeviceCommands : public HIDGraphics {
   // Switches the module's mode and follows it, the steps on the progress line; false
   // (said on the error stream) when it did not come back.
   bool SwitchAndFollow(ModuleSession& connection);
+  // After a failed firmware write: the command that writes it again, and when.
+  void SayFirmwareAgain(const std::string& command);
 
   const Console& console;
   ProgressBar& progress;
   // Whether a finished memory operation prints its completion text; the splash commands
   // print their own, as the splash page shows no completion box.
   bool announceCompletion = true;
-  // Set by a failure event of the running memory operation (erase returns nothing).
+  // Set by a failure event of the running memory operation (erase returns nothing), with
+  // its result code.
   bool operationFailed = false;
+  uint32_t failure = 0;
   // While selftest runs, every event goes to it instead.
   std::mutex forwardMutex;
   HIDGraphics* forward = nullptr;
