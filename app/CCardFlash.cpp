@@ -57,7 +57,8 @@ constexpr const char* kEepromTo = "x0100";
 
 // Checks a range against the memory before anything is sent; an erase that reaches
 // beyond it, to whole blocks, goes ahead only when the user agrees.
-bool RangeAccepted(Prompter& prompts, int32_t memoryType, MemoryRange::Use use, uint32_t start, uint32_t end) {
+bool RangeAccepted(Prompter& prompts, int32_t memoryType, MemoryRange::Use use, uint32_t start,
+                   uint32_t end) {
   const MemoryRange range(*MemoryLayout::For(memoryType), use, start, end);
   if (!range.Valid()) {
     prompts.Message(range.Refusal());
@@ -228,7 +229,9 @@ void CCardFlash::CompareAction(int32_t memoryType, const char* from, const char*
   uint32_t start = 0;
   uint32_t end = 0;
   if (!TakeAddresses(dialog.fromText, dialog.toText, start, end) || !CheckRange(start, end)) return;
-  if (dialog.fromController && !RangeAccepted(host.Prompts(), memoryType, MemoryRange::Use::kRead, start, end)) return;
+  if (dialog.fromController &&
+      !RangeAccepted(host.Prompts(), memoryType, MemoryRange::Use::kRead, start, end))
+    return;
   if (dialog.fromController) {
     // The controller's copy is a working file; one already there is replaced only when the
     // user says so.

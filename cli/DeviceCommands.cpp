@@ -41,9 +41,11 @@ std::string CommandLine(const std::string& words) { return "vorlix4x20-cli " + w
 // The range of an erase or read command, as the memory takes it.
 MemoryRange RangeOf(const CliRequest& request) {
   const CommandId id = request.command->id;
-  const MemoryLayout& memory = *MemoryLayout::For(id == CommandId::EepromRead ? MEMORY_INTERNAL_EEPROM : MEMORY_FLASH);
-  return MemoryRange(memory, id == CommandId::FlashErase ? MemoryRange::Use::kErase : MemoryRange::Use::kRead,
-                     request.numbers[0], request.numbers[1]);
+  const MemoryLayout& memory =
+      *MemoryLayout::For(id == CommandId::EepromRead ? MEMORY_INTERNAL_EEPROM : MEMORY_FLASH);
+  return MemoryRange(
+      memory, id == CommandId::FlashErase ? MemoryRange::Use::kErase : MemoryRange::Use::kRead,
+      request.numbers[0], request.numbers[1]);
 }
 
 // The files a command reads or writes are checked before the module is touched: a typing
@@ -64,17 +66,19 @@ std::string FileProblem(const CliRequest& request) {
         // connected.)
         HexWritePlan plan;
         std::string detail;
-        const MemoryLayout& memory =
-            *MemoryLayout::For(request.command->id == CommandId::EepromWrite ? MEMORY_INTERNAL_EEPROM : MEMORY_FLASH);
-        if (int32_t refused = MemoryProgrammer::Plan(memory, MemoryProgrammer::WindowFor(memory, 0), request.texts[0],
-                                                     HIDVorlix4x20::kNoLimit, plan, &detail);
+        const MemoryLayout& memory = *MemoryLayout::For(
+            request.command->id == CommandId::EepromWrite ? MEMORY_INTERNAL_EEPROM : MEMORY_FLASH);
+        if (int32_t refused =
+                MemoryProgrammer::Plan(memory, MemoryProgrammer::WindowFor(memory, 0),
+                                       request.texts[0], HIDVorlix4x20::kNoLimit, plan, &detail);
             refused != 0) {
-          return DeviceEventText::WithDetail(DeviceEventText::Failure(OP_WRITE, static_cast<uint32_t>(refused)),
-                                             MemoryProgrammer::RefusalDetail(refused, plan, detail));
+          return DeviceEventText::WithDetail(
+              DeviceEventText::Failure(OP_WRITE, static_cast<uint32_t>(refused)),
+              MemoryProgrammer::RefusalDetail(refused, plan, detail));
         }
       } else if (std::string problem; ValidateHexFile(request.texts[0], nullptr, &problem) != 0) {
-        return DeviceEventText::WithDetail(DeviceEventText::Failure(OP_WRITE, static_cast<uint32_t>(RESULT_BAD_INPUT)),
-                                           problem);
+        return DeviceEventText::WithDetail(
+            DeviceEventText::Failure(OP_WRITE, static_cast<uint32_t>(RESULT_BAD_INPUT)), problem);
       }
       return {};
     case CommandId::FlashErase:
@@ -348,7 +352,8 @@ int DeviceCommands::Memory(const CliRequest& request, ModuleSession& connection)
     default: break;
   }
   if (request.command->id == CommandId::FirmwareWrite && (!ok || operationFailed) && failure != 0 &&
-      static_cast<int32_t>(failure) != RESULT_BAD_INPUT && static_cast<int32_t>(failure) != RESULT_BOOT_LOADER_AREA) {
+      static_cast<int32_t>(failure) != RESULT_BAD_INPUT &&
+      static_cast<int32_t>(failure) != RESULT_BOOT_LOADER_AREA) {
     SayFirmwareAgain(CommandLine("firmware write " + request.texts[0]));
   }
   return EndOperation(ok && !operationFailed ? kExitDone : kExitFailed);

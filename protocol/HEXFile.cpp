@@ -136,9 +136,10 @@ int HEXFile::Open() {
     ++lineCount;
     // A line that holds more than its record is refused here already, so that a loader
     // that stops early (at the end of its buffer) cannot take it for a good file.
-    std::string problem = result == Line::TooLong || lineLength + lineEndLength < 9 || line[0] != ':'
-                              ? FormProblem(result)
-                              : ExcessProblem();
+    std::string problem =
+        result == Line::TooLong || lineLength + lineEndLength < 9 || line[0] != ':'
+            ? FormProblem(result)
+            : ExcessProblem();
     if (!problem.empty()) {
       Fail(kNotHex, std::move(problem));
       Close();
@@ -217,8 +218,10 @@ int HEXFile::NextRecord() {
     if (checksum < 0) return Fail(kBadLine, DigitProblem(9, needed));
     recordLength = static_cast<uint32_t>(count);
     const int expected = static_cast<uint8_t>(-sum);
-    if (expected != checksum) return Fail(kChecksum, "checksum is " + Hex2(checksum) + ", expected " + Hex2(expected));
-    if (std::string excess = ExcessProblem(); !excess.empty()) return Fail(kBadLine, std::move(excess));
+    if (expected != checksum)
+      return Fail(kChecksum, "checksum is " + Hex2(checksum) + ", expected " + Hex2(expected));
+    if (std::string excess = ExcessProblem(); !excess.empty())
+      return Fail(kBadLine, std::move(excess));
 
     switch (type) {
       case 0x00:

@@ -324,7 +324,8 @@ void HIDVorlix4x20::SwitchMode() {
 namespace {
 // What a flash write that failed with the module there leaves behind: the recovery erase.
 constexpr const char* kFirmwareErased =
-    "The firmware is incomplete, so its first block (0x2000) is erased: the module stays in flasher mode until a "
+    "The firmware is incomplete, so its first block (0x2000) is erased: the module stays in "
+    "flasher mode until a "
     "firmware is written.";
 }  // namespace
 
@@ -412,7 +413,8 @@ bool HIDVorlix4x20::WriteHexFile(bool quiet, int32_t memoryType, const std::stri
   failureDetail = programmer.Detail();
   if (memoryType == MEMORY_FLASH && requestSent && result != 0 && result != RESULT_MODULE_GONE &&
       result != RESULT_ABORTED) {
-    failureDetail = failureDetail.empty() ? kFirmwareErased : failureDetail + "\n" + kFirmwareErased;
+    failureDetail =
+        failureDetail.empty() ? kFirmwareErased : failureDetail + "\n" + kFirmwareErased;
   }
   RaiseOutcome(quiet, OP_WRITE, result);
   return result == 0;

@@ -32,7 +32,8 @@ int32_t MemoryProgrammer::EraseRange(bool quiet, uint32_t start, uint32_t end) {
     if (link.Aborted()) {
       if (first) return Stopped("nothing was erased.");
       char text[112];
-      std::snprintf(text, sizeof text, "flash 0x%04X\u20130x%04X is erased, the rest of the range is as it was.",
+      std::snprintf(text, sizeof text,
+                    "flash 0x%04X\u20130x%04X is erased, the rest of the range is as it was.",
                     range.First(), a - 1);
       return Stopped(text);
     }
@@ -42,8 +43,7 @@ int32_t MemoryProgrammer::EraseRange(bool quiet, uint32_t start, uint32_t end) {
     if (link.Gone()) {
       char text[160];
       if (first) {
-        std::snprintf(text, sizeof text,
-                      "The flash is as it was, unless that erase reached it.");
+        std::snprintf(text, sizeof text, "The flash is as it was, unless that erase reached it.");
       } else {
         std::snprintf(text, sizeof text,
                       "Flash 0x%04X\u20130x%04X is erased, the rest of the range is as it was.",
@@ -103,13 +103,16 @@ int32_t MemoryProgrammer::Program(bool quiet, const MemoryLayout& memory, const 
   stage = Stage::kNothing;
   int32_t result = Run(quiet, memory, plan, verify, requestSent);
   if (result == RESULT_ABORTED) StoppedWrite(memory, plan, *requestSent);
-  if (result != 0 && result != RESULT_ABORTED && *requestSent && link.Gone()) result = GoneDuringWrite(memory);
+  if (result != 0 && result != RESULT_ABORTED && *requestSent && link.Gone())
+    result = GoneDuringWrite(memory);
   return result;
 }
 
-std::string MemoryProgrammer::RefusalDetail(int32_t refused, const HexWritePlan& plan, const std::string& why) {
+std::string MemoryProgrammer::RefusalDetail(int32_t refused, const HexWritePlan& plan,
+                                            const std::string& why) {
   if (refused == RESULT_BOOT_LOADER_AREA) return why + " Nothing was sent to the module.";
-  if (plan.Refused() != HexWritePlan::Refusal::kUnreadable) return why + "\nNothing was sent to the module.";
+  if (plan.Refused() != HexWritePlan::Refusal::kUnreadable)
+    return why + "\nNothing was sent to the module.";
   return why;
 }
 
@@ -126,7 +129,8 @@ void MemoryProgrammer::Partition(const std::vector<Span>& spans, uint32_t from, 
     auto part = [&](uint64_t first, uint64_t last, std::vector<Span>* into) {
       if (first >= last) return;
       const auto begin = span.bytes.begin() + static_cast<std::ptrdiff_t>(first - span.address);
-      into->push_back({static_cast<uint32_t>(first), {begin, begin + static_cast<std::ptrdiff_t>(last - first)},
+      into->push_back({static_cast<uint32_t>(first),
+                       {begin, begin + static_cast<std::ptrdiff_t>(last - first)},
                        span.progress});
     };
     part(span.address, a, outside);
@@ -135,10 +139,11 @@ void MemoryProgrammer::Partition(const std::vector<Span>& spans, uint32_t from, 
   }
 }
 
-int32_t MemoryProgrammer::Run(bool quiet, const MemoryLayout& memory, const HexWritePlan& plan, bool verify,
-                              bool* requestSent) {
+int32_t MemoryProgrammer::Run(bool quiet, const MemoryLayout& memory, const HexWritePlan& plan,
+                              bool verify, bool* requestSent) {
   std::vector<Span> writes, image, lastWrites, lastImage;
-  for (const HexWritePlan::Record& r : plan.Records()) writes.push_back({r.address, r.bytes, r.progress});
+  for (const HexWritePlan::Record& r : plan.Records())
+    writes.push_back({r.address, r.bytes, r.progress});
   for (const HexWritePlan::Run& run : plan.Image()) image.push_back({run.address, run.bytes, 0});
   std::vector<uint32_t> blocks;
   if (memory.Erasable()) blocks = plan.BlocksToErase(kEraseStep);
@@ -152,14 +157,16 @@ int32_t MemoryProgrammer::Run(bool quiet, const MemoryLayout& memory, const HexW
     rest.clear();
     Partition(image, kFirmwareStart, guardEnd, &rest, &lastImage);
     image = std::move(rest);
-    if (const auto guard = std::find(blocks.begin(), blocks.end(), kFirmwareStart); guard != blocks.end()) {
+    if (const auto guard = std::find(blocks.begin(), blocks.end(), kFirmwareStart);
+        guard != blocks.end()) {
       std::rotate(blocks.begin(), guard, guard + 1);
     } else {
       // The file leaves the first block alone: what it holds is written back last.
       std::vector<uint8_t> held;
       for (uint32_t offset = 0; offset < kEraseStep; offset += memory.Block()) {
         std::vector<uint8_t> part;
-        if (int32_t result = ReadBlock(memory, kFirmwareStart + offset, memory.Block(), &part); result != 0) {
+        if (int32_t result = ReadBlock(memory, kFirmwareStart + offset, memory.Block(), &part);
+            result != 0) {
           return result;
         }
         held.insert(held.end(), part.begin(), part.end());
@@ -191,14 +198,17 @@ int32_t MemoryProgrammer::Run(bool quiet, const MemoryLayout& memory, const HexW
   }
   int32_t read = 0;
   if (int32_t result = EraseBlocks(quiet, memory, blocks, requestSent); result != 0) return result;
-  if (int32_t result = WriteSpans(quiet, memory, writes, plan.LineCount(), requestSent); result != 0) return result;
+  if (int32_t result = WriteSpans(quiet, memory, writes, plan.LineCount(), requestSent);
+      result != 0)
+    return result;
   if (verify) {
     verifying = true;
     if (int32_t result = Verify(quiet, memory, image, readTotal, &read); result != 0) return result;
   }
   if (lastWrites.empty()) return 0;
   stage = Stage::kGuardWriting;
-  if (int32_t result = WriteSpans(quiet, memory, lastWrites, plan.LineCount(), requestSent); result != 0) {
+  if (int32_t result = WriteSpans(quiet, memory, lastWrites, plan.LineCount(), requestSent);
+      result != 0) {
     return result;
   }
   stage = Stage::kGuardVerifying;
@@ -218,15 +228,21 @@ int32_t MemoryProgrammer::GoneDuringWrite(const MemoryLayout& memory) {
   } else {
     switch (stage) {
       case Stage::kNothing:
-        holds = "It left before the firmware's first block was erased: it holds its old firmware, unless that "
-                "erase reached it.";
+        holds =
+            "It left before the firmware's first block was erased: it holds its old firmware, "
+            "unless that "
+            "erase reached it.";
         break;
       case Stage::kGuardErased:
-        holds = "The firmware write did not finish: the module stays in flasher mode until a firmware is written.";
+        holds =
+            "The firmware write did not finish: the module stays in flasher mode until a firmware "
+            "is written.";
         break;
       case Stage::kGuardWriting:
-        holds = "It left while the firmware's first block was written: write the firmware again before switching "
-                "to normal mode.";
+        holds =
+            "It left while the firmware's first block was written: write the firmware again before "
+            "switching "
+            "to normal mode.";
         break;
       case Stage::kGuardVerifying:
         holds = "The firmware is written whole; its first block was not read back.";
@@ -267,8 +283,8 @@ int32_t MemoryProgrammer::Stopped(std::string holds) {
   return RESULT_ABORTED;
 }
 
-int32_t MemoryProgrammer::EraseBlocks(bool quiet, const MemoryLayout& memory, const std::vector<uint32_t>& blocks,
-                                      bool* requestSent) {
+int32_t MemoryProgrammer::EraseBlocks(bool quiet, const MemoryLayout& memory,
+                                      const std::vector<uint32_t>& blocks, bool* requestSent) {
   // Exactly the blocks that receive data, each once: programming only clears bits, so a
   // block left out would mix old bytes with new, and a block erased beyond the file
   // destroys what lies there.
@@ -284,8 +300,9 @@ int32_t MemoryProgrammer::EraseBlocks(bool quiet, const MemoryLayout& memory, co
   return 0;
 }
 
-int32_t MemoryProgrammer::WriteSpans(bool quiet, const MemoryLayout& memory, const std::vector<Span>& spans,
-                                     int32_t total, bool* requestSent) {
+int32_t MemoryProgrammer::WriteSpans(bool quiet, const MemoryLayout& memory,
+                                     const std::vector<Span>& spans, int32_t total,
+                                     bool* requestSent) {
   for (const Span& span : spans) {
     if (link.Aborted()) return RESULT_ABORTED;
     link.Raise(quiet, EVENT_WRITE_PROGRESS, total, static_cast<uint32_t>(span.progress));
@@ -315,12 +332,13 @@ int32_t MemoryProgrammer::ReadBlock(const MemoryLayout& memory, uint32_t address
   if (status != 0) return status;
   const uint32_t data = memory.ReplyCountOffset() + 1;
   out->resize(n);
-  for (uint32_t i = 0; i < n; ++i) (*out)[i] = i < reply.ByteAt(data - 1) ? reply.ByteAt(data + i) : 0xFF;
+  for (uint32_t i = 0; i < n; ++i)
+    (*out)[i] = i < reply.ByteAt(data - 1) ? reply.ByteAt(data + i) : 0xFF;
   return 0;
 }
 
-int32_t MemoryProgrammer::Verify(bool quiet, const MemoryLayout& memory, const std::vector<Span>& runs, int32_t total,
-                                 int32_t* current) {
+int32_t MemoryProgrammer::Verify(bool quiet, const MemoryLayout& memory,
+                                 const std::vector<Span>& runs, int32_t total, int32_t* current) {
   // The echo only repeats the request; what the memory holds shows only when it is read.
   const uint32_t block = memory.Block();
   for (const Span& run : runs) {
@@ -336,8 +354,8 @@ int32_t MemoryProgrammer::Verify(bool quiet, const MemoryLayout& memory, const s
         const uint8_t wanted = run.bytes[offset + i];
         if (held[i] == wanted) continue;
         char text[112];
-        std::snprintf(text, sizeof text, "The memory holds %02X at 0x%04X where the file has %02X.", held[i],
-                      address + i, wanted);
+        std::snprintf(text, sizeof text, "The memory holds %02X at 0x%04X where the file has %02X.",
+                      held[i], address + i, wanted);
         detail = text;
         Trace(0, "verify: %x holds %02x, written %02x\n", address + i, held[i], wanted);
         return RESULT_VERIFY_FAILED;
@@ -351,7 +369,8 @@ int32_t MemoryProgrammer::ReadRange(bool quiet, const MemoryLayout& memory, cons
                                     uint32_t start, uint32_t end) {
   detail.clear();
   if (const MemoryRange range(memory, MemoryRange::Use::kRead, start, end); !range.Valid()) {
-    detail = range.Problem() + "\nNothing was sent to the module; " + fileName + " was left as it was.";
+    detail =
+        range.Problem() + "\nNothing was sent to the module; " + fileName + " was left as it was.";
     return RESULT_BAD_INPUT;
   }
   uint32_t block = memory.Block();

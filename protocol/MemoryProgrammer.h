@@ -56,7 +56,8 @@ class MemoryProgrammer {
                       uint32_t limit, HexWritePlan& plan, std::string* why);
   // What is said of a file Plan refused: why, and that nothing was sent where the file
   // could be read.
-  static std::string RefusalDetail(int32_t refused, const HexWritePlan& plan, const std::string& why);
+  static std::string RefusalDetail(int32_t refused, const HexWritePlan& plan,
+                                   const std::string& why);
   // Where a file may put data in each memory: the firmware's window of the flash, the
   // EEPROM's 256 bytes, the splash memory below its budget.
   static HexWritePlan::Window WindowFor(const MemoryLayout& memory, uint32_t splashBudget);
@@ -80,18 +81,21 @@ class MemoryProgrammer {
   enum class Stage { kNothing, kGuardErased, kGuardWriting, kGuardVerifying };
 
   // The parts of spans that fall in [from, to), and the parts outside, in the spans' order.
-  static void Partition(const std::vector<Span>& spans, uint32_t from, uint32_t to, std::vector<Span>* outside,
-                        std::vector<Span>* inside);
+  static void Partition(const std::vector<Span>& spans, uint32_t from, uint32_t to,
+                        std::vector<Span>* outside, std::vector<Span>* inside);
   int32_t EraseOne(const MemoryLayout& memory, uint32_t address);
-  int32_t EraseBlocks(bool quiet, const MemoryLayout& memory, const std::vector<uint32_t>& blocks, bool* requestSent);
-  int32_t WriteSpans(bool quiet, const MemoryLayout& memory, const std::vector<Span>& spans, int32_t total,
-                     bool* requestSent);
-  int32_t Verify(bool quiet, const MemoryLayout& memory, const std::vector<Span>& runs, int32_t total,
-                 int32_t* current);
+  int32_t EraseBlocks(bool quiet, const MemoryLayout& memory, const std::vector<uint32_t>& blocks,
+                      bool* requestSent);
+  int32_t WriteSpans(bool quiet, const MemoryLayout& memory, const std::vector<Span>& spans,
+                     int32_t total, bool* requestSent);
+  int32_t Verify(bool quiet, const MemoryLayout& memory, const std::vector<Span>& runs,
+                 int32_t total, int32_t* current);
   // Reads n bytes (at most a block) into *out; the result code of the exchange.
-  int32_t ReadBlock(const MemoryLayout& memory, uint32_t address, uint32_t n, std::vector<uint8_t>* out);
+  int32_t ReadBlock(const MemoryLayout& memory, uint32_t address, uint32_t n,
+                    std::vector<uint8_t>* out);
   // The write steps in their order, once the plan stands.
-  int32_t Run(bool quiet, const MemoryLayout& memory, const HexWritePlan& plan, bool verify, bool* requestSent);
+  int32_t Run(bool quiet, const MemoryLayout& memory, const HexWritePlan& plan, bool verify,
+              bool* requestSent);
   // RESULT_MODULE_GONE, with what the memory holds now, for a request the module left
   // unanswered by leaving the bus.
   int32_t GoneDuringWrite(const MemoryLayout& memory);

@@ -19,9 +19,12 @@ struct Extent {
 // The addresses of the memory, from 0, as far as the tool knows them.
 Extent ExtentOf(const MemoryLayout& memory) {
   switch (memory.Type()) {
-    case MEMORY_FLASH: return {MemoryProgrammer::kFlashEnd, "the flash"};
-    case MEMORY_INTERNAL_EEPROM: return {MemoryProgrammer::kEepromEnd, "the EEPROM"};
-    default: return {memory.AddressSpace(), "the memory"};
+    case MEMORY_FLASH:
+      return {MemoryProgrammer::kFlashEnd, "the flash"};
+    case MEMORY_INTERNAL_EEPROM:
+      return {MemoryProgrammer::kEepromEnd, "the EEPROM"};
+    default:
+      return {memory.AddressSpace(), "the memory"};
   }
 }
 
@@ -46,13 +49,15 @@ MemoryRange::MemoryRange(const MemoryLayout& memory, Use use, uint32_t start, ui
     return;
   }
   const Extent extent = ExtentOf(memory);
-  if (memory.Type() == MEMORY_FLASH && use == Use::kErase && start < MemoryProgrammer::kFirmwareStart) {
+  if (memory.Type() == MEMORY_FLASH && use == Use::kErase &&
+      start < MemoryProgrammer::kFirmwareStart) {
     problem = "the range " + Span(start, last) + " reaches into the boot loader's area (" +
               Span(0, MemoryProgrammer::kFirmwareStart - 1) + "), which is never erased";
     return;
   }
   if (end > extent.end) {
-    problem = "the range " + Span(start, last) + " reaches beyond " + extent.name + " (" + Span(0, extent.end - 1) + ")";
+    problem = "the range " + Span(start, last) + " reaches beyond " + extent.name + " (" +
+              Span(0, extent.end - 1) + ")";
     return;
   }
   if (use == Use::kErase) {
@@ -64,14 +69,14 @@ MemoryRange::MemoryRange(const MemoryLayout& memory, Use use, uint32_t start, ui
 
 std::string MemoryRange::Refusal() const {
   const int32_t operation = use == Use::kErase ? OP_ERASE : OP_READ;
-  return DeviceEventText::Failure(operation, static_cast<uint32_t>(RESULT_BAD_INPUT)) + "\n" + problem +
-         "\nNothing was sent to the module.";
+  return DeviceEventText::Failure(operation, static_cast<uint32_t>(RESULT_BAD_INPUT)) + "\n" +
+         problem + "\nNothing was sent to the module.";
 }
 
 std::string MemoryRange::Note() const {
   if (!Valid() || use != Use::kErase || (first == start && end == last + 1)) return {};
   char text[32];
   std::snprintf(text, sizeof text, "%u", MemoryProgrammer::kEraseStep);
-  return "The range " + Span(start, last) + " erases " + Span(first, end - 1) + ": flash is erased in " + text +
-         "-byte blocks.";
+  return "The range " + Span(start, last) + " erases " + Span(first, end - 1) +
+         ": flash is erased in " + text + "-byte blocks.";
 }

@@ -132,11 +132,13 @@ bool ModuleWorker::Firmware() {
         // The boot loader stays: a module whose firmware is half written or erased must not
         // be started, and the next attempt finds it ready for the firmware. The row says
         // what failed, what the module holds and what comes next.
-        const std::string detail = connection.Protocol() ? connection.Protocol()->FailureDetail() : "";
+        const std::string detail =
+            connection.Protocol() ? connection.Protocol()->FailureDetail() : "";
         if (!detail.empty()) *why += ". " + detail;
         std::replace(why->begin(), why->end(), '\n', ' ');
         if (!bus.Find(record.port)) {
-          *why += again.empty() ? " Plug it in again to provision it anew." : " Plug it in again and run: " + again;
+          *why += again.empty() ? " Plug it in again to provision it anew."
+                                : " Plug it in again and run: " + again;
         } else if (!again.empty()) {
           *why += " Next: " + again;
         }

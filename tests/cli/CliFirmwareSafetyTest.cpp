@@ -40,7 +40,8 @@ std::vector<uint8_t> StoredFlash(uint32_t address, uint32_t length) {
 
 TEST(CliFirmwareSafety, ARecordRunIntoTheNextLineIsRefusedBeforeTheModuleIsTouched) {
   TempDir dir;
-  std::ifstream example(std::filesystem::path(VORLIX_SOURCE_DIR) / "examples" / "firmware.hex", std::ios::binary);
+  std::ifstream example(std::filesystem::path(VORLIX_SOURCE_DIR) / "examples" / "firmware.hex",
+                        std::ios::binary);
   std::vector<std::string> lines = Lines(std::string(std::istreambuf_iterator<char>(example), {}));
   ASSERT_GT(lines.size(), 4u);
   // Lines 3 and 4 (":10201000…8E" and ":10202000…CD") lost the line break between them.
@@ -59,14 +60,17 @@ TEST(CliFirmwareSafety, ARecordRunIntoTheNextLineIsRefusedBeforeTheModuleIsTouch
   };
   const Case cases[] = {
       {{"firmware", "write", "merged.hex"},
-       "ERROR: File write - Invalid hexfile\nline 3: 43 characters after the record's checksum: two records on one "
+       "ERROR: File write - Invalid hexfile\nline 3: 43 characters after the record's checksum: "
+       "two records on one "
        "line?\n"},
       {{"firmware", "update", "merged.hex"},
-       "ERROR: File write - Invalid hexfile\nline 3: 43 characters after the record's checksum: two records on one "
+       "ERROR: File write - Invalid hexfile\nline 3: 43 characters after the record's checksum: "
+       "two records on one "
        "line?\n"},
       {{"firmware", "write", "garbage.hex"},
        "ERROR: File write - Invalid hexfile\nline 6: 2 characters after the record's checksum\n"},
-      {{"compare", "merged.hex", "garbage.hex"}, "line 3: 43 characters after the record's checksum"},
+      {{"compare", "merged.hex", "garbage.hex"},
+       "line 3: 43 characters after the record's checksum"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.command));
@@ -94,17 +98,21 @@ TEST(CliFirmwareSafety, AModulePulledOutDuringTheWriteStaysInItsBootLoader) {
     args.insert(args.end(), more.begin(), more.end());
     return args;
   };
-  const CliRun write = RunCli(with({"--sim-mode", "flasher", "--sim-fault", "1:unplug", "firmware", "write", "fw.hex"}));
+  const CliRun write = RunCli(
+      with({"--sim-mode", "flasher", "--sim-fault", "1:unplug", "firmware", "write", "fw.hex"}));
   EXPECT_EQ(write.status, 1);
-  EXPECT_EQ(write.err,
-            "ERROR: File write - The module left the bus\n"
-            "The firmware write did not finish: the module stays in flasher mode until a firmware is written.\n"
-            "When the module is back, write the firmware again: vorlix4x20-cli firmware write fw.hex\n");
+  EXPECT_EQ(
+      write.err,
+      "ERROR: File write - The module left the bus\n"
+      "The firmware write did not finish: the module stays in flasher mode until a firmware is "
+      "written.\n"
+      "When the module is back, write the firmware again: vorlix4x20-cli firmware write fw.hex\n");
   EXPECT_EQ(StoredFlash(0x2000, 64), std::vector<uint8_t>(64, 0xFF));
 
   const CliRun normal = RunCli(with({"mode", "normal"}));
   EXPECT_EQ(normal.status, 1);
-  EXPECT_NE(normal.err.find("The module came back in flasher mode because it holds no firmware"), std::string::npos)
+  EXPECT_NE(normal.err.find("The module came back in flasher mode because it holds no firmware"),
+            std::string::npos)
       << normal.err;
 
   EXPECT_EQ(RunCli(with({"firmware", "write", "fw.hex"})).status, 0);
@@ -123,13 +131,16 @@ TEST(CliFirmwareSafety, EraseAndReadRangesAreCheckedBeforeAnythingIsSent) {
   };
   const Case cases[] = {
       {{"flash", "erase", "0x0000", "0x2040"},
-       "ERROR: Erasing flash - Invalid range\nthe range 0x0000–0x203F reaches into the boot loader's area "
+       "ERROR: Erasing flash - Invalid range\nthe range 0x0000–0x203F reaches into the boot "
+       "loader's area "
        "(0x0000–0x1FFF), which is never erased\nNothing was sent to the module.\n"},
       {{"flash", "read", "x.hex", "0x2000", "0x9000"},
-       "ERROR: Memory read - Invalid range\nthe range 0x2000–0x8FFF reaches beyond the flash (0x0000–0x7FFF)\n"
+       "ERROR: Memory read - Invalid range\nthe range 0x2000–0x8FFF reaches beyond the flash "
+       "(0x0000–0x7FFF)\n"
        "Nothing was sent to the module.\n"},
       {{"eeprom", "read", "x.hex", "0", "0x101"},
-       "ERROR: Memory read - Invalid range\nthe range 0x0000–0x0100 reaches beyond the EEPROM (0x0000–0x00FF)\n"
+       "ERROR: Memory read - Invalid range\nthe range 0x0000–0x0100 reaches beyond the EEPROM "
+       "(0x0000–0x00FF)\n"
        "Nothing was sent to the module.\n"},
   };
   for (const Case& c : cases) {
@@ -147,7 +158,8 @@ TEST(CliFirmwareSafety, EraseAndReadRangesAreCheckedBeforeAnythingIsSent) {
             "The range 0x2001–0x2001 erases 0x2000–0x203F: flash is erased in 64-byte blocks.\n"
             "Status: Erasing completed\n");
   EXPECT_EQ(StoredFlash(0x2000, 64), std::vector<uint8_t>(64, 0xFF));
-  EXPECT_EQ(StoredFlash(0x2040, 0x100), std::vector<uint8_t>(before.begin() + 0x2040, before.begin() + 0x2140));
+  EXPECT_EQ(StoredFlash(0x2040, 0x100),
+            std::vector<uint8_t>(before.begin() + 0x2040, before.begin() + 0x2140));
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ using Mode = ModuleEmulator::Mode;
 
 constexpr uint32_t kNoLimit = HIDVorlix4x20::kNoLimit;
 constexpr const char* kUnfinished =
-    "The firmware write did not finish: the module stays in flasher mode until a firmware is written.";
+    "The firmware write did not finish: the module stays in flasher mode until a firmware is "
+    "written.";
 
 // After the accident: the module plugged in again, connected afresh and asked to start its
 // firmware. Returns the mode it comes back in.
@@ -32,8 +33,8 @@ Mode SwitchToNormalAfterwards(FaultRig& rig) {
   rig.clock.BePatient();
   rig.module.Plug();
   HIDDevices devices(rig.backend);
-  std::unique_ptr<HIDDevice> channel = devices.CreateChannel(
-      devices.FindDevice(MODULE_MANUFACTURER, MODULE_PRODUCT, MODULE_FLASHER_PRODUCT, MODULE_VENDOR_ID, 0));
+  std::unique_ptr<HIDDevice> channel = devices.CreateChannel(devices.FindDevice(
+      MODULE_MANUFACTURER, MODULE_PRODUCT, MODULE_FLASHER_PRODUCT, MODULE_VENDOR_ID, 0));
   EXPECT_NE(channel, nullptr);
   if (!channel) return Mode::Flasher;
   auto protocol = std::make_unique<HIDVorlix4x20>(0, channel.get(), 5000, rig.clock);
@@ -45,13 +46,20 @@ Mode SwitchToNormalAfterwards(FaultRig& rig) {
   return rig.module.CurrentMode();
 }
 
+// 0x2000-0x21FF in records of 32 bytes, as fw.hex.
+std::vector<std::pair<uint32_t, Bytes>> WriteFirmware() {
+  std::vector<std::pair<uint32_t, Bytes>> records;
+  for (uint32_t a = 0x2000; a < 0x2200; a += 32)
+    records.push_back({a, ModuleFixture::Pattern(32, a)});
+  ModuleFixture::WriteHex("fw.hex", records);
+  return records;
+}
+
 TEST(FirmwareAccident, NoMomentOfTheWriteLeavesAHalfFirmwareThatStarts) {
   TempDir dir;
-  // 0x2000-0x21FF in records of 32 bytes. Requests: 8 erases (the first block's first),
+  // Requests: 8 erases (the first block's first),
   // 14 writes and 14 reads of the rest, then 2 writes and 2 reads of the first block.
-  std::vector<std::pair<uint32_t, Bytes>> records;
-  for (uint32_t a = 0x2000; a < 0x2200; a += 32) records.push_back({a, ModuleFixture::Pattern(32, a)});
-  ModuleFixture::WriteHex("fw.hex", records);
+  WriteFirmware();
   struct Case {
     const char* name;
     Fault fault;
@@ -63,21 +71,25 @@ TEST(FirmwareAccident, NoMomentOfTheWriteLeavesAHalfFirmwareThatStarts) {
   const uint32_t gone = static_cast<uint32_t>(RESULT_MODULE_GONE);
   const Case cases[] = {
       {"pulled out as the first erase arrives", Fault::UnplugAfter, 1, gone,
-       "It left before the firmware's first block was erased: it holds its old firmware, unless that erase reached "
+       "It left before the firmware's first block was erased: it holds its old firmware, unless "
+       "that erase reached "
        "it.",
        Mode::Normal},
       {"pulled out during the erase", Fault::UnplugAfter, 4, gone, kUnfinished, Mode::Flasher},
-      {"pulled out in the middle of the writes", Fault::UnplugAfter, 15, gone, kUnfinished, Mode::Flasher},
+      {"pulled out in the middle of the writes", Fault::UnplugAfter, 15, gone, kUnfinished,
+       Mode::Flasher},
       {"pulled out during the read-back", Fault::UnplugAfter, 30, gone, kUnfinished, Mode::Flasher},
-      {"pulled out just before the first block", Fault::UnplugAfter, 36, gone, kUnfinished, Mode::Flasher},
+      {"pulled out just before the first block", Fault::UnplugAfter, 36, gone, kUnfinished,
+       Mode::Flasher},
       {"pulled out as the first block's write arrives", Fault::UnplugAfter, 37, gone,
-       "It left while the firmware's first block was written: write the firmware again before switching to normal "
+       "It left while the firmware's first block was written: write the firmware again before "
+       "switching to normal "
        "mode.",
        Mode::Flasher},
-      {"program killed in the middle of the writes", Fault::FailWrites, 15, static_cast<uint32_t>(-14), nullptr,
-       Mode::Flasher},
-      {"program killed during the read-back", Fault::FailWrites, 30, static_cast<uint32_t>(-2), nullptr,
-       Mode::Flasher},
+      {"program killed in the middle of the writes", Fault::FailWrites, 15,
+       static_cast<uint32_t>(-14), nullptr, Mode::Flasher},
+      {"program killed during the read-back", Fault::FailWrites, 30, static_cast<uint32_t>(-2),
+       nullptr, Mode::Flasher},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -107,9 +119,7 @@ TEST(FirmwareAccident, NoMomentOfTheWriteLeavesAHalfFirmwareThatStarts) {
 
 TEST(FirmwareAccident, AWholeWriteStartsWithEveryByteInPlace) {
   TempDir dir;
-  std::vector<std::pair<uint32_t, Bytes>> records;
-  for (uint32_t a = 0x2000; a < 0x2200; a += 32) records.push_back({a, ModuleFixture::Pattern(32, a)});
-  ModuleFixture::WriteHex("fw.hex", records);
+  const auto records = WriteFirmware();
   FaultRig rig(Mode::Flasher);
   ASSERT_NE(rig.protocol, nullptr);
   const int before = rig.module.ReportsReceived();
@@ -139,7 +149,8 @@ TEST(FirmwareAccident, AWholeWriteStartsWithEveryByteInPlace) {
 // written back last, so that the patch, too, is startable only once whole.
 TEST(FirmwareAccident, APatchKeepsTheFirstBlockButOnlyOnceWhole) {
   TempDir dir;
-  ModuleFixture::WriteHex("patch.hex", {{0x3000, ModuleFixture::Pattern(32, 7)}, {0x3020, ModuleFixture::Pattern(32, 8)}});
+  ModuleFixture::WriteHex("patch.hex", {{0x3000, ModuleFixture::Pattern(32, 7)},
+                                        {0x3020, ModuleFixture::Pattern(32, 8)}});
   {
     FaultRig rig(Mode::Flasher);
     ASSERT_NE(rig.protocol, nullptr);
