@@ -461,15 +461,15 @@ TEST_F(CardFlashFlasherTest, RangesOutsideTheMemoryAreRefusedAndWholeBlocksAreAs
   page->RunSelectedAction();
   EXPECT_EQ(host.prompts.messages,
             (std::vector<std::string>{
-                "ERROR: Erasing flash - Invalid range\nthe range 0x0000–0x203F reaches into the boot loader's area "
-                "(0x0000–0x1FFF), which is never erased\nNothing was sent to the module.",
-                "ERROR: Memory read - Invalid range\nthe range 0x2000–0x8FFF reaches beyond the flash (0x0000–0x7FFF)\n"
+                "ERROR: Erasing flash - Invalid range\nthe range 0x0000\u20130x203F reaches into the boot loader's area "
+                "(0x0000\u20130x1FFF), which is never erased\nNothing was sent to the module.",
+                "ERROR: Memory read - Invalid range\nthe range 0x2000\u20130x8FFF reaches beyond the flash (0x0000\u20130x7FFF)\n"
                 "Nothing was sent to the module."}));
   EXPECT_TRUE(module.ReceivedReports().empty());
   EXPECT_FALSE(std::filesystem::exists("x.hex"));
 
   const std::string question =
-      "The range 0x2001–0x2001 erases 0x2000–0x203F: flash is erased in 64-byte blocks.\nErase these whole blocks?";
+      "The range 0x2001\u20130x2001 erases 0x2000\u20130x203F: flash is erased in 64-byte blocks.\nErase these whole blocks?";
   for (bool yes : {false, true}) {
     host.prompts.messages.clear();
     host.prompts.answers.push_back(yes);

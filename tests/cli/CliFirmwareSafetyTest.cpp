@@ -131,16 +131,16 @@ TEST(CliFirmwareSafety, EraseAndReadRangesAreCheckedBeforeAnythingIsSent) {
   };
   const Case cases[] = {
       {{"flash", "erase", "0x0000", "0x2040"},
-       "ERROR: Erasing flash - Invalid range\nthe range 0x0000–0x203F reaches into the boot "
+       "ERROR: Erasing flash - Invalid range\nthe range 0x0000\u20130x203F reaches into the boot "
        "loader's area "
-       "(0x0000–0x1FFF), which is never erased\nNothing was sent to the module.\n"},
+       "(0x0000\u20130x1FFF), which is never erased\nNothing was sent to the module.\n"},
       {{"flash", "read", "x.hex", "0x2000", "0x9000"},
-       "ERROR: Memory read - Invalid range\nthe range 0x2000–0x8FFF reaches beyond the flash "
-       "(0x0000–0x7FFF)\n"
+       "ERROR: Memory read - Invalid range\nthe range 0x2000\u20130x8FFF reaches beyond the flash "
+       "(0x0000\u20130x7FFF)\n"
        "Nothing was sent to the module.\n"},
       {{"eeprom", "read", "x.hex", "0", "0x101"},
-       "ERROR: Memory read - Invalid range\nthe range 0x0000–0x0100 reaches beyond the EEPROM "
-       "(0x0000–0x00FF)\n"
+       "ERROR: Memory read - Invalid range\nthe range 0x0000\u20130x0100 reaches beyond the EEPROM "
+       "(0x0000\u20130x00FF)\n"
        "Nothing was sent to the module.\n"},
   };
   for (const Case& c : cases) {
@@ -155,7 +155,7 @@ TEST(CliFirmwareSafety, EraseAndReadRangesAreCheckedBeforeAnythingIsSent) {
   const CliRun erase = RunCli(Simulated({"flash", "erase", "0x2001", "0x2002"}));
   EXPECT_EQ(erase.status, 0) << erase.err;
   EXPECT_EQ(erase.out,
-            "The range 0x2001–0x2001 erases 0x2000–0x203F: flash is erased in 64-byte blocks.\n"
+            "The range 0x2001\u20130x2001 erases 0x2000\u20130x203F: flash is erased in 64-byte blocks.\n"
             "Status: Erasing completed\n");
   EXPECT_EQ(StoredFlash(0x2000, 64), std::vector<uint8_t>(64, 0xFF));
   EXPECT_EQ(StoredFlash(0x2040, 0x100),
