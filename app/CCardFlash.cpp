@@ -16,6 +16,8 @@
 #include "app/CReadMinMax.h"
 #include "protocol/HIDVorlix4x20.h"
 #include "protocol/HexCompare.h"
+#include "protocol/MemoryLayout.h"
+#include "protocol/MemoryRange.h"
 #include "protocol/Reports.h"
 #include "splash_editor/CardHost.h"
 #include "splash_editor/DialogRunner.h"
@@ -52,6 +54,19 @@ constexpr const char* kFlashFrom = "x2000";
 constexpr const char* kFlashTo = "x6000";
 constexpr const char* kEepromFrom = "x0000";
 constexpr const char* kEepromTo = "x0100";
+
+// Checks a range against the memory before anything is sent; an erase that reaches
+// beyond it, to whole blocks, goes ahead only when the user agrees.
+bool RangeAccepted(Prompter& prompts, int32_t memoryType, MemoryRange::Use use, uint32_t start,
+                   uint32_t end) {
+  const MemoryRange range(*MemoryLayout::For(memoryType), use, start, end);
+  if (!range.Valid()) {
+    prompts.Message(range.Refusal());
+    return false;
+  }
+  const std::string note = range.Note();
+  return note.empty() || prompts.AskOkCancel(note + "\nErase these whole blocks?");
+}
 
 }  // namespace
 
@@ -179,7 +194,9 @@ bool CCardFlash::CheckRange(uint32_t start, uint32_t end) {
 void CCardFlash::EraseAction() {
   uint32_t start = 0;
   uint32_t end = 0;
-  if (!AskRange(kFlashFrom, kFlashTo, start, end) || !CheckRange(start, end)) return;
+  if (!AskRange(kFlashFrom, kFlashTo, start, end) || !CheckRange(start, end) ||
+      !RangeAccepted(host.Prompts(), MEMORY_FLASH, MemoryRange::Use::kErase, start, end))
+    return;
   HIDVorlix4x20* protocol = host.CommandProtocol();
   if (!protocol) return;
   BeginOperation();
@@ -192,7 +209,9 @@ void CCardFlash::ReadAction(int32_t memoryType, const char* from, const char* to
   if (!file) return;
   uint32_t start = 0;
   uint32_t end = 0;
-  if (!AskRange(from, to, start, end) || !CheckRange(start, end)) return;
+  if (!AskRange(from, to, start, end) || !CheckRange(start, end) ||
+      !RangeAccepted(host.Prompts(), memoryType, MemoryRange::Use::kRead, start, end))
+    return;
   HIDVorlix4x20* protocol = host.CommandProtocol();
   if (!protocol) return;
   BeginOperation();
@@ -210,6 +229,9 @@ void CCardFlash::CompareAction(int32_t memoryType, const char* from, const char*
   uint32_t start = 0;
   uint32_t end = 0;
   if (!TakeAddresses(dialog.fromText, dialog.toText, start, end) || !CheckRange(start, end)) return;
+  if (dialog.fromController &&
+      !RangeAccepted(host.Prompts(), memoryType, MemoryRange::Use::kRead, start, end))
+    return;
   if (dialog.fromController) {
     // The controller's copy is a working file; one already there is replaced only when the
     // user says so.

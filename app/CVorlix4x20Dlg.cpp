@@ -162,6 +162,15 @@ void CVorlix4x20Dlg::OnModuleAppeared() {
   if (Working()) {
     watcher->Stop();
     panel->ShowIdle();
+    if (!unfinishedFirmware.empty()) {
+      // Back after a firmware write it left in the middle: what it holds, and what to do.
+      if (session.Flasher()) {
+        prompter.Message("The module is back in flasher mode.\n" + unfinishedFirmware +
+                         "\nOn the \"Flash/Eprom\" page choose \"Write firmware (0x2000-0x5FFF)\" "
+                         "with the firmware HEX file.");
+      }
+      unfinishedFirmware.clear();
+    }
   } else {
     ShowPages(false);
     panel->ShowWaiting(session.LackedPermission());
@@ -408,6 +417,10 @@ void CVorlix4x20Dlg::OnDeviceEvent(bool quiet, int32_t code, int32_t param1, uin
       ResetProgress();
       break;
     case EVENT_OPERATION_FAILED:
+      if (param1 == OP_WRITE && static_cast<int32_t>(param2) == RESULT_MODULE_GONE &&
+          session.Protocol() && session.Protocol()->IsFlasherMode()) {
+        unfinishedFirmware = session.Protocol()->FailureDetail();
+      }
       PresentResult(quiet, DeviceEventText::WithDetail(DeviceEventText::Failure(param1, param2),
                                                        session.Protocol() ? session.Protocol()->FailureDetail() : ""));
       ResetProgress();

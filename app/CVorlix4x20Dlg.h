@@ -132,6 +132,9 @@ class CVorlix4x20Dlg : public QWidget, public CardHost, public HIDGraphics {
   QAction* aboutAction = nullptr;
   QStackedLayout* stack = nullptr;
   bool switching = false;
+  // What a firmware write that the module's leaving cut short left behind: said when the
+  // module is back. Empty when there is nothing to say.
+  std::string unfinishedFirmware;
   // Counts the sets of device objects, so that a loss reported by a set already gone is
   // told apart from a loss of the current one (which may still look open for a moment).
   std::atomic<int> deviceGeneration{0};

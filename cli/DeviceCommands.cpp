@@ -16,6 +16,7 @@
 #include "protocol/HexWritePlan.h"
 #include "protocol/MemoryLayout.h"
 #include "protocol/MemoryProgrammer.h"
+#include "protocol/MemoryRange.h"
 #include "protocol/Reports.h"
 #include "splash/SplashDecoder.h"
 #include "splash/SplashEncoder.h"
@@ -36,6 +37,19 @@ std::string Format(const char* format, int a, int b = 0) {
   return text;
 }
 
+// The next command to type. (The user's own global options are not carried yet.)
+std::string CommandLine(const std::string& words) { return "vorlix4x20-cli " + words; }
+
+// The range of an erase or read command, as the memory takes it.
+MemoryRange RangeOf(const CliRequest& request) {
+  const CommandId id = request.command->id;
+  const MemoryLayout& memory =
+      *MemoryLayout::For(id == CommandId::EepromRead ? MEMORY_INTERNAL_EEPROM : MEMORY_FLASH);
+  return MemoryRange(
+      memory, id == CommandId::FlashErase ? MemoryRange::Use::kErase : MemoryRange::Use::kRead,
+      request.numbers[0], request.numbers[1]);
+}
+
 // The files a command reads or writes are checked before the module is touched: a typing
 // mistake should not cost a connect, which resets the display, nor a whole read. The
 // message is the one the operation would end with, the file and the reason below it.
@@ -48,20 +62,32 @@ std::string FileProblem(const CliRequest& request) {
       if (std::string problem = FileAccess::ReadProblem(request.texts[0]); !problem.empty()) {
         return DeviceEventText::WithDetail(DeviceEventText::Failure(OP_WRITE, static_cast<uint32_t>(RESULT_BAD_INPUT)), problem);
       }
-      if (request.command->id == CommandId::FirmwareUpdate) {
-        // The whole file is checked before the module is connected, let alone switched.
+      if (request.command->id != CommandId::SplashUpload) {
+        // The whole file is checked before the module is connected, let alone switched or
+        // written. (A splash image's budget is the module's to tell: it is checked once
+        // connected.)
         HexWritePlan plan;
         std::string detail;
-        const MemoryLayout& flash = *MemoryLayout::For(MEMORY_FLASH);
-        if (int32_t refused = MemoryProgrammer::Plan(flash, MemoryProgrammer::WindowFor(flash, 0), request.texts[0],
-                                                     HIDVorlix4x20::kNoLimit, plan, &detail);
+        const MemoryLayout& memory = *MemoryLayout::For(
+            request.command->id == CommandId::EepromWrite ? MEMORY_INTERNAL_EEPROM : MEMORY_FLASH);
+        if (int32_t refused =
+                MemoryProgrammer::Plan(memory, MemoryProgrammer::WindowFor(memory, 0),
+                                       request.texts[0], HIDVorlix4x20::kNoLimit, plan, &detail);
             refused != 0) {
-          return DeviceEventText::WithDetail(DeviceEventText::Failure(OP_WRITE, static_cast<uint32_t>(refused)), detail);
+          return DeviceEventText::WithDetail(
+              DeviceEventText::Failure(OP_WRITE, static_cast<uint32_t>(refused)),
+              MemoryProgrammer::RefusalDetail(refused, plan, detail));
         }
+      } else if (std::string problem; ValidateHexFile(request.texts[0], nullptr, &problem) != 0) {
+        return DeviceEventText::WithDetail(
+            DeviceEventText::Failure(OP_WRITE, static_cast<uint32_t>(RESULT_BAD_INPUT)), problem);
       }
       return {};
+    case CommandId::FlashErase:
     case CommandId::FlashRead:
     case CommandId::EepromRead:
+      if (const MemoryRange range = RangeOf(request); !range.Valid()) return range.Refusal();
+      if (request.command->id == CommandId::FlashErase) return {};
       if (std::string problem = FileAccess::WriteProblem(request.texts[0]); !problem.empty()) {
         return DeviceEventText::WithDetail(DeviceEventText::Failure(OP_READ, static_cast<uint32_t>(-1)), problem);
       }
@@ -287,10 +313,15 @@ int DeviceCommands::FirmwareUpdate(const CliRequest& request, ModuleSession& con
   operating = &protocol;
   protocol.SetVerifyWrites(request.verify);
   operationFailed = false;
+  failure = 0;
   if (!BeginOperation(protocol)) return kExitInterrupted;
   const bool written = protocol.WriteHexFile(false, MEMORY_FLASH, fileName, HIDVorlix4x20::kNoLimit);
   if (int status = EndOperation(written && !operationFailed ? kExitDone : kExitFailed); status != kExitDone) {
-    console.Err("The module stays in flasher mode.");
+    if (operationFailed && failure != 0 && static_cast<int32_t>(failure) != RESULT_ABORTED) {
+      SayFirmwareAgain(CommandLine("firmware update " + fileName));
+    } else {
+      console.Err("The module stays in flasher mode.");
+    }
     return status;
   }
   if (!SwitchAndFollow(connection)) return kExitFailed;
@@ -308,6 +339,7 @@ int DeviceCommands::Memory(const CliRequest& request, ModuleSession& connection)
   HIDVorlix4x20& protocol = *connection.Protocol();
   const std::vector<uint32_t>& range = request.numbers;
   operationFailed = false;
+  failure = 0;
   bool ok = true;
   if (!BeginOperation(protocol)) return kExitInterrupted;
   switch (request.command->id) {
@@ -317,14 +349,29 @@ int DeviceCommands::Memory(const CliRequest& request, ModuleSession& connection)
     case CommandId::EepromWrite:
       ok = protocol.WriteHexFile(false, MEMORY_INTERNAL_EEPROM, request.texts[0], HIDVorlix4x20::kNoLimit);
       break;
-    case CommandId::FlashErase: protocol.EraseFlash(false, range[0], range[1]); break;
+    case CommandId::FlashErase:
+      // Whole blocks are erased: said before, when they reach beyond the range.
+      if (const std::string note = RangeOf(request).Note(); !note.empty()) console.Out(note);
+      protocol.EraseFlash(false, range[0], range[1]);
+      break;
     case CommandId::FlashRead: ok = protocol.ReadToHexFile(false, MEMORY_FLASH, request.texts[0], range[0], range[1]); break;
     case CommandId::EepromRead:
       ok = protocol.ReadToHexFile(false, MEMORY_INTERNAL_EEPROM, request.texts[0], range[0], range[1]);
       break;
     default: break;
   }
+  if (request.command->id == CommandId::FirmwareWrite && (!ok || operationFailed) && failure != 0 &&
+      static_cast<int32_t>(failure) != RESULT_BAD_INPUT &&
+      static_cast<int32_t>(failure) != RESULT_BOOT_LOADER_AREA) {
+    SayFirmwareAgain(CommandLine("firmware write " + request.texts[0]));
+  }
   return EndOperation(ok && !operationFailed ? kExitDone : kExitFailed);
+}
+
+void DeviceCommands::SayFirmwareAgain(const std::string& command) {
+  console.Err(static_cast<int32_t>(failure) == RESULT_MODULE_GONE
+                  ? "When the module is back, write the firmware again: " + command
+                  : "Write the firmware again: " + command);
 }
 
 int DeviceCommands::SplashUpload(const std::string& fileName, ModuleSession& connection) {
@@ -493,6 +540,7 @@ void DeviceCommands::OnDeviceEvent(bool quiet, int32_t code, int32_t param1, uin
     case EVENT_OPERATION_FAILED:
       progress.Clear();
       operationFailed = true;
+      failure = param2;
       console.Err(DeviceEventText::WithDetail(DeviceEventText::Failure(param1, param2),
                                               operating ? operating->FailureDetail() : ""));
       break;

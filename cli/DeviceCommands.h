@@ -61,6 +61,8 @@ class DeviceCommands : public HIDGraphics {
   // A result's words: on the error stream when the command's file is standard output, where
   // they would be taken for data.
   void Result(const std::string& text) const;
+  // After a failed firmware write: the command that writes it again, and when.
+  void SayFirmwareAgain(const std::string& command);
 
   const Console& console;
   bool resultsApart = false;
@@ -68,8 +70,10 @@ class DeviceCommands : public HIDGraphics {
   // Whether a finished memory operation prints its completion text; the splash commands
   // print their own, as the splash page shows no completion box.
   bool announceCompletion = true;
-  // Set by a failure event of the running memory operation (erase returns nothing).
+  // Set by a failure event of the running memory operation (erase returns nothing), with
+  // its result code.
   bool operationFailed = false;
+  uint32_t failure = 0;
   // While selftest runs, every event goes to it instead.
   std::mutex forwardMutex;
   HIDGraphics* forward = nullptr;

@@ -32,6 +32,9 @@ int ProvisionCommand::Run(const CliRequest& request, HidBackend& backend, Clock&
   Provisioner::Options options;
   options.watch = request.watch;
   options.only = request.path;
+  // The next command a failed module's row names. (The user's own global options are not
+  // carried yet.)
+  options.again = "vorlix4x20-cli provision " + request.texts[0];
   Provisioner provisioner(backend, clock, plan, options);
   provisioner.AddObserver(table);
   provisioner.AddObserver(log);

@@ -28,25 +28,58 @@ std::string DeviceEventText::Failure(int32_t operation, uint32_t result) {
   // Negative tool codes print as their 16-bit two's complement (-100 -> ff9c).
   long low = result & 0xFFFF;
   std::string text;
+  const int32_t code = static_cast<int32_t>(result);
+  // The tool's own findings in words; the module's answers by their number and name.
+  const char* said = nullptr;
+  switch (code) {
+    case RESULT_MODULE_GONE:
+      said = "The module left the bus";
+      break;
+    case RESULT_ABORTED:
+      said = "Aborted";
+      break;
+    default:
+      break;
+  }
   switch (operation) {
     case OP_ERASE:
-      text = static_cast<int32_t>(result) == RESULT_ABORTED ? "ERROR: Erasing flash - Aborted"
-                                                            : Format("ERROR: Erasing flash %02lx", low);
+      if (code == RESULT_BAD_INPUT) said = "Invalid range";
+      if (code == -1) said = "No answer from the module";
+      text = said ? std::string("ERROR: Erasing flash - ") + said
+                  : Format("ERROR: Erasing flash %02lx", low);
       break;
     case OP_WRITE:
-      switch (static_cast<int32_t>(result)) {
-        case RESULT_BAD_INPUT: text = "ERROR: File write - Invalid hexfile"; break;
-        case RESULT_BOOT_LOADER_AREA: text = "ERROR: File write - Not a firmware file"; break;
-        case RESULT_VERIFY_FAILED: text = "ERROR: File write - Verification failed"; break;
-        case RESULT_ABORTED: text = "ERROR: File write - Aborted"; break;
-        default: text = Format("ERROR: File write %02lx", low); break;
+      switch (code) {
+        case RESULT_BAD_INPUT:
+          said = "Invalid hexfile";
+          break;
+        case RESULT_BOOT_LOADER_AREA:
+          said = "Not a firmware file";
+          break;
+        case RESULT_VERIFY_FAILED:
+          said = "Verification failed";
+          break;
+        case -1:
+        case -2:
+        case -14:
+          said = "No answer from the module";
+          break;
+        case -3:
+          said = "The module's answer does not repeat the request";
+          break;
+        default:
+          break;
       }
+      text = said ? std::string("ERROR: File write - ") + said
+                  : Format("ERROR: File write %02lx", low);
       break;
     case OP_READ:
       // The module answered; the file could not be created or written.
-      text = static_cast<int32_t>(result) == RESULT_FILE_NOT_WRITTEN ? "ERROR: Memory read - File not written"
-             : static_cast<int32_t>(result) == RESULT_ABORTED        ? "ERROR: Memory read - Aborted"
-                                                                       : Format("ERROR: Memory read %02lx", low);
+      if (code == RESULT_FILE_NOT_WRITTEN) said = "File not written";
+      if (code == RESULT_BAD_INPUT) said = "Invalid range";
+      if (code == -2) said = "No answer from the module";
+      text = said ? std::string("ERROR: Memory read - ") + said
+                  : Format("ERROR: Memory read %02lx", low);
       break;
     default: text = "ERROR: UNKNOWN"; break;
   }

@@ -134,8 +134,14 @@ int HEXFile::Open() {
     Line result = ReadLine();
     if (result == Line::None) break;
     ++lineCount;
-    if (result == Line::TooLong || lineLength + lineEndLength < 9 || line[0] != ':') {
-      Fail(kNotHex, FormProblem(result));
+    // A line that holds more than its record is refused here already, so that a loader
+    // that stops early (at the end of its buffer) cannot take it for a good file.
+    std::string problem =
+        result == Line::TooLong || lineLength + lineEndLength < 9 || line[0] != ':'
+            ? FormProblem(result)
+            : ExcessProblem();
+    if (!problem.empty()) {
+      Fail(kNotHex, std::move(problem));
       Close();
       return kNotHex;
     }
@@ -151,6 +157,20 @@ void HEXFile::Rewind() {
   std::rewind(file);
   bufferPos = bufferEnd = 0;
   atEof = false;
+}
+
+std::string HEXFile::ExcessProblem() const {
+  const int count = HexByte(line + 1);
+  if (count < 0) return {};
+  const size_t end = 9 + 2 * static_cast<size_t>(count) + 2;
+  // Spaces and tabs an editor left at the end of the line are no record.
+  size_t last = lineLength;
+  while (last > end && (line[last - 1] == ' ' || line[last - 1] == '\t')) --last;
+  if (last <= end) return {};
+  std::string text = std::to_string(last - end) + (last - end == 1 ? " character" : " characters") +
+                     " after the record's checksum";
+  if (std::memchr(line + end, ':', last - end)) text += ": two records on one line?";
+  return text;
 }
 
 std::string HEXFile::DigitProblem(size_t from, size_t to) const {
@@ -179,26 +199,29 @@ int HEXFile::NextRecord() {
     recordAddress = static_cast<uint32_t>((addressHigh << 8) | addressLow);
     recordLength = 0;
 
-    if (count != 0) {
-      // Data and checksum must both be on the line; a short line counts as a checksum error.
-      size_t needed = 9 + 2 * static_cast<size_t>(count) + 2;
-      if (lineLength < needed) {
-        return Fail(kChecksum, "byte count " + Hex2(count) + " needs " + std::to_string(needed) +
-                                   " characters, the line has " + std::to_string(lineLength));
-      }
-      unsigned sum = static_cast<unsigned>(count + addressHigh + addressLow + type);
-      for (int i = 0; i < count; ++i) {
-        int value = HexByte(line + 9 + 2 * i);
-        if (value < 0) return Fail(kBadLine, DigitProblem(9, needed));
-        data[i] = static_cast<uint8_t>(value);
-        sum += static_cast<unsigned>(value);
-      }
-      int checksum = HexByte(line + 9 + 2 * count);
-      if (checksum < 0) return Fail(kBadLine, DigitProblem(9, needed));
-      recordLength = static_cast<uint32_t>(count);
-      const int expected = static_cast<uint8_t>(-sum);
-      if (expected != checksum) return Fail(kChecksum, "checksum is " + Hex2(checksum) + ", expected " + Hex2(expected));
+    // Data and checksum must both be on the line; a short line counts as a checksum error.
+    // A record without data has its checksum too, compared like any other: every tool
+    // writes it, and one that does not match is a damaged line.
+    const size_t needed = 9 + 2 * static_cast<size_t>(count) + 2;
+    if (lineLength < needed) {
+      return Fail(kChecksum, "byte count " + Hex2(count) + " needs " + std::to_string(needed) +
+                                 " characters, the line has " + std::to_string(lineLength));
     }
+    unsigned sum = static_cast<unsigned>(count + addressHigh + addressLow + type);
+    for (int i = 0; i < count; ++i) {
+      int value = HexByte(line + 9 + 2 * i);
+      if (value < 0) return Fail(kBadLine, DigitProblem(9, needed));
+      data[i] = static_cast<uint8_t>(value);
+      sum += static_cast<unsigned>(value);
+    }
+    int checksum = HexByte(line + 9 + 2 * count);
+    if (checksum < 0) return Fail(kBadLine, DigitProblem(9, needed));
+    recordLength = static_cast<uint32_t>(count);
+    const int expected = static_cast<uint8_t>(-sum);
+    if (expected != checksum)
+      return Fail(kChecksum, "checksum is " + Hex2(checksum) + ", expected " + Hex2(expected));
+    if (std::string excess = ExcessProblem(); !excess.empty())
+      return Fail(kBadLine, std::move(excess));
 
     switch (type) {
       case 0x00:

@@ -7,6 +7,8 @@
 
 // Iterates over the records of an Intel HEX file: data (00), end of file (01), extended
 // segment address (02) and extended linear address (04). Lower-case digits are accepted.
+// A line is one record: after its checksum only the line end (LF or CR LF), and spaces or
+// tabs before it.
 class HEXFile {
  public:
   // Results of Open.
@@ -29,7 +31,8 @@ class HEXFile {
   HEXFile& operator=(const HEXFile&) = delete;
 
   // Counts the lines and checks that each looks like a record (at least 9 characters with
-  // its line end, starting with ':', not overlong). 0 ok, 1 cannot open, 2 not a HEX file.
+  // its line end, starting with ':', not overlong, nothing after its checksum but spaces
+  // and tabs). 0 ok, 1 cannot open, 2 not a HEX file.
   int Open();
   // 0 data record, 1 end (end record or end of file), 2 bad line, 4 checksum error,
   // 5 unsupported record type. Address and start-address records are consumed on the way.
@@ -60,6 +63,10 @@ class HEXFile {
   int Fail(int result, std::string reason);
   // Why the current line (read whole) cannot be a record at all; empty when it can.
   std::string FormProblem(Line result) const;
+  // What follows the current line's record after its checksum, other than spaces and
+  // tabs: "43 characters after the record's checksum: two records on one line?". Empty
+  // when nothing does, or when the line is too short to tell.
+  std::string ExcessProblem() const;
   // Names the first character in [from, to) of the current line that is not a digit.
   std::string DigitProblem(size_t from, size_t to) const;
   bool Refill();

@@ -321,6 +321,14 @@ void HIDVorlix4x20::SwitchMode() {
 
 // --- memory programming ---
 
+namespace {
+// What a flash write that failed with the module there leaves behind: the recovery erase.
+constexpr const char* kFirmwareErased =
+    "The firmware is incomplete, so its first block (0x2000) is erased: the module stays in "
+    "flasher mode until a "
+    "firmware is written.";
+}  // namespace
+
 // Lives for one memory operation, under operationLock.
 class HIDVorlix4x20::ProgrammerLink : public MemoryProgrammer::Link {
  public:
@@ -334,6 +342,7 @@ class HIDVorlix4x20::ProgrammerLink : public MemoryProgrammer::Link {
     owner.RaiseEvent(quiet, code, param1, param2);
   }
   bool Aborted() const override { return owner.abortRequested.load(std::memory_order_acquire); }
+  bool Gone() const override { return owner.deviceGone.load(std::memory_order_acquire); }
   ~ProgrammerLink() override {
     owner.abortRequested.store(false, std::memory_order_release);
     owner.operationRunning.store(false, std::memory_order_release);
@@ -385,8 +394,11 @@ bool HIDVorlix4x20::WriteHexFile(bool quiet, int32_t memoryType, const std::stri
                                       verifyWrites.load(std::memory_order_acquire), &requestSent);
   if (result != 0) {
     // Once programming has begun, the first block is erased so that a half-written
-    // image cannot start; a file rejected up front leaves the module as it was.
-    if (requestSent && memoryType == MEMORY_FLASH) {
+    // image cannot start; a file rejected up front leaves the module as it was, and a
+    // module that has left the bus is reached by no request.
+    if (result == RESULT_MODULE_GONE) {
+      Trace(0, "Error occured writing file: %d (the module left)\n", result);
+    } else if (requestSent && memoryType == MEMORY_FLASH) {
       Trace(0, "Error occured writing file: %d > ERASING address x2000\n", result);
       Write(memory->Erase(MemoryProgrammer::kFirmwareStart));
     } else if (requestSent && memoryType == MEMORY_SPLASH) {
@@ -399,6 +411,11 @@ bool HIDVorlix4x20::WriteHexFile(bool quiet, int32_t memoryType, const std::stri
     Trace(0, "Writing file succesfull: %d (type=%d)\n", 0, memoryType);
   }
   failureDetail = programmer.Detail();
+  if (memoryType == MEMORY_FLASH && requestSent && result != 0 && result != RESULT_MODULE_GONE &&
+      result != RESULT_ABORTED) {
+    failureDetail =
+        failureDetail.empty() ? kFirmwareErased : failureDetail + "\n" + kFirmwareErased;
+  }
   RaiseOutcome(quiet, OP_WRITE, result);
   return result == 0;
 }

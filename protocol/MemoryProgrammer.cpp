@@ -7,6 +7,7 @@
 #include "protocol/HexRecordWriter.h"
 #include "protocol/HexWritePlan.h"
 #include "protocol/MemoryLayout.h"
+#include "protocol/MemoryRange.h"
 #include "protocol/Reports.h"
 #include "support/Trace.h"
 
@@ -18,20 +19,40 @@ int32_t MemoryProgrammer::EraseOne(const MemoryLayout& memory, uint32_t address)
 
 int32_t MemoryProgrammer::EraseRange(bool quiet, uint32_t start, uint32_t end) {
   detail.clear();
-  if (start >= end) return RESULT_BAD_INPUT;
   const MemoryLayout& flash = *MemoryLayout::For(MEMORY_FLASH);
-  int32_t total = static_cast<int32_t>((end - start) / kEraseStep);
-  for (uint64_t a = start; a < end; a += kEraseStep) {
+  const MemoryRange range(flash, MemoryRange::Use::kErase, start, end);
+  if (!range.Valid()) {
+    detail = range.Problem() + "\nNothing was sent to the module.";
+    return RESULT_BAD_INPUT;
+  }
+  // Whole blocks: the module erases the block that holds the address it is given.
+  const int32_t total = static_cast<int32_t>((range.End() - range.First()) / kEraseStep);
+  for (uint32_t a = range.First(); a < range.End(); a += kEraseStep) {
+    const bool first = a == range.First();
     if (link.Aborted()) {
-      if (a == start) return Stopped("nothing was erased.");
+      if (first) return Stopped("nothing was erased.");
       char text[112];
-      std::snprintf(text, sizeof text, "flash 0x%04X\u20130x%04X is erased, the rest of the range is as it was.", start,
-                    static_cast<unsigned>(a - 1));
+      std::snprintf(text, sizeof text,
+                    "flash 0x%04X\u20130x%04X is erased, the rest of the range is as it was.",
+                    range.First(), a - 1);
       return Stopped(text);
     }
-    link.Raise(quiet, EVENT_ERASE_PROGRESS, total, static_cast<uint32_t>((a - start) / kEraseStep + 1));
-    int32_t result = EraseOne(flash, static_cast<uint32_t>(a));
-    if (result != 0) return result;
+    link.Raise(quiet, EVENT_ERASE_PROGRESS, total, (a - range.First()) / kEraseStep + 1);
+    int32_t result = EraseOne(flash, a);
+    if (result == 0) continue;
+    if (link.Gone()) {
+      char text[160];
+      if (first) {
+        std::snprintf(text, sizeof text, "The flash is as it was, unless that erase reached it.");
+      } else {
+        std::snprintf(text, sizeof text,
+                      "Flash 0x%04X\u20130x%04X is erased, the rest of the range is as it was.",
+                      range.First(), a - 1);
+      }
+      detail = text;
+      return RESULT_MODULE_GONE;
+    }
+    return result;
   }
   return 0;
 }
@@ -79,24 +100,162 @@ int32_t MemoryProgrammer::Program(bool quiet, const MemoryLayout& memory, const 
   detail.clear();
   HexWritePlan plan;
   if (int32_t refused = Plan(memory, window, fileName, limit, plan, &detail); refused != 0) {
-    if (refused == RESULT_BOOT_LOADER_AREA) {
-      detail += " Nothing was sent to the module.";
-    } else if (plan.Refused() != HexWritePlan::Refusal::kUnreadable) {
-      detail += "\nNothing was sent to the module.";
-    }
+    detail = RefusalDetail(refused, plan, detail);
     return refused;
   }
   recordsWritten = 0;
   verifying = false;
-  int32_t result = 0;
-  if (memory.Erasable()) result = EraseBlocks(quiet, memory, plan, requestSent);
-  if (result == 0) result = WriteRecords(quiet, memory, plan, requestSent);
-  if (result == 0 && verify) {
-    verifying = true;
-    result = Verify(quiet, memory, plan);
-  }
+  stage = Stage::kNothing;
+  int32_t result = Run(quiet, memory, plan, verify, requestSent);
   if (result == RESULT_ABORTED) StoppedWrite(memory, plan, *requestSent);
+  if (result != 0 && result != RESULT_ABORTED && *requestSent && link.Gone())
+    result = GoneDuringWrite(memory);
   return result;
+}
+
+std::string MemoryProgrammer::RefusalDetail(int32_t refused, const HexWritePlan& plan,
+                                            const std::string& why) {
+  if (refused == RESULT_BOOT_LOADER_AREA) return why + " Nothing was sent to the module.";
+  if (plan.Refused() != HexWritePlan::Refusal::kUnreadable)
+    return why + "\nNothing was sent to the module.";
+  return why;
+}
+
+void MemoryProgrammer::Partition(const std::vector<Span>& spans, uint32_t from, uint32_t to,
+                                 std::vector<Span>* outside, std::vector<Span>* inside) {
+  for (const Span& span : spans) {
+    const uint64_t end = uint64_t{span.address} + span.bytes.size();
+    const uint64_t a = std::max<uint64_t>(span.address, from);
+    const uint64_t b = std::min<uint64_t>(end, to);
+    if (a >= b) {
+      outside->push_back(span);
+      continue;
+    }
+    auto part = [&](uint64_t first, uint64_t last, std::vector<Span>* into) {
+      if (first >= last) return;
+      const auto begin = span.bytes.begin() + static_cast<std::ptrdiff_t>(first - span.address);
+      into->push_back({static_cast<uint32_t>(first),
+                       {begin, begin + static_cast<std::ptrdiff_t>(last - first)},
+                       span.progress});
+    };
+    part(span.address, a, outside);
+    part(a, b, inside);
+    part(b, end, outside);
+  }
+}
+
+int32_t MemoryProgrammer::Run(bool quiet, const MemoryLayout& memory, const HexWritePlan& plan,
+                              bool verify, bool* requestSent) {
+  std::vector<Span> writes, image, lastWrites, lastImage;
+  for (const HexWritePlan::Record& r : plan.Records())
+    writes.push_back({r.address, r.bytes, r.progress});
+  for (const HexWritePlan::Run& run : plan.Image()) image.push_back({run.address, run.bytes, 0});
+  std::vector<uint32_t> blocks;
+  if (memory.Erasable()) blocks = plan.BlocksToErase(kEraseStep);
+  if (memory.Type() == MEMORY_FLASH) {
+    // The boot loader starts a firmware when its first block is not blank: that block is
+    // erased first and written last, so that the firmware is startable only once whole.
+    constexpr uint32_t guardEnd = kFirmwareStart + kEraseStep;
+    std::vector<Span> rest;
+    Partition(writes, kFirmwareStart, guardEnd, &rest, &lastWrites);
+    writes = std::move(rest);
+    rest.clear();
+    Partition(image, kFirmwareStart, guardEnd, &rest, &lastImage);
+    image = std::move(rest);
+    if (const auto guard = std::find(blocks.begin(), blocks.end(), kFirmwareStart);
+        guard != blocks.end()) {
+      std::rotate(blocks.begin(), guard, guard + 1);
+    } else {
+      // The file leaves the first block alone: what it holds is written back last.
+      std::vector<uint8_t> held;
+      for (uint32_t offset = 0; offset < kEraseStep; offset += memory.Block()) {
+        std::vector<uint8_t> part;
+        if (int32_t result = ReadBlock(memory, kFirmwareStart + offset, memory.Block(), &part);
+            result != 0) {
+          return result;
+        }
+        held.insert(held.end(), part.begin(), part.end());
+      }
+      if (std::any_of(held.begin(), held.end(), [](uint8_t b) { return b != 0xFF; })) {
+        blocks.insert(blocks.begin(), kFirmwareStart);
+        lastWrites.push_back({kFirmwareStart, held, plan.LineCount()});
+        lastImage.push_back({kFirmwareStart, held, 0});
+      } else {
+        stage = Stage::kGuardErased;  // blank already: no firmware starts until one is written
+      }
+    }
+    // The progress goes on climbing though the first block's records come last.
+    std::vector<int32_t> progress;
+    for (const std::vector<Span>* list : {&writes, &lastWrites}) {
+      for (const Span& span : *list) progress.push_back(span.progress);
+    }
+    std::sort(progress.begin(), progress.end());
+    size_t next = 0;
+    for (std::vector<Span>* list : {&writes, &lastWrites}) {
+      for (Span& span : *list) span.progress = progress[next++];
+    }
+  }
+  int32_t readTotal = 0;
+  for (const std::vector<Span>* list : {&image, &lastImage}) {
+    for (const Span& run : *list) {
+      readTotal += static_cast<int32_t>((run.bytes.size() + memory.Block() - 1) / memory.Block());
+    }
+  }
+  int32_t read = 0;
+  if (int32_t result = EraseBlocks(quiet, memory, blocks, requestSent); result != 0) return result;
+  if (int32_t result = WriteSpans(quiet, memory, writes, plan.LineCount(), requestSent);
+      result != 0)
+    return result;
+  if (verify) {
+    verifying = true;
+    if (int32_t result = Verify(quiet, memory, image, readTotal, &read); result != 0) return result;
+  }
+  if (lastWrites.empty()) return 0;
+  stage = Stage::kGuardWriting;
+  if (int32_t result = WriteSpans(quiet, memory, lastWrites, plan.LineCount(), requestSent);
+      result != 0) {
+    return result;
+  }
+  stage = Stage::kGuardVerifying;
+  return verify ? Verify(quiet, memory, lastImage, readTotal, &read) : 0;
+}
+
+int32_t MemoryProgrammer::GoneDuringWrite(const MemoryLayout& memory) {
+  Trace(0, "write: the module left the bus\n");
+  const char* holds = nullptr;
+  if (memory.Type() != MEMORY_FLASH) {
+    if (verifying) {
+      holds = "The memory holds the whole file; it was not all read back.";
+    } else {
+      holds = memory.Type() == MEMORY_SPLASH ? "The splash memory holds part of the image."
+                                             : "The memory holds part of the file.";
+    }
+  } else {
+    switch (stage) {
+      case Stage::kNothing:
+        holds =
+            "It left before the firmware's first block was erased: it holds its old firmware, "
+            "unless that "
+            "erase reached it.";
+        break;
+      case Stage::kGuardErased:
+        holds =
+            "The firmware write did not finish: the module stays in flasher mode until a firmware "
+            "is written.";
+        break;
+      case Stage::kGuardWriting:
+        holds =
+            "It left while the firmware's first block was written: write the firmware again before "
+            "switching "
+            "to normal mode.";
+        break;
+      case Stage::kGuardVerifying:
+        holds = "The firmware is written whole; its first block was not read back.";
+        break;
+    }
+  }
+  detail = holds;
+  return RESULT_MODULE_GONE;
 }
 
 void MemoryProgrammer::StoppedWrite(const MemoryLayout& memory, const HexWritePlan& plan, bool requestSent) {
@@ -129,12 +288,11 @@ int32_t MemoryProgrammer::Stopped(std::string holds) {
   return RESULT_ABORTED;
 }
 
-int32_t MemoryProgrammer::EraseBlocks(bool quiet, const MemoryLayout& memory, const HexWritePlan& plan,
-                                      bool* requestSent) {
+int32_t MemoryProgrammer::EraseBlocks(bool quiet, const MemoryLayout& memory,
+                                      const std::vector<uint32_t>& blocks, bool* requestSent) {
   // Exactly the blocks that receive data, each once: programming only clears bits, so a
   // block left out would mix old bytes with new, and a block erased beyond the file
   // destroys what lies there.
-  const std::vector<uint32_t> blocks = plan.BlocksToErase(kEraseStep);
   const int32_t total = static_cast<int32_t>(blocks.size());
   for (size_t i = 0; i < blocks.size(); ++i) {
     if (link.Aborted()) return RESULT_ABORTED;
@@ -142,21 +300,23 @@ int32_t MemoryProgrammer::EraseBlocks(bool quiet, const MemoryLayout& memory, co
     *requestSent = true;
     if (int32_t result = EraseOne(memory, blocks[i]); result != 0) return result;
     Trace(1, "erase: addr: %x\n", blocks[i]);
+    if (memory.Type() == MEMORY_FLASH && blocks[i] == kFirmwareStart) stage = Stage::kGuardErased;
   }
   return 0;
 }
 
-int32_t MemoryProgrammer::WriteRecords(bool quiet, const MemoryLayout& memory, const HexWritePlan& plan,
-                                       bool* requestSent) {
-  for (const HexWritePlan::Record& record : plan.Records()) {
+int32_t MemoryProgrammer::WriteSpans(bool quiet, const MemoryLayout& memory,
+                                     const std::vector<Span>& spans, int32_t total,
+                                     bool* requestSent) {
+  for (const Span& span : spans) {
     if (link.Aborted()) return RESULT_ABORTED;
-    link.Raise(quiet, EVENT_WRITE_PROGRESS, plan.LineCount(), static_cast<uint32_t>(record.progress));
-    const uint32_t n = static_cast<uint32_t>(record.bytes.size());
+    link.Raise(quiet, EVENT_WRITE_PROGRESS, total, static_cast<uint32_t>(span.progress));
+    const uint32_t n = static_cast<uint32_t>(span.bytes.size());
     // A record longer than a request carries goes out in consecutive pieces.
     for (uint32_t offset = 0; offset < n; offset += memory.Block()) {
       uint32_t count = std::min(n - offset, memory.Block());
-      HArray request = memory.Write(record.address + offset, record.bytes.data() + offset, count);
-      Trace(1, "write: addr: %x (%d)\n", record.address + offset, count);
+      HArray request = memory.Write(span.address + offset, span.bytes.data() + offset, count);
+      Trace(1, "write: addr: %x (%d)\n", span.address + offset, count);
       *requestSent = true;
       int32_t status;
       HArray reply;
@@ -169,36 +329,40 @@ int32_t MemoryProgrammer::WriteRecords(bool quiet, const MemoryLayout& memory, c
   return 0;
 }
 
-int32_t MemoryProgrammer::Verify(bool quiet, const MemoryLayout& memory, const HexWritePlan& plan) {
+int32_t MemoryProgrammer::ReadBlock(const MemoryLayout& memory, uint32_t address, uint32_t n,
+                                    std::vector<uint8_t>* out) {
+  int32_t status;
+  HArray reply;
+  if (!link.Exchange(memory.Read(address, n), &status, &reply)) return -2;
+  if (status != 0) return status;
+  const uint32_t data = memory.ReplyCountOffset() + 1;
+  out->resize(n);
+  for (uint32_t i = 0; i < n; ++i)
+    (*out)[i] = i < reply.ByteAt(data - 1) ? reply.ByteAt(data + i) : 0xFF;
+  return 0;
+}
+
+int32_t MemoryProgrammer::Verify(bool quiet, const MemoryLayout& memory,
+                                 const std::vector<Span>& runs, int32_t total, int32_t* current) {
   // The echo only repeats the request; what the memory holds shows only when it is read.
-  const std::vector<HexWritePlan::Run> image = plan.Image();
   const uint32_t block = memory.Block();
-  int32_t total = 0;
-  for (const HexWritePlan::Run& run : image) {
-    total += static_cast<int32_t>((run.bytes.size() + block - 1) / block);
-  }
-  int32_t current = 0;
-  for (const HexWritePlan::Run& run : image) {
+  for (const Span& run : runs) {
     const uint32_t length = static_cast<uint32_t>(run.bytes.size());
     for (uint32_t offset = 0; offset < length; offset += block) {
       if (link.Aborted()) return RESULT_ABORTED;
-      link.Raise(quiet, EVENT_READ_PROGRESS, total, static_cast<uint32_t>(++current));
+      link.Raise(quiet, EVENT_READ_PROGRESS, total, static_cast<uint32_t>(++*current));
       const uint32_t address = run.address + offset;
       const uint32_t n = std::min(length - offset, block);
-      int32_t status;
-      HArray reply;
-      if (!link.Exchange(memory.Read(address, n), &status, &reply)) return -2;
-      if (status != 0) return status;
-      const uint32_t data = memory.ReplyCountOffset() + 1;
+      std::vector<uint8_t> held;
+      if (int32_t result = ReadBlock(memory, address, n, &held); result != 0) return result;
       for (uint32_t i = 0; i < n; ++i) {
-        const uint8_t held = i < reply.ByteAt(data - 1) ? reply.ByteAt(data + i) : 0xFF;
         const uint8_t wanted = run.bytes[offset + i];
-        if (held == wanted) continue;
+        if (held[i] == wanted) continue;
         char text[112];
-        std::snprintf(text, sizeof text, "The memory holds %02X at 0x%04X where the file has %02X.", held,
-                      address + i, wanted);
+        std::snprintf(text, sizeof text, "The memory holds %02X at 0x%04X where the file has %02X.",
+                      held[i], address + i, wanted);
         detail = text;
-        Trace(0, "verify: %x holds %02x, written %02x\n", address + i, held, wanted);
+        Trace(0, "verify: %x holds %02x, written %02x\n", address + i, held[i], wanted);
         return RESULT_VERIFY_FAILED;
       }
     }
@@ -209,7 +373,11 @@ int32_t MemoryProgrammer::Verify(bool quiet, const MemoryLayout& memory, const H
 int32_t MemoryProgrammer::ReadRange(bool quiet, const MemoryLayout& memory, const std::string& fileName,
                                     uint32_t start, uint32_t end) {
   detail.clear();
-  if (end <= start) return RESULT_BAD_INPUT;
+  if (const MemoryRange range(memory, MemoryRange::Use::kRead, start, end); !range.Valid()) {
+    detail =
+        range.Problem() + "\nNothing was sent to the module; " + fileName + " was left as it was.";
+    return RESULT_BAD_INPUT;
+  }
   uint32_t block = memory.Block();
   int32_t total = static_cast<int32_t>((uint64_t{end} - start + block - 1) / block);
   HexRecordWriter file;
@@ -232,7 +400,7 @@ int32_t MemoryProgrammer::ReadRange(bool quiet, const MemoryLayout& memory, cons
       Trace(0, "read: no reply at %x\n", static_cast<uint32_t>(addr));
       file.Abandon();
       left();
-      return -2;
+      return link.Gone() ? RESULT_MODULE_GONE : -2;
     }
     if (status != 0) {
       Trace(0, "read: device responded with %x\n", static_cast<unsigned>(status));

@@ -56,6 +56,7 @@ constexpr int32_t RESULT_BAD_INPUT = -100;        // bad range, or a file that i
 constexpr int32_t RESULT_BOOT_LOADER_AREA = -101;  // a firmware file with data below 0x2000: nothing sent
 constexpr int32_t RESULT_VERIFY_FAILED = -102;     // the memory does not read back as the file says
 constexpr int32_t RESULT_ABORTED = -103;          // stopped by the user between two requests
+constexpr int32_t RESULT_MODULE_GONE = -104;      // the module left the bus during the operation
 constexpr int32_t RESULT_FILE_NOT_WRITTEN = -1;    // a read's output file cannot be created or written
 
 // Memory types of the memory operations.

@@ -1,5 +1,6 @@
 #include "provision/ModuleWorker.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -127,10 +128,23 @@ bool ModuleWorker::Firmware() {
   if (!connection.Flasher() && !Step("flasher mode", [this](std::string* why) { return SwitchMode(why); })) {
     return false;
   }
-  if (!Step("firmware", [this](std::string* why) { return WriteVerified(MEMORY_FLASH, plan.Firmware(), why); })) {
-    // The boot loader stays: a module whose firmware is half written or erased must not
-    // be started, and the next attempt finds it ready for the firmware.
-    record.message += bus.Find(record.port) ? "; left in flasher mode" : "; the module left the bus during the write";
+  if (!Step("firmware", [this](std::string* why) {
+        if (WriteVerified(MEMORY_FLASH, plan.Firmware(), why)) return true;
+        // The boot loader stays: a module whose firmware is half written or erased must not
+        // be started, and the next attempt finds it ready for the firmware. The row says
+        // what failed, what the module holds and what comes next.
+        const std::string detail =
+            connection.Protocol() ? connection.Protocol()->FailureDetail() : "";
+        if (!detail.empty()) *why += ". " + detail;
+        std::replace(why->begin(), why->end(), '\n', ' ');
+        if (!bus.Find(record.port)) {
+          *why += again.empty() ? " Plug it in again to provision it anew."
+                                : " Plug it in again and run: " + again;
+        } else if (!again.empty()) {
+          *why += " Next: " + again;
+        }
+        return false;
+      })) {
     return false;
   }
   firmwareWritten = true;

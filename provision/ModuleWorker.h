@@ -25,6 +25,8 @@ class ModuleWorker : public HIDGraphics {
   ModuleWorker(ModuleBus& bus, Clock& clock, const ProvisionPlan& plan, const HidInterfaceInfo& module,
                int attempt, ProvisionObserver& observer, const std::atomic<bool>& stopRequested);
 
+  // The command that provisions this module again, named when its firmware write fails.
+  void SetAgain(std::string command) { again = std::move(command); }
   void Run();
   const ModuleRecord& Record() const { return record; }
 
@@ -65,5 +67,6 @@ class ModuleWorker : public HIDGraphics {
   ModuleRecord record;
   std::string currentStep;
   std::string operationFailure;
+  std::string again;
   bool firmwareWritten = false;  // the text of the last failed memory operation
 };

@@ -68,6 +68,9 @@ void Provisioner::Scan() {
     auto job = std::make_unique<Job>();
     ProvisionObserver& hub = *this;  // the workers report through the run, one call at a time
     job->worker = std::make_unique<ModuleWorker>(bus, clock, plan, module, ++attempts[port], hub, stopRequested);
+    // Watching, the module is taken again when it is plugged in again; otherwise a command does it.
+    if (!options.watch && !options.again.empty())
+      job->worker->SetAgain(options.again + " --path " + port);
     Job* raw = job.get();
     job->thread = std::thread([raw] {
       raw->worker->Run();

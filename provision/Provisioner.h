@@ -32,6 +32,9 @@ class Provisioner : private ProvisionObserver {
     bool watch = false;  // keep provisioning modules as they are plugged in, until Stop
     std::string only;    // a device path or port location: provision that module alone
     Clock::Duration pollInterval{1000};  // how often --watch looks at the bus
+    // The command that provisions by this plan, named in a failed module's row as the
+    // next step (with "--path PORT" for that module); empty: none is named.
+    std::string again;
   };
 
   Provisioner(HidBackend& backend, Clock& clock, const ProvisionPlan& plan, Options options);

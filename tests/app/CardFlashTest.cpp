@@ -444,3 +444,43 @@ TEST_F(CardFlashFlasherTest, EraseUsesTheRangeAsTyped) {
   EXPECT_EQ(module.ReadMemory(ModuleEmulator::Memory::Flash, 0x2000, 1), Bytes{0x12});
   EXPECT_TRUE(module.ReceivedReports().empty());
 }
+
+namespace {
+
+// Ranges are checked against the memory before anything is sent; an erase that reaches
+// beyond its range to whole blocks asks first.
+TEST_F(CardFlashFlasherTest, RangesOutsideTheMemoryAreRefusedAndWholeBlocksAreAskedFor) {
+  module.WriteMemory(ModuleEmulator::Memory::Flash, 0x2000, Bytes(0x80, 0x12));
+  module.ClearReceivedReports();
+  host.dialogs.steps.push_back(Range(nullptr, "x0000", "x2040"));
+  Choose(*page, "Erase flash");
+  page->RunSelectedAction();
+  host.prompts.files.push_back("x.hex");
+  host.dialogs.steps.push_back(Range(nullptr, "x2000", "x9000"));
+  Choose(*page, "Read flash");
+  page->RunSelectedAction();
+  EXPECT_EQ(host.prompts.messages,
+            (std::vector<std::string>{
+                "ERROR: Erasing flash - Invalid range\nthe range 0x0000\u20130x203F reaches into the boot loader's area "
+                "(0x0000\u20130x1FFF), which is never erased\nNothing was sent to the module.",
+                "ERROR: Memory read - Invalid range\nthe range 0x2000\u20130x8FFF reaches beyond the flash (0x0000\u20130x7FFF)\n"
+                "Nothing was sent to the module."}));
+  EXPECT_TRUE(module.ReceivedReports().empty());
+  EXPECT_FALSE(std::filesystem::exists("x.hex"));
+
+  const std::string question =
+      "The range 0x2001\u20130x2001 erases 0x2000\u20130x203F: flash is erased in 64-byte blocks.\nErase these whole blocks?";
+  for (bool yes : {false, true}) {
+    host.prompts.messages.clear();
+    host.prompts.answers.push_back(yes);
+    host.dialogs.steps.push_back(Range(nullptr, "x2001", "x2002"));
+    Choose(*page, "Erase flash");
+    page->RunSelectedAction();
+    ASSERT_FALSE(host.prompts.questions.empty());
+    EXPECT_EQ(host.prompts.questions.back(), question);
+    EXPECT_EQ(module.ReadMemory(ModuleEmulator::Memory::Flash, 0x2000, 64), Bytes(64, yes ? 0xFF : 0x12));
+  }
+  EXPECT_EQ(module.ReadMemory(ModuleEmulator::Memory::Flash, 0x2040, 64), Bytes(64, 0x12));
+}
+
+}  // namespace

@@ -94,12 +94,26 @@ SplashItem Led(int mask) {
   return item;
 }
 
-// The box of a write whose request n went unanswered: erases come first, then the writes,
-// then the reads of the read-back.
-std::string WriteFailure(int n, int erases, int writes) {
-  if (n <= erases) return "ERROR: File write ffff";
-  if (n <= erases + writes) return "ERROR: File write fff2";
-  return "ERROR: File write fffe";
+// The box of a write whose module left at request n: erases come first, then the writes,
+// then the reads of the read-back; the box says what the memory holds.
+std::string WriteFailure(int n, int erases, int writes, const char* partly) {
+  const std::string left = "ERROR: File write - The module left the bus\n";
+  if (n <= erases + writes) return left + partly;
+  return left + "The memory holds the whole file; it was not all read back.";
+}
+
+// The same for a firmware that lies in the first block alone: it is written last.
+std::string FirmwareFailure(int n) {
+  const std::string left = "ERROR: File write - The module left the bus\n";
+  if (n == 1) {
+    return left + "It left before the firmware's first block was erased: it holds its old firmware, unless that "
+                  "erase reached it.";
+  }
+  if (n <= 5) {
+    return left + "It left while the firmware's first block was written: write the firmware again before switching "
+                  "to normal mode.";
+  }
+  return left + "The firmware is written whole; its first block was not read back.";
 }
 
 const std::vector<Task>& Tasks() {
@@ -107,17 +121,18 @@ const std::vector<Task>& Tasks() {
       {"firmware update", Mode::Flasher,
        [](ShellRig&) {},
        [](ShellRig& rig) { rig.RunFlashAction("Write firmware (0x2000-0x5FFF)", "firmware.hex"); },
-       [](int n) { return std::vector<std::string>{WriteFailure(n, 1, 4)}; }},
+       [](int n) { return std::vector<std::string>{FirmwareFailure(n)}; }},
       {"EEPROM write", Mode::Normal,
        [](ShellRig&) {},
        [](ShellRig& rig) { rig.RunFlashAction("Write internal EEPROM", "eeprom.hex"); },
-       [](int n) { return std::vector<std::string>{WriteFailure(n, 0, 3)}; }},
+       [](int n) { return std::vector<std::string>{WriteFailure(n, 0, 3, "The memory holds part of the file.")}; }},
       {"splash upload", Mode::Normal,
        [](ShellRig& rig) { SetItems(rig, {Led(0x81)}); },
        [](ShellRig& rig) { rig.Splash().OnUpload(); },
        [](int n) {
          if (n == 5) return std::vector<std::string>{"Splash uploaded successfully!"};
-         return std::vector<std::string>{WriteFailure(n, 1, 2), "ERROR: Could not upload splash to LCD!"};
+         return std::vector<std::string>{WriteFailure(n, 1, 2, "The splash memory holds part of the image."),
+                                         "ERROR: Could not upload splash to LCD!"};
        }},
       {"splash download", Mode::Normal,
        [](ShellRig& rig) {
@@ -131,7 +146,8 @@ const std::vector<Task>& Tasks() {
          const std::string file =
              QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString() +
              "/vorlix4x20/splash_read.hex";
-         return std::vector<std::string>{"ERROR: Memory read fffe\n" + file + " was left as it was."};
+         return std::vector<std::string>{"ERROR: Memory read - The module left the bus\n" + file +
+                                         " was left as it was."};
        }},
   };
   return tasks;

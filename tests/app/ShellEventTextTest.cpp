@@ -27,10 +27,16 @@ TEST_P(ShellFailureText, NamesOperationCodeAndModuleError) {
 INSTANTIATE_TEST_SUITE_P(
     Results, ShellFailureText,
     ::testing::Values(
-        // Negative tool codes print as 16 bits; only a write names a bad HEX file.
-        ResultCase{OP_ERASE, static_cast<uint32_t>(-100), "ERROR: Erasing flash ff9c"},
+        // What the tool finds itself is said in words.
+        ResultCase{OP_ERASE, static_cast<uint32_t>(-100), "ERROR: Erasing flash - Invalid range"},
+        ResultCase{OP_READ, static_cast<uint32_t>(-100), "ERROR: Memory read - Invalid range"},
         ResultCase{OP_WRITE, static_cast<uint32_t>(-100), "ERROR: File write - Invalid hexfile"},
-        ResultCase{OP_WRITE, static_cast<uint32_t>(-14), "ERROR: File write fff2"},
+        ResultCase{OP_WRITE, static_cast<uint32_t>(-14), "ERROR: File write - No answer from the module"},
+        ResultCase{OP_WRITE, static_cast<uint32_t>(-3), "ERROR: File write - The module's answer does not repeat the request"},
+        ResultCase{OP_ERASE, static_cast<uint32_t>(-1), "ERROR: Erasing flash - No answer from the module"},
+        ResultCase{OP_READ, static_cast<uint32_t>(-2), "ERROR: Memory read - No answer from the module"},
+        ResultCase{OP_WRITE, static_cast<uint32_t>(RESULT_MODULE_GONE), "ERROR: File write - The module left the bus"},
+        ResultCase{OP_ERASE, static_cast<uint32_t>(RESULT_MODULE_GONE), "ERROR: Erasing flash - The module left the bus"},
         ResultCase{OP_WRITE, static_cast<uint32_t>(RESULT_BOOT_LOADER_AREA), "ERROR: File write - Not a firmware file"},
         ResultCase{OP_WRITE, static_cast<uint32_t>(RESULT_VERIFY_FAILED), "ERROR: File write - Verification failed"},
         ResultCase{OP_READ, static_cast<uint32_t>(-1), "ERROR: Memory read - File not written"},

@@ -613,7 +613,10 @@ TEST_F(CliEndToEnd, FilesThatDoNotFitTheirMemoryAreRefusedWhole) {
 TEST_F(CliEndToEnd, ReadsThatCannotBeWrittenLeaveThePreviousFile) {
   Ok(Simulated({"mode", "flasher"}));
   dir.Write("w.hex", "previous\n");
-  const CliRun module = RunCli(Simulated({"flash", "read", "w.hex", "x2000", "x9000"}));
+  // Past the end of the strict module's flash, which only the module knows.
+  const CliRun module =
+      RunCli({"--simulate", "--sim-profile", "strict", "--sim-state", "module.state", "flash", "read", "w.hex", "x2000",
+              "x7000"});
   EXPECT_EQ(module.status, 1);
   EXPECT_NE(module.err.find("ERROR: Memory read "), std::string::npos) << module.err;
   EXPECT_NE(module.err.find("\nw.hex was left as it was.\n"), std::string::npos) << module.err;

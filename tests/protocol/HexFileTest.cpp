@@ -96,8 +96,9 @@ TEST(HEXFileOpenTest, FormOfEveryLine) {
       // Eight characters and a line feed pass the form check; NextRecord rejects them.
       {"eight characters and line end", ":0000000\n" + end, 0, 2},
       {"seven characters and line end", ":000000\n" + end, 2, 1},
-      {"line of 766 characters", data + std::string(766 - data.size(), '0') + "\n" + end, 0, 2},
-      {"line of 767 characters", data + std::string(767 - data.size(), '0') + "\n" + end, 2, 1},
+      // Spaces after the record are allowed, up to the longest line.
+      {"line of 766 characters", data + std::string(766 - data.size(), ' ') + "\n" + end, 0, 2},
+      {"line of 767 characters", data + std::string(767 - data.size(), ' ') + "\n" + end, 2, 1},
       {"huge line", std::string(1, ':') + std::string(200000, 'A') + "\n" + end, 2, 1},
   };
   for (const Case& c : cases) {
@@ -138,7 +139,9 @@ TEST(HEXFileRecordTest, ParsesRecordsAndRejectsBadOnes) {
       {"non-hex digit in header", ":0G123400AABBCD", HEXFile::kBadLine, 0, 0},
       {"non-hex digit in data", ":02123400AAXBCD", HEXFile::kBadLine, 0x1234, 0},
       {"short line", ":0000000", HEXFile::kBadLine, 0, 0},
-      {"zero count, checksum not compared", ":00ABCD0077", HEXFile::kData, 0xABCD, 0},
+      {"zero count", ":00ABCD0088", HEXFile::kData, 0xABCD, 0},
+      {"zero count, wrong checksum", ":00ABCD0077", HEXFile::kChecksum, 0xABCD, 0},
+      {"zero count without checksum", ":00ABCD00", HEXFile::kChecksum, 0xABCD, 0},
       {"end record", ":00000001FF", HEXFile::kEnd, 0, 0},
       // Start addresses carry nothing for the module: passed over, so the end comes next.
       {"start address (03)", Record(3, 0, {0, 0, 0x20, 0}), HEXFile::kEnd, 0, 0},
@@ -292,6 +295,50 @@ TEST(ValidateHexFileTest, WholeFileIsCheckedAndTheFaultExplained) {
   std::string problem;
   EXPECT_EQ(ValidateHexFile("missing.hex", nullptr, &problem), HEXFile::kCannotOpen);
   EXPECT_EQ(problem, "cannot open missing.hex: No such file or directory");
+}
+
+// A line is one record: after its checksum comes the line end, perhaps after spaces or tabs,
+// and nothing else. Two lines run together, or garbage after a checksum, refuse the whole
+// file with its line and the reason, whichever way it is read.
+TEST(HEXFileLineTest, NothingFollowsARecordsChecksum) {
+  const std::string head = ":020000040000FA\r\n";
+  const std::string first = ":102010006C6520696D6167652C206E6F742061208E";
+  const std::string second = ":102020006669726D776172653B20626C6F636B20CD";
+  const std::string end = "\r\n:00000001FF\r\n";
+  struct Case {
+    const char* name;
+    std::string content;
+    const char* problem;  // empty: the file is good
+  };
+  const Case cases[] = {
+      {"one record a line", head + first + "\r\n" + second + end, ""},
+      {"line feeds only", ":020000040000FA\n" + first + "\n" + second + "\n:00000001FF\n", ""},
+      {"spaces and a tab before the line end", head + first + " \t \r\n" + second + end, ""},
+      {"two records on one line", head + first + second + end,
+       "line 2: 43 characters after the record's checksum: two records on one line?"},
+      {"ZZ after the checksum", head + first + "ZZ\r\n" + second + end, "line 2: 2 characters after the record's checksum"},
+      {"0 after the checksum", head + first + "0\r\n" + second + end, "line 2: 1 character after the record's checksum"},
+      {"00 after the checksum", head + first + "00\r\n" + second + end, "line 2: 2 characters after the record's checksum"},
+      {"garbage behind spaces", head + first + "  x \r\n" + second + end,
+       "line 2: 3 characters after the record's checksum"},
+      {"a carriage return too many", head + first + "\r\r\n" + second + end,
+       "line 2: 1 character after the record's checksum"},
+      {"end record followed by a digit", head + first + "\r\n:00000001FF0\r\n",
+       "line 3: 1 character after the record's checksum"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.Write("f.hex", c.content);
+    std::string problem;
+    const int result = ValidateHexFile("f.hex", nullptr, &problem);
+    EXPECT_EQ(result == 0, *c.problem == 0) << result;
+    EXPECT_EQ(problem, c.problem);
+    // The loader stops at the end of its buffer; the line past it refuses the file all the same.
+    uint8_t buffer[2];
+    EXPECT_EQ(LoadHexImage(buffer, sizeof buffer, "f.hex", &problem), *c.problem == 0);
+    EXPECT_EQ(problem, c.problem);
+  }
 }
 
 // The loader, which the compare and the splash download use, gives the same reasons.

@@ -8,6 +8,9 @@
 #include <thread>
 
 #include "protocol/HexImage.h"
+#include "protocol/HexWritePlan.h"
+#include "protocol/MemoryLayout.h"
+#include "protocol/MemoryRange.h"
 #include "tests/common/FileSizeLimit.h"
 #include "tests/protocol/FaultRig.h"
 #include "tests/protocol/ModuleFixture.h"
@@ -20,6 +23,10 @@ using Memory = ModuleEmulator::Memory;
 using Fault = ModuleEmulator::Fault;
 
 constexpr uint32_t kNoLimit = HIDVorlix4x20::kNoLimit;
+// Said after a failed firmware write, below its reason: what the recovery erase leaves.
+constexpr const char* kErased =
+    "\nThe firmware is incomplete, so its first block (0x2000) is erased: the module stays in flasher mode until a "
+    "firmware is written.";
 
 std::vector<std::pair<uint32_t, Bytes>> Records(uint32_t start, uint32_t end, uint32_t size, uint32_t seed) {
   std::vector<std::pair<uint32_t, Bytes>> records;
@@ -79,7 +86,8 @@ TEST_F(FlasherModuleTest, TwoDistantRunsOfRecordsFormTwoPacks) {
   WriteHex("fw.hex", records);
   ASSERT_TRUE(protocol->WriteHexFile(false, MEMORY_FLASH, "fw.hex", kNoLimit));
   EXPECT_EQ(Addresses(0xF2, 3), (std::vector<uint32_t>{0x2000, 0x4000}));
-  EXPECT_EQ(Addresses(0xF4, 3), (std::vector<uint32_t>{0x2000, 0x2020, 0x4000}));
+  // The firmware's first block comes last.
+  EXPECT_EQ(Addresses(0xF4, 3), (std::vector<uint32_t>{0x4000, 0x2000, 0x2020}));
   EXPECT_EQ(module.ReadMemory(Memory::Flash, 0x4000, 16), records[2].second);
 }
 
@@ -92,7 +100,7 @@ TEST_F(FlasherModuleTest, EraseFlashErasesEvery64BytesWithProgress) {
   std::vector<Event> progress = sink.OfCode(EVENT_ERASE_PROGRESS);
   ASSERT_EQ(progress.size(), 256u);
   for (size_t i = 0; i < progress.size(); ++i) {
-    EXPECT_EQ(progress[i], (Event{false, EVENT_ERASE_PROGRESS, 255, static_cast<uint32_t>(i + 1)}));
+    EXPECT_EQ(progress[i], (Event{false, EVENT_ERASE_PROGRESS, 256, static_cast<uint32_t>(i + 1)}));
   }
   EXPECT_EQ(sink.Events().back(), (Event{false, EVENT_OPERATION_DONE, OP_ERASE, 0}));
   EXPECT_EQ(module.ReadMemory(Memory::Flash, 0x2000, 0x4000), Bytes(0x4000, 0xFF));
@@ -106,16 +114,68 @@ TEST_F(FlasherModuleTest, EraseFlashRangeErrorsAndRefusals) {
   const Case cases[] = {
       {0x2000, 0x2000, static_cast<uint32_t>(-100)},
       {0x3000, 0x2000, static_cast<uint32_t>(-100)},
-      {0x1000, 0x1040, 0xFFFF0004},  // the boot block cannot be erased
+      {0x1000, 0x1040, static_cast<uint32_t>(-100)},  // the boot block is never erased
+      {0x1FC0, 0x2040, static_cast<uint32_t>(-100)},
+      {0x7FC0, 0x8040, static_cast<uint32_t>(-100)},  // beyond any flash of the module
   };
   for (const Case& c : cases) {
     sink.Clear();
     module.ClearReceivedReports();
     protocol->EraseFlash(false, c.start, c.end);
     EXPECT_EQ(sink.Events().back(), (Event{false, EVENT_OPERATION_FAILED, OP_ERASE, c.result})) << c.start;
-    if (c.start >= c.end) {
-      EXPECT_TRUE(module.ReceivedReports().empty());
-    }
+    EXPECT_TRUE(module.ReceivedReports().empty()) << c.start;
+  }
+}
+
+// An erase covers whole blocks: a range that does not fall on their boundaries erases every
+// block it touches, and says so before anything is sent.
+TEST_F(FlasherModuleTest, EraseRangesCoverWholeBlocks) {
+  struct Case {
+    uint32_t start, end;
+    std::vector<uint32_t> erased;
+    const char* note;
+  };
+  const Case cases[] = {
+      {0x2001, 0x2002, {0x2000}, "The range 0x2001–0x2001 erases 0x2000–0x203F: flash is erased in 64-byte blocks."},
+      {0x2030, 0x2050, {0x2000, 0x2040},
+       "The range 0x2030–0x204F erases 0x2000–0x207F: flash is erased in 64-byte blocks."},
+      {0x2040, 0x20C0, {0x2040, 0x2080}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    module.ClearReceivedReports();
+    protocol->EraseFlash(false, c.start, c.end);
+    EXPECT_EQ(Addresses(0xF2, 3), c.erased);
+    EXPECT_EQ(MemoryRange(*MemoryLayout::For(MEMORY_FLASH), MemoryRange::Use::kErase, c.start, c.end).Note(), c.note);
+  }
+}
+
+TEST(MemoryRangeTest, RangesOutsideTheMemoryAreRefusedWithTheReason) {
+  struct Case {
+    int32_t memoryType;
+    MemoryRange::Use use;
+    uint32_t start, end;
+    const char* problem;
+  };
+  using Use = MemoryRange::Use;
+  const Case cases[] = {
+      {MEMORY_FLASH, Use::kErase, 0x2000, 0x6000, ""},
+      {MEMORY_FLASH, Use::kErase, 0x0000, 0x2040,
+       "the range 0x0000–0x203F reaches into the boot loader's area (0x0000–0x1FFF), which is never erased"},
+      {MEMORY_FLASH, Use::kErase, 0x7FC0, 0x8001, "the range 0x7FC0–0x8000 reaches beyond the flash (0x0000–0x7FFF)"},
+      {MEMORY_FLASH, Use::kRead, 0x0000, 0x8000, ""},
+      {MEMORY_FLASH, Use::kRead, 0x2000, 0x9000, "the range 0x2000–0x8FFF reaches beyond the flash (0x0000–0x7FFF)"},
+      {MEMORY_INTERNAL_EEPROM, Use::kRead, 0x0000, 0x0100, ""},
+      {MEMORY_INTERNAL_EEPROM, Use::kRead, 0x0000, 0x0101,
+       "the range 0x0000–0x0100 reaches beyond the EEPROM (0x0000–0x00FF)"},
+      {MEMORY_INTERNAL_EEPROM, Use::kErase, 0x0000, 0x0040, "this memory has no erase"},
+      {MEMORY_FLASH, Use::kRead, 0x3000, 0x2000,
+       "start 0x3000 is not below end 0x2000 (addresses as x2000, 0x2000, 0X2000 or 8192)"},
+  };
+  for (const Case& c : cases) {
+    const MemoryRange range(*MemoryLayout::For(c.memoryType), c.use, c.start, c.end);
+    EXPECT_EQ(range.Problem(), c.problem) << c.start << " " << c.end;
+    EXPECT_EQ(range.Valid(), *c.problem == 0);
   }
 }
 
@@ -222,7 +282,8 @@ TEST_F(NormalModuleTest, FailedSplashWriteErasesTheImageStart) {
 TEST_F(FlasherModuleTest, FailuresAfterProgrammingBeganEndWithTheRecoveryErase) {
   auto records = Records(0x2000, 0x2080, 32, 13);
   WriteHex("fw.hex", records);
-  // Requests: erases 0x2000 and 0x2040, the writes from report 3 on, then the reads.
+  // Requests: erases 0x2000 and 0x2040, the writes and the reads at 0x2040 (3-4, 5-6),
+  // then the writes and the reads of the first block (7-8, 9-10).
   struct Case {
     const char* name;
     Fault fault;
@@ -234,8 +295,10 @@ TEST_F(FlasherModuleTest, FailuresAfterProgrammingBeganEndWithTheRecoveryErase) 
       {"no write reply", Fault::SwallowReply, 4, static_cast<uint32_t>(-14)},
       {"echo differs", Fault::CorruptReply, 4, static_cast<uint32_t>(-3)},
       {"unexpected report instead of the reply", Fault::UnexpectedReply, 3, static_cast<uint32_t>(-14)},
-      {"no reply to a read-back", Fault::SwallowReply, 8, static_cast<uint32_t>(-2)},
-      {"written bytes not kept", Fault::DropWrite, 5, static_cast<uint32_t>(RESULT_VERIFY_FAILED)},
+      {"no reply to a read-back", Fault::SwallowReply, 6, static_cast<uint32_t>(-2)},
+      {"no reply to the first block's write", Fault::SwallowReply, 8, static_cast<uint32_t>(-14)},
+      {"written bytes not kept", Fault::DropWrite, 4, static_cast<uint32_t>(RESULT_VERIFY_FAILED)},
+      {"first block not kept", Fault::DropWrite, 7, static_cast<uint32_t>(RESULT_VERIFY_FAILED)},
   };
   for (const Case& c : cases) {
     // A fresh connection each time: the unawaited reply to the previous case's recovery
@@ -254,9 +317,9 @@ TEST_F(FlasherModuleTest, FailuresAfterProgrammingBeganEndWithTheRecoveryErase) 
 }
 
 TEST_F(FlasherModuleTest, RefusedRequestReportsTheModuleError) {
-  // Past the end of the flash: a file with such data is refused before it is sent, an
-  // erase goes to the module, which refuses it.
-  protocol->EraseFlash(false, 0x9000, 0x9040);
+  // Past the end of this module's flash, which only the module knows: the erase goes to
+  // the module, which refuses it.
+  protocol->EraseFlash(false, 0x6000, 0x6040);
   EXPECT_EQ(sink.Events().back(), (Event{false, EVENT_OPERATION_FAILED, OP_ERASE, 0xFFFF0006}));
 }
 
@@ -273,7 +336,9 @@ TEST_F(NormalModuleTest, FailedReadsLeaveThePreviousFile) {
   };
   const Case cases[] = {
       {"timeout", 0, 0x100, 2, 0, static_cast<uint32_t>(-2), "r.hex was left as it was."},
-      {"outside the memory", 0xF0, 0x140, 0, 0, 0xFFFF0006, "r.hex was left as it was."},
+      {"outside the memory", 0xF0, 0x140, 0, 0, static_cast<uint32_t>(-100),
+       "the range 0x00F0–0x013F reaches beyond the EEPROM (0x0000–0x00FF)\nNothing was sent to the module; r.hex "
+       "was left as it was."},
       {"full disk", 0, 0x100, 0, 200, static_cast<uint32_t>(RESULT_FILE_NOT_WRITTEN),
        "cannot write r.hex: File too large"},
   };
@@ -312,8 +377,8 @@ TEST_F(FlasherModuleTest, UnplugMidEraseOrMidWrite) {
     uint32_t result;
   };
   const Case cases[] = {
-      {"mid-erase", 3, OP_ERASE, static_cast<uint32_t>(-1)},
-      {"mid-write", 8, OP_WRITE, static_cast<uint32_t>(-14)},
+      {"mid-erase", 3, OP_ERASE, static_cast<uint32_t>(RESULT_MODULE_GONE)},
+      {"mid-write", 8, OP_WRITE, static_cast<uint32_t>(RESULT_MODULE_GONE)},
   };
   WriteHex("fw.hex", Records(0x2000, 0x2100, 32, 15));
   for (const Case& c : cases) {
@@ -377,11 +442,14 @@ TEST_F(FlasherModuleTest, LongFlashRecordsAreSplitIntoRequests) {
   ASSERT_TRUE(protocol->WriteHexFile(false, MEMORY_FLASH, "long.hex", kNoLimit));
   std::vector<Bytes> writes = Received(0xF4);
   ASSERT_EQ(writes.size(), 3u);
-  EXPECT_EQ(Addresses(0xF4, 3), (std::vector<uint32_t>{0x2000, 0x2020, 0x2040}));
-  EXPECT_EQ(writes[0][4], 32);
-  EXPECT_EQ(writes[2][4], 16);
+  // The part in the firmware's first block goes last.
+  EXPECT_EQ(Addresses(0xF4, 3), (std::vector<uint32_t>{0x2040, 0x2000, 0x2020}));
+  EXPECT_EQ(writes[0][4], 16);
+  EXPECT_EQ(writes[2][4], 32);
   EXPECT_EQ(module.ReadMemory(Memory::Flash, 0x2000, 80), data);
-  EXPECT_EQ(sink.OfCode(EVENT_WRITE_PROGRESS).size(), 1u) << "progress counts records";
+  const std::vector<Event> progress = sink.OfCode(EVENT_WRITE_PROGRESS);
+  ASSERT_EQ(progress.size(), 2u) << "progress counts records, and the two parts of this one";
+  EXPECT_EQ(progress[0].param2, progress[1].param2);
 }
 
 TEST_F(NormalModuleTest, LongEepromRecordsAreSplitIntoRequests) {
@@ -544,6 +612,35 @@ TEST(WritePlanTest, SplashImageOneByteBelowTheBudgetIsWritten) {
 }
 
 // The same bytes given twice are no conflict; they are written once.
+// Overlapping records must agree on every byte they share, not only on the first one.
+TEST(WritePlanTest, OverlapsAreComparedByteForByte) {
+  using Records = std::vector<std::pair<uint32_t, Bytes>>;
+  struct Case {
+    const char* name;
+    Records records;
+    const char* problem;  // nullptr: the plan stands
+  };
+  const Case cases[] = {
+      {"same bytes again", Records{{0x2010, {1, 2, 3, 4}}, {0x2010, {1, 2, 3, 4}}}, nullptr},
+      {"agree at first, differ later", Records{{0x2010, {1, 2, 3, 4}}, {0x2010, {1, 2, 9, 4}}},
+       "lines 2 and 3 both write 0x2012: 03 and 09"},
+      {"differ at the last shared byte", Records{{0x2010, {1, 2, 3, 4}}, {0x2012, {3, 5, 6}}},
+       "lines 2 and 3 both write 0x2013: 04 and 05"},
+      {"starts before the earlier record, agrees", Records{{0x2010, {1, 2, 3, 4}}, {0x200E, {7, 7, 1, 2}}}, nullptr},
+      {"starts before the earlier record, differs inside it",
+       Records{{0x2010, {1, 2, 3, 4}}, {0x200E, {7, 7, 1, 2, 5}}}, "lines 2 and 3 both write 0x2012: 03 and 05"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ModuleFixture::WriteHex("image.hex", c.records);
+    HexWritePlan plan;
+    EXPECT_EQ(plan.Load("image.hex", {0x2000, 0x6000, "the firmware"}, kNoLimit), c.problem == nullptr);
+    EXPECT_EQ(plan.Problem(), c.problem ? c.problem : "");
+    EXPECT_EQ(plan.Refused(), c.problem ? HexWritePlan::Refusal::kConflict : HexWritePlan::Refusal::kNone);
+  }
+}
+
 TEST_F(FlasherModuleTest, IdenticalRepeatedRecordsAreWrittenOnce) {
   const Bytes data = Pattern(32, 50);
   WriteHex("repeat.hex", {{0x2000, data}, {0x2010, Bytes(data.begin() + 16, data.end())}, {0x2000, data}});
@@ -581,8 +678,10 @@ TEST(VerifyTest, WriteThatDidNotStickFailsWithTheFirstDifferingAddress) {
       ModuleFixture::WriteHex("image.hex", records);
       // What the memory holds where the lost write goes: erased first where it is erasable.
       const Bytes held = c.eraseId ? Bytes(32, 0xFF) : rig.module.ReadMemory(c.memory, c.start + 0x20, 32);
-      // Requests: for flash and splash two erases first; the second record's write is lost.
-      const int lostWrite = c.eraseId ? 4 : 2;
+      // Requests: for flash the two erases, the third record's write and read, then the
+      // first block's two writes; for splash two erases first. The second record's write
+      // is lost.
+      const int lostWrite = c.memoryType == MEMORY_FLASH ? 6 : c.eraseId ? 4 : 2;
       rig.module.PlanFault(Fault::DropWrite, rig.module.ReportsReceived() + lostWrite);
 
       const bool written = rig.protocol->WriteHexFile(false, c.memoryType, "image.hex", kNoLimit);
@@ -600,7 +699,7 @@ TEST(VerifyTest, WriteThatDidNotStickFailsWithTheFirstDifferingAddress) {
       char detail[96];
       std::snprintf(detail, sizeof detail, "The memory holds %02X at 0x%04X where the file has %02X.", held[i],
                     c.start + 0x20 + static_cast<unsigned>(i), records[1].second[i]);
-      EXPECT_EQ(rig.protocol->FailureDetail(), detail);
+      EXPECT_EQ(rig.protocol->FailureDetail(), std::string(detail) + (c.memoryType == MEMORY_FLASH ? kErased : ""));
       const auto received = rig.module.ReceivedReports();
       if (c.eraseId) {
         EXPECT_EQ(received.back().second[0], c.eraseId) << "the recovery erase follows";
@@ -616,12 +715,13 @@ TEST(VerifyTest, WrongLastByteOfAReadBlockFailsTheWriteWithItsAddress) {
     ModuleEmulator::Mode mode;
     int32_t memoryType;
     uint32_t start, block;
-    int erases;  // requests before the first write
+    int secondWrite;  // the request that writes the second record
   };
   const Case cases[] = {
-      {"flash", ModuleEmulator::Mode::Flasher, MEMORY_FLASH, 0x2000, 32, 2},
-      {"EEPROM", ModuleEmulator::Mode::Normal, MEMORY_INTERNAL_EEPROM, 0x00, 60, 0},
-      {"splash memory", ModuleEmulator::Mode::Normal, MEMORY_SPLASH, 0x00, 60, 3},
+      // Two erases, the third record's write and read, then the first block's writes.
+      {"flash", ModuleEmulator::Mode::Flasher, MEMORY_FLASH, 0x2000, 32, 6},
+      {"EEPROM", ModuleEmulator::Mode::Normal, MEMORY_INTERNAL_EEPROM, 0x00, 60, 2},
+      {"splash memory", ModuleEmulator::Mode::Normal, MEMORY_SPLASH, 0x00, 60, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -631,7 +731,7 @@ TEST(VerifyTest, WrongLastByteOfAReadBlockFailsTheWriteWithItsAddress) {
     // Records as long as a read block, so the second record's final byte ends the second block.
     auto records = Records(c.start, c.start + 3 * c.block, c.block, 51);
     ModuleFixture::WriteHex("image.hex", records);
-    rig.module.PlanFault(Fault::SpoilLastByte, rig.module.ReportsReceived() + c.erases + 2);
+    rig.module.PlanFault(Fault::SpoilLastByte, rig.module.ReportsReceived() + c.secondWrite);
     EXPECT_FALSE(rig.protocol->WriteHexFile(false, c.memoryType, "image.hex", kNoLimit));
     EXPECT_EQ(rig.sink.Events().back(),
               (Event{false, EVENT_OPERATION_FAILED, OP_WRITE, static_cast<uint32_t>(RESULT_VERIFY_FAILED)}));
@@ -639,7 +739,7 @@ TEST(VerifyTest, WrongLastByteOfAReadBlockFailsTheWriteWithItsAddress) {
     char detail[96];
     std::snprintf(detail, sizeof detail, "The memory holds %02X at 0x%04X where the file has %02X.",
                   static_cast<uint8_t>(~wanted), c.start + 2 * c.block - 1, wanted);
-    EXPECT_EQ(rig.protocol->FailureDetail(), detail);
+    EXPECT_EQ(rig.protocol->FailureDetail(), std::string(detail) + (c.memoryType == MEMORY_FLASH ? kErased : ""));
   }
 }
 

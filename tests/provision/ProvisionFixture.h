@@ -114,7 +114,7 @@ class ProvisionFixture : public ::testing::Test {
   // What the live table shows in the row of this module's attempt.
   std::string Row(int module, int attempt = 1) const {
     const std::string label = attempt > 1 ? PortOf(module) + "#" + std::to_string(attempt) : PortOf(module);
-    for (const std::string& line : table.Lines(200)) {
+    for (const std::string& line : table.Lines(400)) {
       if (line.rfind(label + " ", 0) == 0) return line.substr(line.find_first_not_of(' ', label.size()));
     }
     return "no row for " + label;

@@ -86,8 +86,11 @@ TEST_F(ProvisionerTest, AFaultyModuleFailsAloneWithAClearRowAndLogLine) {
     Mode leftIn;
   };
   const Failure failures[] = {
-      {1, "firmware", "the module left the bus during the write", Mode::Flasher},
-      {2, "firmware", "left in flasher mode", Mode::Flasher},
+      {1, "firmware", "The module left the bus. It left while the firmware's first block was written", Mode::Flasher},
+      {2, "firmware",
+       "The module's answer does not repeat the request. The firmware is incomplete, so its first block (0x2000) is "
+       "erased: the module stays in flasher mode until a firmware is written.",
+       Mode::Flasher},
       {4, "eeprom", "verify failed at x0020", Mode::Normal},
       {5, "eeprom", "ERROR: File write", Mode::Normal},
   };
@@ -154,8 +157,11 @@ TEST_F(ProvisionerTest, WatchingTakesModulesAsTheyArriveAndEachAppearanceOnce) {
   EXPECT_EQ(records.at({PortOf(1), 2}).outcome, Outcome::Done);
   EXPECT_TRUE(records.at({PortOf(1), 2}).flasherBefore);
   EXPECT_EQ(records.at({PortOf(3), 1}).outcome, Outcome::Done);
-  EXPECT_EQ(Row(1), "FAILED firmware: " + records.at({PortOf(1), 1}).steps.back().message +
-                        "; the module left the bus during the write");
+  // What failed, what the module holds and what to do, in words.
+  EXPECT_EQ(Row(1),
+            "FAILED firmware: ERROR: File write - The module left the bus. The firmware write did not finish: the module "
+            "stays in flasher mode until a firmware is written. Plug it in again to provision it anew.");
+  EXPECT_EQ(Row(1), "FAILED firmware: " + records.at({PortOf(1), 1}).steps.back().message);
   EXPECT_EQ(Row(1, 2), "done, firmware 01.03");
   EXPECT_EQ(Row(3), "done, firmware 01.03");
   const auto lines = LogLines("provision.log");
