@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/ExitCode.h"
+#include "cli/NextCommand.h"
 #include "cli/OperationStop.h"
 #include "cli/SelfTest.h"
 #include "session/ModuleSession.h"
@@ -103,8 +104,9 @@ int DeviceCommands::Run(const CliRequest& request, ModuleSession& connection) {
   const DeviceNeed need = request.command->need;
   if ((need == DeviceNeed::NormalMode && flasher) || (need == DeviceNeed::FlasherMode && !flasher)) {
     const char* wanted = ModeName(!flasher);
-    console.Err(std::string("The module is in ") + ModeName(flasher) + " mode; '" + request.command->words +
-                "' needs " + wanted + " mode.\nSwitch it with: vorlix4x20-cli mode " + wanted);
+    console.Err(std::string("The module is in ") + ModeName(flasher) + " mode; '" +
+                request.command->words + "' needs " + wanted + " mode.\nSwitch it with: " +
+                NextCommand::For(request, std::string("mode ") + wanted));
     return kExitNoModule;
   }
   switch (id) {
@@ -142,9 +144,14 @@ int DeviceCommands::Connect(const CliRequest& request, ModuleSession& connection
     case ModuleSession::Search::NotFound: break;
   }
   std::string text = NotFoundText(connection.LackedPermission());
-  if (!request.path.empty()) text += "\nNo module at " + request.path + " (see 'vorlix4x20-cli list').";
+  if (!request.path.empty()) text += NoModuleAtPath(request);
   console.Err(text);
   return kExitNoModule;
+}
+
+std::string DeviceCommands::NoModuleAtPath(const CliRequest& request) {
+  return "\nNo module at " + request.path + " (see '" +
+         NextCommand::For(request, "list", NextCommand::Path::Drop) + "').";
 }
 
 std::string DeviceCommands::VersionText(ModuleSession& connection) {
@@ -205,9 +212,9 @@ int DeviceCommands::Mode(const CliRequest& request, ModuleSession& connection) {
   const bool now = connection.Protocol()->IsFlasherMode();
   if (now != wanted) {
     if (now) {
-      console.Err(DeviceEventText::NoFirmware() +
-                  "\nWrite a firmware with 'vorlix4x20-cli firmware write FILE', then run "
-                  "'vorlix4x20-cli mode normal' again.");
+      console.Err(DeviceEventText::NoFirmware() + "\nWrite a firmware with '" +
+                  NextCommand::For(request, "firmware write FILE") + "', then run '" +
+                  NextCommand::For(request, "mode normal") + "' again.");
     } else {
       console.Err(std::string("The module came back in ") + ModeName(now) + " mode.");
     }
@@ -432,7 +439,9 @@ int DeviceCommands::Display(const CliRequest& request, ModuleSession& connection
 }
 
 int DeviceCommands::RunSelfTest(const CliRequest& request, ModuleSession& connection) {
-  SelfTest test(console, connection, {request.keys, request.write, request.yes});
+  SelfTest test(
+      console, connection,
+      {request.keys, request.write, request.yes, NextCommand::For(request, "mode normal")});
   test.SetKeyPresser(keyPresser);
   test.SetAnswers(answers);
   {

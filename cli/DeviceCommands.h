@@ -36,6 +36,8 @@ class DeviceCommands : public HIDGraphics {
   static std::string NotFoundText(bool lackedPermission);
   // Why a module that is attached cannot be opened, and what to do about it.
   static std::string PermissionText();
+  // "\nNo module at PATH (see 'vorlix4x20-cli list')." for a --path that found none.
+  static std::string NoModuleAtPath(const CliRequest& request);
 
  private:
   int Connect(const CliRequest& request, ModuleSession& connection);

@@ -42,7 +42,7 @@ int ProvisionCommand::Run(const CliRequest& request, HidBackend& backend, Clock&
   const std::vector<ModuleRecord> records = provisioner.Records();
   if (records.empty()) {
     std::string text = DeviceCommands::NotFoundText(false);
-    if (!request.path.empty()) text += "\nNo module at " + request.path + " (see 'vorlix4x20-cli list').";
+    if (!request.path.empty()) text += DeviceCommands::NoModuleAtPath(request);
     console.Err(text);
     return kExitNoModule;
   }

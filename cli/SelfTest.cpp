@@ -102,7 +102,8 @@ int SelfTest::Run() {
   Discovery();
   Version();
   if (flasher) {
-    Skipped("display and memories", "the module is in flasher mode; switch with 'vorlix4x20-cli mode normal'");
+    Skipped("display and memories",
+            "the module is in flasher mode; switch with '" + options.switchToNormal + "'");
   } else {
     SplashSizes();
     DisplayText();

@@ -23,6 +23,8 @@ class SelfTest : public HIDGraphics {
     bool keys = false;   // ask for a key press
     bool write = false;  // EEPROM and splash write-and-restore
     bool yes = false;    // without asking first
+    // The command that switches this module to normal mode, for the hint.
+    std::string switchToNormal = "vorlix4x20-cli mode normal";
   };
 
   static constexpr Clock::Duration kStepPause{150};  // lets a person see each display step
