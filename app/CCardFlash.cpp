@@ -229,7 +229,9 @@ void CCardFlash::CompareAction(int32_t memoryType, const char* from, const char*
         host.RunOperation([&] { protocol->ReadToHexFile(false, memoryType, dialog.file1Name, start, end); });
       }
     }
-    result = CompareHexFiles(dialog.file1Name, dialog.file2Name, end, dialog.writeDumps != 0, host.WorkFolder());
+    // The range the user gave is the one compared; data outside it is said, not passed over.
+    result = CompareHexFiles(dialog.file1Name, dialog.file2Name, CompareRange::Of(start, end),
+                             dialog.writeDumps != 0, host.WorkFolder());
   }
   if (result.outcome != HexCompareResult::Compared) {
     host.Prompts().Message(result.text);

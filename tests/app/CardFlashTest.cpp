@@ -262,7 +262,7 @@ TEST_F(CardFlashNormalTest, CompareOfDifferentFilesListsThemAndWritesBothDumps) 
     dialog.FromControllerCheck()->click();
     dialog.File1Edit()->setText("one.hex");
     dialog.File2Edit()->setText("two.hex");
-    dialog.FromEdit()->setText("x20");  // limits only a read from the controller
+    dialog.FromEdit()->setText("x0");
     dialog.ToEdit()->setText("x40");
   }));
   host.dialogs.steps.push_back(Result(&result));
@@ -417,6 +417,26 @@ TEST_F(CardFlashFlasherTest, FirmwareWriteReadBackAndCompare) {
   const std::string dump = dir.Read("f2.txt");
   EXPECT_EQ(dump.substr(0, 14), "firmware.hex\r\n");
   EXPECT_EQ(std::count(dump.begin(), dump.end(), '\n'), 0x108 + 1);
+}
+
+// The range typed is the range compared; what either file holds outside it is said, and
+// the files are not called identical.
+TEST_F(CardFlashFlasherTest, CompareSaysWhatLiesOutsideTheRange) {
+  dir.Write("a.hex", HexFileText(0x9000, {0x11}));
+  dir.Write("b.hex", HexFileText(0x9000, {0x22}));
+  std::string result;
+  host.dialogs.steps.push_back(Compare([](CCompareDlg& dialog) {
+    dialog.FromControllerCheck()->click();
+    dialog.DumpsCheck()->setChecked(false);
+    dialog.File1Edit()->setText("a.hex");
+    dialog.File2Edit()->setText("b.hex");
+    dialog.ToEdit()->setText("x8000");
+  }));
+  host.dialogs.steps.push_back(Result(&result));
+  Choose(*page, "Compare flash");
+  page->RunSelectedAction();
+  EXPECT_EQ(result,
+            "Not compared: data at 0x9000 lies outside the compared range x2000\u2013x8000\r\n");
 }
 
 TEST_F(CardFlashFlasherTest, EraseUsesTheRangeAsTyped) {
