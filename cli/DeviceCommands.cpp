@@ -8,19 +8,20 @@
 #include "cli/NextCommand.h"
 #include "cli/OperationStop.h"
 #include "cli/SelfTest.h"
-#include "session/ModuleSession.h"
-#include "splash/SplashImageFile.h"
 #include "protocol/DeviceEventText.h"
-#include "protocol/LcdCharset.h"
 #include "protocol/HexImage.h"
 #include "protocol/HexWritePlan.h"
+#include "protocol/LcdCharset.h"
 #include "protocol/MemoryLayout.h"
 #include "protocol/MemoryProgrammer.h"
 #include "protocol/Reports.h"
+#include "session/ModuleSession.h"
 #include "splash/SplashDecoder.h"
 #include "splash/SplashEncoder.h"
+#include "splash/SplashImageFile.h"
 #include "splash/SplashItemVector.h"
 #include "support/FileAccess.h"
+#include "support/Terminal.h"
 
 namespace {
 
@@ -443,7 +444,7 @@ int DeviceCommands::RunSelfTest(const CliRequest& request, ModuleSession& connec
       console, connection,
       {request.keys, request.write, request.yes, NextCommand::For(request, "mode normal")});
   test.SetKeyPresser(keyPresser);
-  test.SetAnswers(answers);
+  test.SetAnswers(answers ? answers : Terminal::Is(stdin) ? stdin : nullptr);
   {
     std::lock_guard<std::mutex> guard(forwardMutex);
     forward = &test;

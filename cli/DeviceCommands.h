@@ -72,7 +72,8 @@ class DeviceCommands : public HIDGraphics {
   std::mutex forwardMutex;
   HIDGraphics* forward = nullptr;
   std::function<void()> keyPresser;
-  FILE* answers = stdin;
+  // Where questions are answered; null: standard input when it is a terminal, else no one.
+  FILE* answers = nullptr;
   // The protocol object of the running command, asked for a failure's detail.
   const HIDVorlix4x20* operating = nullptr;
   OperationStop* stop = nullptr;
