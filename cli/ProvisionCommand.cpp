@@ -11,15 +11,19 @@
 #include "provision/StatusTable.h"
 
 int ProvisionCommand::Run(const CliRequest& request, HidBackend& backend, Clock& clock) {
+  // The log first: a plan refused before any module was touched leaves its line there too.
+  ProvisionLog log;
+  std::string logError;
+  const bool logged = request.logFile.empty() || log.Open(request.logFile, &logError);
   ProvisionPlan plan;
-  std::string error;
-  if (!plan.Load(request.texts[0], &error)) {
+  if (std::string error; !plan.Load(request.texts[0], &error)) {
     console.Err(error);
+    log.Refused(request.texts[0], error);
+    if (!logged) console.Err(logError);
     return kExitFailed;
   }
-  ProvisionLog log;
-  if (!request.logFile.empty() && !log.Open(request.logFile, &error)) {
-    console.Err(error);
+  if (!logged) {
+    console.Err(logError);
     return kExitFailed;
   }
   StatusTable table(console.OutStream(), liveTable);

@@ -57,15 +57,11 @@ bool Readable(const std::string& fileName, std::string* error) {
 
 bool ValidHex(const std::string& fileName, std::string* error) {
   if (!Readable(fileName, error)) return false;
-  int32_t line = 0;
-  const int check = ValidateHexFile(fileName, &line);
+  std::string problem;
+  const int check = ValidateHexFile(fileName, nullptr, &problem);
   if (check == 0) return true;
-  *error = fileName + " is not a valid Intel HEX file";
-  if (check == kHexNoData) {
-    *error += ": it holds no data";
-  } else if (line > 0) {
-    *error += " (line " + std::to_string(line) + ")";
-  }
+  // The reason in the words the single commands use ("line 3: checksum is 64, expected 63").
+  *error = fileName + " is not a valid Intel HEX file: " + (check == kHexNoData ? "it holds no data" : problem);
   return false;
 }
 

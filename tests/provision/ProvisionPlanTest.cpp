@@ -99,7 +99,8 @@ TEST_F(ProvisionPlanFiles, ChecksTheFilesBeforeAnyModuleIsTouched) {
       {"firmware = missing.hex\n", "Cannot read missing.hex: No such file or directory"},
       {"firmware = boot.hex\n",
        "boot.hex holds data at x1FF0, inside the boot loader's area; a firmware file starts at x2000"},
-      {"eeprom = broken.hex\n", "broken.hex is not a valid Intel HEX file (line 1)"},
+      // The reason in the single commands' words.
+      {"eeprom = broken.hex\n", "broken.hex is not a valid Intel HEX file: line 1: checksum is 77, expected 68"},
       // The write's own plan: the wrong file for a memory is refused before any module.
       {"eeprom = firmware.hex\n",
        "firmware.hex: lines 2\u20135: data at 0x2000\u20130x207F lies outside the EEPROM (0x0000\u20130x00FF): this "
