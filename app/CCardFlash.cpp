@@ -17,6 +17,7 @@
 #include "protocol/HIDVorlix4x20.h"
 #include "protocol/HexCompare.h"
 #include "protocol/Reports.h"
+#include "splash/SplashImageFile.h"
 #include "splash_editor/CardHost.h"
 #include "splash_editor/DialogRunner.h"
 #include "splash_editor/KeyBindings.h"
@@ -140,6 +141,12 @@ void CCardFlash::BeginOperation() {
 void CCardFlash::WriteAction(int32_t memoryType) {
   const std::optional<std::string> file = host.Prompts().OpenFile(kHexFilter, "*.hex");
   if (!file) return;
+  // The EEPROM takes any bytes, but a splash image there is most likely the wrong memory.
+  if (memoryType == MEMORY_INTERNAL_EEPROM && SplashImageFile::LooksLikeSplash(*file) &&
+      !host.Prompts().AskYesNo(*file + " looks like a splash image: its first two bytes give the length of the "
+                               "splash records that follow. It belongs in the splash memory (the splash page "
+                               "uploads it). Write it into the EEPROM all the same?"))
+    return;
   HIDVorlix4x20* protocol = host.CommandProtocol();
   if (!protocol) return;
   BeginOperation();

@@ -70,14 +70,19 @@ const std::vector<CommandSpec> kCommands = {
      "Defaults: FROM x2000, TO x6000 (the whole firmware). Needs flasher mode.\n",
      "FILE cannot be created, or reading failed",
      "FILE is left as it was"},
-    {CommandId::EepromWrite, "eeprom write", "eeprom write FILE [--no-verify]", 1, 1, DeviceNeed::NormalMode,
+    {CommandId::EepromWrite, "eeprom write", "eeprom write FILE [--no-verify] [--yes]", 1, 1, DeviceNeed::NormalMode,
      "program the internal EEPROM from a HEX file",
      "Writes the records of the Intel HEX file FILE into the internal EEPROM, then\n"
      "reads them back and compares them with the file (--no-verify skips that). A\n"
      "file with data outside x0000..x00FF, or that gives an address two different\n"
-     "bytes, is refused before anything is sent. Needs normal mode.\n",
+     "bytes, is refused before anything is sent. A file that looks like a splash\n"
+     "image (its first two bytes give the length of splash records that follow) is\n"
+     "written only with --yes: it belongs in the splash memory ('splash upload').\n"
+     "Needs normal mode.\n",
      "FILE cannot be read or is not a valid HEX file, or writing or the compare failed",
-     "the EEPROM holds part of the file"},
+     "the EEPROM holds part of the file",
+     {{"--yes", "", "write FILE even when it looks like a splash image", ""}},
+     "FILE looks like a splash image and --yes was not given: nothing was written"},
     {CommandId::EepromRead, "eeprom read", "eeprom read FILE [FROM TO]", 1, 3, DeviceNeed::NormalMode,
      "read the EEPROM into a HEX file (x0000 x0100)",
      "Reads the internal EEPROM from FROM up to, not including, TO into the Intel HEX\n"

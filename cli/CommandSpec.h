@@ -63,8 +63,8 @@ struct CommandSpec {
   const char* stopped = nullptr;
   // The options only this command takes (the global ones are CommandCatalog::Options()).
   std::vector<OptionSpec> options = {};
-  // When the command exits with status 4 (checks asked for could not run), for its help;
-  // null when it never does.
+  // When the command exits with status 4 (not confirmed, so not done), for its help; null
+  // when it never does.
   const char* notConfirmed = nullptr;
 };
 

@@ -96,6 +96,7 @@ int DeviceCommands::Run(const CliRequest& request, ModuleSession& connection) {
     console.Err(problem);
     return kExitFailed;
   }
+  if (int status = ConfirmEepromSplash(request); status != kExitDone) return status;
   if (id == CommandId::List) return List(connection);
   if (int status = Connect(request, connection); status != kExitDone) return status;
 
@@ -148,6 +149,20 @@ int DeviceCommands::Connect(const CliRequest& request, ModuleSession& connection
   if (!request.path.empty()) text += NoModuleAtPath(request);
   console.Err(text);
   return kExitNoModule;
+}
+
+int DeviceCommands::ConfirmEepromSplash(const CliRequest& request) {
+  if (request.command->id != CommandId::EepromWrite || request.yes) return kExitDone;
+  const std::string& file = request.texts[0];
+  if (!SplashImageFile::LooksLikeSplash(file)) return kExitDone;
+  // Not refused: the EEPROM takes any bytes. But a splash image there is most likely the
+  // wrong memory, so it is written only when the user says so.
+  console.Err(file + " looks like a splash image: its first two bytes give the length of the splash records "
+              "that follow. The splash memory takes it with '" +
+              NextCommand::For(request, "splash upload " + NextCommand::Quoted(file)) +
+              "'; to write it into the EEPROM all the same: " +
+              NextCommand::For(request, "eeprom write " + NextCommand::Quoted(file) + " --yes"));
+  return kExitNotConfirmed;
 }
 
 std::string DeviceCommands::NoModuleAtPath(const CliRequest& request) {

@@ -40,6 +40,8 @@ class DeviceCommands : public HIDGraphics {
   static std::string NoModuleAtPath(const CliRequest& request);
 
  private:
+  // eeprom write of a file that looks like a splash image goes on only with --yes.
+  int ConfirmEepromSplash(const CliRequest& request);
   int Connect(const CliRequest& request, ModuleSession& connection);
   int List(ModuleSession& connection);
   int Info(ModuleSession& connection);

@@ -461,6 +461,23 @@ TEST_F(CliEndToEnd, CompareOfTheWholeAddressSpaceAndItsDumps) {
   EXPECT_EQ(dir.Read("f1.txt").rfind("a.hex\r\n\r\n00000000: FFFF", 0), 0u);
 }
 
+// A splash image offered to the EEPROM is written only with --yes; without, nothing is
+// sent and the message says where the file belongs.
+TEST_F(CliEndToEnd, EepromWriteOfASplashImageNeedsYes) {
+  WriteSplashImage("sp.hex", SampleSplash());
+  Ok(Simulated({"eeprom", "read", "before.hex"}));
+  CliRun run = RunCli(Simulated({"eeprom", "write", "sp.hex"}));
+  EXPECT_EQ(run.status, 4);
+  EXPECT_EQ(run.err,
+            "sp.hex looks like a splash image: its first two bytes give the length of the splash records that "
+            "follow. The splash memory takes it with 'vorlix4x20-cli --simulate --sim-state module.state splash "
+            "upload sp.hex'; to write it into the EEPROM all the same: vorlix4x20-cli --simulate --sim-state "
+            "module.state eeprom write sp.hex --yes\n");
+  Ok(Simulated({"eeprom", "read", "after.hex"}));
+  EXPECT_EQ(dir.Read("after.hex"), dir.Read("before.hex"));
+  Ok(Simulated({"eeprom", "write", "sp.hex", "--yes"}));
+}
+
 // Two one-byte files that differ at x9000: without --to every address they hold is
 // compared; with one that stops short, what lies beyond is said and they are not
 // "identical".
