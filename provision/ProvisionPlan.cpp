@@ -190,8 +190,17 @@ bool ProvisionPlan::CheckFiles(std::string* error) {
     if (!Readable(splash, error)) return false;
     SplashImageFile image;
     SplashItemVector items;
-    // The module's budget is checked per module; here only that the file is an image.
-    if (!image.Load(splash) || !image.HeaderMatches() || !image.Decode(items, static_cast<int32_t>(image.Size() + 1))) {
+    // The module's budget is checked per module; here only that the file is an image, with
+    // the reason 'splash upload' gives.
+    if (!image.Load(splash)) {
+      *error = splash + " is not a valid Intel HEX file: " + image.Problem();
+      return false;
+    }
+    if (std::string why = image.NotAnImage(splash); !why.empty()) {
+      *error = why;
+      return false;
+    }
+    if (!image.Decode(items, static_cast<int32_t>(image.Size() + 1))) {
       *error = splash + " is not a splash image (as the splash editor writes splash_write.hex)";
       return false;
     }

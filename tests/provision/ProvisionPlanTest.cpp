@@ -105,7 +105,8 @@ TEST_F(ProvisionPlanFiles, ChecksTheFilesBeforeAnyModuleIsTouched) {
       {"eeprom = firmware.hex\n",
        "firmware.hex: lines 2\u20135: data at 0x2000\u20130x207F lies outside the EEPROM (0x0000\u20130x00FF): this "
        "looks like a firmware file"},
-      {"splash = eeprom.hex\n", "eeprom.hex is not a splash image (as the splash editor writes splash_write.hex)"},
+      {"splash = eeprom.hex\n", "eeprom.hex holds data at 0x0010\u20130x0027, not a splash image"},
+      {"splash = broken.hex\n", "broken.hex is not a valid Intel HEX file: line 1: checksum is 77, expected 68"},
       {"splash = .\n", "Cannot read .: Is a directory"},
   };
   for (const auto& c : cases) EXPECT_EQ(Load(c.keys), c.error) << c.keys;
