@@ -19,6 +19,7 @@
 #include "protocol/MemoryLayout.h"
 #include "protocol/MemoryRange.h"
 #include "protocol/Reports.h"
+#include "splash/SplashImageFile.h"
 #include "splash_editor/CardHost.h"
 #include "splash_editor/DialogRunner.h"
 #include "splash_editor/KeyBindings.h"
@@ -155,6 +156,12 @@ void CCardFlash::BeginOperation() {
 void CCardFlash::WriteAction(int32_t memoryType) {
   const std::optional<std::string> file = host.Prompts().OpenFile(kHexFilter, "*.hex");
   if (!file) return;
+  // The EEPROM takes any bytes, but a splash image there is most likely the wrong memory.
+  if (memoryType == MEMORY_INTERNAL_EEPROM && SplashImageFile::LooksLikeSplash(*file) &&
+      !host.Prompts().AskYesNo(*file + " looks like a splash image: its first two bytes give the length of the "
+                               "splash records that follow. It belongs in the splash memory (the splash page "
+                               "uploads it). Write it into the EEPROM all the same?"))
+    return;
   HIDVorlix4x20* protocol = host.CommandProtocol();
   if (!protocol) return;
   BeginOperation();
@@ -251,7 +258,9 @@ void CCardFlash::CompareAction(int32_t memoryType, const char* from, const char*
         host.RunOperation([&] { protocol->ReadToHexFile(false, memoryType, dialog.file1Name, start, end); });
       }
     }
-    result = CompareHexFiles(dialog.file1Name, dialog.file2Name, end, dialog.writeDumps != 0, host.WorkFolder());
+    // The range the user gave is the one compared; data outside it is said, not passed over.
+    result = CompareHexFiles(dialog.file1Name, dialog.file2Name, CompareRange::Of(start, end),
+                             dialog.writeDumps != 0, host.WorkFolder());
   }
   if (result.outcome != HexCompareResult::Compared) {
     host.Prompts().Message(result.text);

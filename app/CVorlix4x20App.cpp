@@ -73,8 +73,9 @@ int UsageError(const QString& error) {
 
 bool LoadModuleState(ModuleEmulator& module, const QString& path) {
   const std::string file = path.toStdString();
-  if (file.empty() || !std::filesystem::exists(file) || module.LoadState(file)) return true;
-  const std::string problem = FileAccess::ReadProblem(file);
+  std::string problem;
+  if (file.empty() || !std::filesystem::exists(file) || module.LoadState(file, &problem))
+    return true;
   std::fprintf(stderr, "Cannot read the virtual module's state from %s\n%s", file.c_str(),
                problem.empty() ? "" : (problem + "\n").c_str());
   return false;
@@ -82,8 +83,8 @@ bool LoadModuleState(ModuleEmulator& module, const QString& path) {
 
 bool SaveModuleState(const ModuleEmulator& module, const QString& path) {
   const std::string file = path.toStdString();
-  if (file.empty() || module.SaveState(file)) return true;
-  const std::string problem = FileAccess::WriteProblem(file);
+  std::string problem;
+  if (file.empty() || module.SaveState(file, &problem)) return true;
   std::fprintf(stderr, "Cannot save the virtual module's state to %s\n%s", file.c_str(),
                problem.empty() ? "" : (problem + "\n").c_str());
   return false;

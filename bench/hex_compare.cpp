@@ -41,7 +41,7 @@ void CompareWholeAddressSpace(benchmark::State& state) {
   const std::string a = WriteFirmware("bench_compare_a.hex", 0);
   const std::string b = WriteFirmware("bench_compare_b.hex", static_cast<uint8_t>(state.range(0)));
   for (auto _ : state) {
-    HexCompareResult result = CompareHexFiles(a, b, 0xFFFFFFFFu, false);
+    HexCompareResult result = CompareHexFiles(a, b, CompareRange::Of(0, 0xFFFFFFFFu), false);
     benchmark::DoNotOptimize(result.text);
   }
   state.counters["peak_rss_MiB"] = PeakRssMiB();

@@ -255,7 +255,9 @@ bool Parser::ConvertArguments(const std::vector<std::string>& args) {
       return true;
     case CommandId::Compare:
       request.texts = args;
-      if (toGiven && !Number(toText, {"END", 0xFFFFFFFF}, request.compareEnd)) return false;
+      if (!toGiven) return true;
+      if (!Number(toText, {"END", 0xFFFFFFFF}, request.compareEnd)) return false;
+      request.compareEndGiven = true;
       if (request.compareEnd == 0) return Fail(std::string(kRangeError) + "\n" + RangeProblem(0, 0));
       return true;
     default:

@@ -30,8 +30,9 @@ struct CliRequest {
   std::vector<uint32_t> numbers;
   // splash header: -o OUT; empty for SplashContent.h in the working directory.
   std::string output;
-  // compare: END and --dump.
-  uint32_t compareEnd = 0x8000;
+  // compare: END and --dump; without --to every address either file holds data at.
+  bool compareEndGiven = false;
+  uint32_t compareEnd = 0;
   bool dump = false;
   // selftest: --keys, --write, --yes, --trace-file FILE.
   bool keys = false;

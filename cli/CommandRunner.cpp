@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 
 #include "cli/ArgumentParser.h"
@@ -23,6 +24,28 @@
 #include "support/FileAccess.h"
 #include "support/Terminal.h"
 #include "support/Trace.h"
+
+namespace {
+
+// Commands that change what the virtual module keeps (mode, memories, display): the ones
+// that may make its state file.
+bool ChangesModule(const CliRequest& request) {
+  switch (request.command->id) {
+    case CommandId::List:
+    case CommandId::Info:
+    case CommandId::FlashRead:
+    case CommandId::EepromRead:
+    case CommandId::SplashDownload:
+    case CommandId::SimShow:
+      return false;
+    case CommandId::SelfTest:
+      return request.write;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
 
 CommandRunner::CommandRunner(FILE* out, FILE* err, bool progressOnTerminal)
     : console(out, err), progressOnTerminal(progressOnTerminal) {}
@@ -117,10 +140,23 @@ int CommandRunner::RunSimulated(const CliRequest& request) {
     console.Err("Cannot use the virtual module's state " + request.simState + ": " + lock.Problem());
     return kExitFailed;
   }
-  SimulatedModule simulated(request.simFlasher, request.simState, request.simModules, request.simFaults,
-                            ModuleProfile::Named(request.simProfile).value_or(ModuleProfile::Friendly()));
-  if (!simulated.Load()) {
-    const std::string problem = FileAccess::ReadProblem(request.simState);
+  // A state file that is not there is made only by a command that changes the module; any
+  // other runs on a fresh module and says that the file is missing, so that a mistyped
+  // name is seen rather than taken for a blank module.
+  std::string statePath = request.simState;
+  std::error_code unknown;
+  if (!statePath.empty() && !std::filesystem::exists(FileAccess::PathOf(statePath), unknown) &&
+      !unknown && !ChangesModule(request)) {
+    console.Err(
+        "The virtual module's state file " + statePath +
+        " does not exist: this run uses a fresh module and does not create the file (a command "
+        "that changes the module does).");
+    statePath.clear();
+  }
+  SimulatedModule simulated(
+      request.simFlasher, statePath, request.simModules, request.simFaults,
+      ModuleProfile::Named(request.simProfile).value_or(ModuleProfile::Friendly()));
+  if (std::string problem; !simulated.Load(&problem)) {
     console.Err("Cannot read the virtual module's state from " + request.simState +
                 (problem.empty() ? "" : "\n" + problem));
     return kExitFailed;
@@ -134,8 +170,7 @@ int CommandRunner::RunSimulated(const CliRequest& request) {
   } else {
     status = RunOnModule(request, simulated.Backend(), simulated.ModuleClock(), &simulated.Module());
   }
-  if (!simulated.Save()) {
-    const std::string problem = FileAccess::WriteProblem(request.simState);
+  if (std::string problem; !simulated.Save(&problem)) {
     console.Err("Cannot save the virtual module's state to " + request.simState +
                 (problem.empty() ? "" : "\n" + problem));
     if (status == kExitDone) status = kExitFailed;

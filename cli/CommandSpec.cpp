@@ -71,14 +71,19 @@ const std::vector<CommandSpec> kCommands = {
      "Defaults: FROM x2000, TO x6000 (the whole firmware). Needs flasher mode.\n",
      "FILE cannot be created, or reading failed",
      "FILE is left as it was"},
-    {CommandId::EepromWrite, "eeprom write", "eeprom write FILE [--no-verify]", 1, 1, DeviceNeed::NormalMode,
+    {CommandId::EepromWrite, "eeprom write", "eeprom write FILE [--no-verify] [--yes]", 1, 1, DeviceNeed::NormalMode,
      "program the internal EEPROM from a HEX file",
      "Writes the records of the Intel HEX file FILE into the internal EEPROM, then\n"
      "reads them back and compares them with the file (--no-verify skips that). A\n"
      "file with data outside x0000..x00FF, or that gives an address two different\n"
-     "bytes, is refused before anything is sent. Needs normal mode.\n",
+     "bytes, is refused before anything is sent. A file that looks like a splash\n"
+     "image (its first two bytes give the length of splash records that follow) is\n"
+     "written only with --yes: it belongs in the splash memory ('splash upload').\n"
+     "Needs normal mode.\n",
      "FILE cannot be read or is not a valid HEX file, or writing or the compare failed",
-     "the EEPROM holds part of the file"},
+     "the EEPROM holds part of the file",
+     {{"--yes", "", "write FILE even when it looks like a splash image", ""}},
+     "FILE looks like a splash image and --yes was not given: nothing was written"},
     {CommandId::EepromRead, "eeprom read", "eeprom read FILE [FROM TO]", 1, 3, DeviceNeed::NormalMode,
      "read the EEPROM into a HEX file (x0000 x0100)",
      "Reads the internal EEPROM from FROM up to, not including, TO into the Intel HEX\n"
@@ -148,16 +153,18 @@ const std::vector<CommandSpec> kCommands = {
      "the module did not take the request"},
     {CommandId::Compare, "compare", "compare FILE1 FILE2 [--to END] [--dump]", 2, 2, DeviceNeed::None,
      "compare two HEX files (no module)",
-     "Compares the images of two Intel HEX files over addresses 0 up to, not\n"
-     "including, END (default x8000); addresses a file leaves out count as FF. Prints\n"
-     "the first 15 differences, or that the files are identical; exit status 1 when\n"
-     "they differ. Only the addresses the files hold are compared one by one, so END\n"
-     "may be as large as xFFFFFFFF. No module needed.\n",
-     "the files differ, a file cannot be read or is not a HEX file, or a dump cannot be written",
+     "Compares the images of two Intel HEX files at every address either file holds\n"
+     "data at, or with --to over addresses 0 up to, not including, END; addresses a\n"
+     "file leaves out count as FF. Prints the first 15 differences and, after them,\n"
+     "where either file holds data outside the compared range. Only when nothing\n"
+     "differs and nothing lies outside does it say that the files are identical.\n"
+     "Only the addresses the files hold are compared one by one, so END may be as\n"
+     "large as xFFFFFFFF. No module needed.\n",
+     "the files differ or hold data outside the compared range, a file cannot be read or is not a HEX file, or a dump cannot be written",
      nullptr,
-     {{"--to", "END", "compare up to, not including, END (default x8000)", ""},
+     {{"--to", "END", "compare up to, not including, END (default: all the\nfiles hold)", ""},
       {"--dump", "",
-       "also write their hexadecimal dumps f1.txt and f2.txt (one\nline per 32 addresses up to END) into the working\n"
+       "also write their hexadecimal dumps f1.txt and f2.txt (one\nline per 32 addresses up to END or the end of the data)\ninto the working "
        "directory, each completely or not at all",
        ""}}},
     {CommandId::SelfTest, "selftest", "selftest [--keys] [--write [--yes]] [--trace-file FILE]", 0, 0,
@@ -167,8 +174,11 @@ const std::vector<CommandSpec> kCommands = {
      "module's interfaces and their report lengths, the firmware version, the splash\n"
      "sizes, a text on the display (then the display is initialised again), the LEDs,\n"
      "backlight and contrast stepped, the EEPROM read twice and compared, the stored\n"
-     "splash read and decoded. In flasher mode only the first two run. Exit status 0\n"
-     "when every check passed, 1 otherwise.\n",
+     "splash read and decoded. In flasher mode only the first two run. The last line\n"
+     "counts the checks that passed, failed and were skipped. Exit status 0 when\n"
+     "every check that ran passed; 1 when one failed; 4 when --write was given\n"
+     "without --yes and there is no terminal to ask on, so the write checks did not\n"
+     "run.\n",
      "a check failed",
      nullptr,
      {{"--keys", "", "also ask you to press a key on the module (20 s)", ""},
@@ -177,7 +187,8 @@ const std::vector<CommandSpec> kCommands = {
        "held; asks first",
        ""},
       {"--yes", "", "with --write: write without asking", ""},
-      {"--trace-file", "FILE", "write the whole report trace into FILE: send it with a\nbug report", ""}}},
+      {"--trace-file", "FILE", "write the whole report trace into FILE: send it with a\nbug report", ""}},
+     "--write without --yes and without a terminal to ask on: the write checks did not run"},
     {CommandId::SimShow, "sim show", "sim show", 0, 0, DeviceNeed::Simulator,
      "show the virtual module (with --simulate)",
      "Prints the virtual module's mode, its four display rows (each code as the\n"

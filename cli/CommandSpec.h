@@ -63,6 +63,9 @@ struct CommandSpec {
   const char* stopped = nullptr;
   // The options only this command takes (the global ones are CommandCatalog::Options()).
   std::vector<OptionSpec> options = {};
+  // When the command exits with status 4 (not confirmed, so not done), for its help; null
+  // when it never does.
+  const char* notConfirmed = nullptr;
 };
 
 class CommandCatalog {

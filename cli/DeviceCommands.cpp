@@ -5,24 +5,26 @@
 #include <vector>
 
 #include "cli/ExitCode.h"
+#include "cli/NextCommand.h"
 #include "cli/OperationStop.h"
 #include "cli/ScratchFile.h"
 #include "cli/SelfTest.h"
-#include "session/ModuleSession.h"
-#include "splash/SplashImageFile.h"
 #include "protocol/DeviceEventText.h"
-#include "protocol/LcdCharset.h"
 #include "protocol/HexImage.h"
 #include "protocol/HexWritePlan.h"
+#include "protocol/LcdCharset.h"
 #include "protocol/MemoryLayout.h"
 #include "protocol/MemoryProgrammer.h"
 #include "protocol/MemoryRange.h"
 #include "protocol/Reports.h"
+#include "session/ModuleSession.h"
 #include "splash/SplashDecoder.h"
 #include "splash/SplashEncoder.h"
 #include "splash/SplashFigures.h"
+#include "splash/SplashImageFile.h"
 #include "splash/SplashItemVector.h"
 #include "support/FileAccess.h"
+#include "support/Terminal.h"
 
 namespace {
 
@@ -36,9 +38,6 @@ std::string Format(const char* format, int a, int b = 0) {
   std::snprintf(text, sizeof text, format, a, b);
   return text;
 }
-
-// The next command to type. (The user's own global options are not carried yet.)
-std::string CommandLine(const std::string& words) { return "vorlix4x20-cli " + words; }
 
 // The range of an erase or read command, as the memory takes it.
 MemoryRange RangeOf(const CliRequest& request) {
@@ -126,6 +125,7 @@ int DeviceCommands::Run(const CliRequest& request, ModuleSession& connection) {
       id == CommandId::SplashDownload) {
     resultsApart = FileAccess::SameAs(request.texts[0], console.OutStream());
   }
+  if (int status = ConfirmEepromSplash(request); status != kExitDone) return status;
   if (id == CommandId::List) return List(connection);
   if (int status = Connect(request, connection); status != kExitDone) return status;
 
@@ -135,8 +135,9 @@ int DeviceCommands::Run(const CliRequest& request, ModuleSession& connection) {
   const DeviceNeed need = request.command->need;
   if ((need == DeviceNeed::NormalMode && flasher) || (need == DeviceNeed::FlasherMode && !flasher)) {
     const char* wanted = ModeName(!flasher);
-    console.Err(std::string("The module is in ") + ModeName(flasher) + " mode; '" + request.command->words +
-                "' needs " + wanted + " mode.\nSwitch it with: vorlix4x20-cli mode " + wanted);
+    console.Err(std::string("The module is in ") + ModeName(flasher) + " mode; '" +
+                request.command->words + "' needs " + wanted + " mode.\nSwitch it with: " +
+                NextCommand::For(request, std::string("mode ") + wanted));
     return kExitNoModule;
   }
   switch (id) {
@@ -174,9 +175,28 @@ int DeviceCommands::Connect(const CliRequest& request, ModuleSession& connection
     case ModuleSession::Search::NotFound: break;
   }
   std::string text = NotFoundText(connection.LackedPermission());
-  if (!request.path.empty()) text += "\nNo module at " + request.path + " (see 'vorlix4x20-cli list').";
+  if (!request.path.empty()) text += NoModuleAtPath(request);
   console.Err(text);
   return kExitNoModule;
+}
+
+int DeviceCommands::ConfirmEepromSplash(const CliRequest& request) {
+  if (request.command->id != CommandId::EepromWrite || request.yes) return kExitDone;
+  const std::string& file = request.texts[0];
+  if (!SplashImageFile::LooksLikeSplash(file)) return kExitDone;
+  // Not refused: the EEPROM takes any bytes. But a splash image there is most likely the
+  // wrong memory, so it is written only when the user says so.
+  console.Err(file + " looks like a splash image: its first two bytes give the length of the splash records "
+              "that follow. The splash memory takes it with '" +
+              NextCommand::For(request, "splash upload " + NextCommand::Quoted(file)) +
+              "'; to write it into the EEPROM all the same: " +
+              NextCommand::For(request, "eeprom write " + NextCommand::Quoted(file) + " --yes"));
+  return kExitNotConfirmed;
+}
+
+std::string DeviceCommands::NoModuleAtPath(const CliRequest& request) {
+  return "\nNo module at " + request.path + " (see '" +
+         NextCommand::For(request, "list", NextCommand::Path::Drop) + "').";
 }
 
 std::string DeviceCommands::VersionText(ModuleSession& connection) {
@@ -240,9 +260,9 @@ int DeviceCommands::Mode(const CliRequest& request, ModuleSession& connection) {
   const bool now = connection.Protocol()->IsFlasherMode();
   if (now != wanted) {
     if (now) {
-      console.Err(DeviceEventText::NoFirmware() +
-                  "\nWrite a firmware with 'vorlix4x20-cli firmware write FILE', then run "
-                  "'vorlix4x20-cli mode normal' again.");
+      console.Err(DeviceEventText::NoFirmware() + "\nWrite a firmware with '" +
+                  NextCommand::For(request, "firmware write FILE") + "', then run '" +
+                  NextCommand::For(request, "mode normal") + "' again.");
     } else {
       console.Err(std::string("The module came back in ") + ModeName(now) + " mode.");
     }
@@ -318,7 +338,7 @@ int DeviceCommands::FirmwareUpdate(const CliRequest& request, ModuleSession& con
   const bool written = protocol.WriteHexFile(false, MEMORY_FLASH, fileName, HIDVorlix4x20::kNoLimit);
   if (int status = EndOperation(written && !operationFailed ? kExitDone : kExitFailed); status != kExitDone) {
     if (operationFailed && failure != 0 && static_cast<int32_t>(failure) != RESULT_ABORTED) {
-      SayFirmwareAgain(CommandLine("firmware update " + fileName));
+      SayFirmwareAgain(NextCommand::For(request, "firmware update " + NextCommand::Quoted(fileName)));
     } else {
       console.Err("The module stays in flasher mode.");
     }
@@ -363,7 +383,8 @@ int DeviceCommands::Memory(const CliRequest& request, ModuleSession& connection)
   if (request.command->id == CommandId::FirmwareWrite && (!ok || operationFailed) && failure != 0 &&
       static_cast<int32_t>(failure) != RESULT_BAD_INPUT &&
       static_cast<int32_t>(failure) != RESULT_BOOT_LOADER_AREA) {
-    SayFirmwareAgain(CommandLine("firmware write " + request.texts[0]));
+    SayFirmwareAgain(
+        NextCommand::For(request, "firmware write " + NextCommand::Quoted(request.texts[0])));
   }
   return EndOperation(ok && !operationFailed ? kExitDone : kExitFailed);
 }
@@ -506,9 +527,11 @@ int DeviceCommands::Display(const CliRequest& request, ModuleSession& connection
 }
 
 int DeviceCommands::RunSelfTest(const CliRequest& request, ModuleSession& connection) {
-  SelfTest test(console, connection, {request.keys, request.write, request.yes});
+  SelfTest test(
+      console, connection,
+      {request.keys, request.write, request.yes, NextCommand::For(request, "mode normal")});
   test.SetKeyPresser(keyPresser);
-  test.SetAnswers(answers);
+  test.SetAnswers(answers ? answers : Terminal::Is(stdin) ? stdin : nullptr);
   {
     std::lock_guard<std::mutex> guard(forwardMutex);
     forward = &test;

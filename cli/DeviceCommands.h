@@ -36,8 +36,12 @@ class DeviceCommands : public HIDGraphics {
   static std::string NotFoundText(bool lackedPermission);
   // Why a module that is attached cannot be opened, and what to do about it.
   static std::string PermissionText();
+  // "\nNo module at PATH (see 'vorlix4x20-cli list')." for a --path that found none.
+  static std::string NoModuleAtPath(const CliRequest& request);
 
  private:
+  // eeprom write of a file that looks like a splash image goes on only with --yes.
+  int ConfirmEepromSplash(const CliRequest& request);
   int Connect(const CliRequest& request, ModuleSession& connection);
   int List(ModuleSession& connection);
   int Info(ModuleSession& connection);
@@ -78,7 +82,8 @@ class DeviceCommands : public HIDGraphics {
   std::mutex forwardMutex;
   HIDGraphics* forward = nullptr;
   std::function<void()> keyPresser;
-  FILE* answers = stdin;
+  // Where questions are answered; null: standard input when it is a terminal, else no one.
+  FILE* answers = nullptr;
   // The protocol object of the running command, asked for a failure's detail.
   const HIDVorlix4x20* operating = nullptr;
   OperationStop* stop = nullptr;

@@ -93,6 +93,7 @@ std::string CommandExitStatus(const CommandSpec& spec) {
                        (spec.need == DeviceNeed::NormalMode ? "flasher" : "normal") + " mode");
       break;
   }
+  if (spec.notConfirmed) text += Wrap("  4  ", "     ", spec.notConfirmed);
   return text;
 }
 

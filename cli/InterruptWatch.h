@@ -11,16 +11,24 @@
 // sees them: make it before starting any.
 class InterruptWatch {
  public:
+  // What asked, for a message in the right words: Ctrl-C (SIGINT; on Windows also
+  // Ctrl-Break), SIGTERM, or the terminal gone (SIGHUP; the console closing on Windows).
+  enum class Request { Interrupt, Terminate, Hangup };
+
   // hangups: whether SIGHUP is a request too (else it ends the program as usual). Windows
   // always watches the console's close: the program would be ended without a word.
   explicit InterruptWatch(std::function<void()> onInterrupt, bool hangups = true);
+  explicit InterruptWatch(std::function<void(Request)> onRequest, bool hangups = true);
   ~InterruptWatch();
   InterruptWatch(const InterruptWatch&) = delete;
   InterruptWatch& operator=(const InterruptWatch&) = delete;
 
-  // Delivers a request to this process the way a Ctrl-C at the terminal does; for tests.
-  // Only while a watch lives: without one it ends the program.
-  static void RaiseForTest();
+  // Delivers a request to this process the way the user's comes (Ctrl-C at the terminal, a
+  // kill); for tests. Only while a watch lives: without one it ends the program. Only
+  // requests CanRaiseForTest allows (Windows has no SIGTERM, and its close ends the
+  // program).
+  static void RaiseForTest(Request request = Request::Interrupt);
+  static bool CanRaiseForTest(Request request);
 
  private:
   struct Platform;

@@ -11,14 +11,17 @@ struct InterruptWatch::Platform {
   sigset_t watched;
   sigset_t previous;
   std::atomic<bool> ending{false};
-  std::function<void()> onInterrupt;
+  std::function<void(Request)> onRequest;
   std::thread watcher;
 };
 
 InterruptWatch::InterruptWatch(std::function<void()> onInterrupt, bool hangups)
+    : InterruptWatch([onInterrupt = std::move(onInterrupt)](Request) { onInterrupt(); }, hangups) {}
+
+InterruptWatch::InterruptWatch(std::function<void(Request)> onRequest, bool hangups)
     : platform(std::make_unique<Platform>()) {
   Platform& p = *platform;
-  p.onInterrupt = std::move(onInterrupt);
+  p.onRequest = std::move(onRequest);
   sigemptyset(&p.watched);
   sigaddset(&p.watched, SIGINT);
   sigaddset(&p.watched, SIGTERM);
@@ -29,7 +32,9 @@ InterruptWatch::InterruptWatch(std::function<void()> onInterrupt, bool hangups)
       int signal = 0;
       if (sigwait(&p.watched, &signal) != 0) continue;
       if (p.ending.load(std::memory_order_acquire)) return;
-      p.onInterrupt();
+      p.onRequest(signal == SIGINT    ? Request::Interrupt
+                  : signal == SIGTERM ? Request::Terminate
+                                      : Request::Hangup);
     }
   });
 }
@@ -48,4 +53,10 @@ InterruptWatch::~InterruptWatch() {
   pthread_sigmask(SIG_SETMASK, &p.previous, nullptr);
 }
 
-void InterruptWatch::RaiseForTest() { kill(getpid(), SIGINT); }
+void InterruptWatch::RaiseForTest(Request request) {
+  kill(getpid(), request == Request::Interrupt   ? SIGINT
+                 : request == Request::Terminate ? SIGTERM
+                                                 : SIGHUP);
+}
+
+bool InterruptWatch::CanRaiseForTest(Request) { return true; }

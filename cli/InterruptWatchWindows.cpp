@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -13,10 +14,10 @@ namespace {
 // only counts the request; the watch's own thread makes the calls, so that they come one
 // at a time and in order, as the signals' do elsewhere.
 struct WatchState {
-  std::function<void()> onInterrupt;
+  std::function<void(InterruptWatch::Request)> onRequest;
   std::mutex mutex;
   std::condition_variable changed;
-  int pending = 0;
+  std::deque<InterruptWatch::Request> pending;
   bool ending = false;
 };
 
@@ -35,7 +36,8 @@ BOOL WINAPI OnControl(DWORD event) {
   if (!state) return FALSE;  // the system's own handling: the program ends
   {
     std::lock_guard<std::mutex> guard(state->mutex);
-    ++state->pending;
+    state->pending.push_back(event == CTRL_CLOSE_EVENT ? InterruptWatch::Request::Hangup
+                                                       : InterruptWatch::Request::Interrupt);
   }
   state->changed.notify_one();
   if (event == CTRL_CLOSE_EVENT) {
@@ -54,19 +56,23 @@ struct InterruptWatch::Platform {
   std::thread watcher;
 };
 
-InterruptWatch::InterruptWatch(std::function<void()> onInterrupt, bool /*hangups*/)
+InterruptWatch::InterruptWatch(std::function<void()> onInterrupt, bool hangups)
+    : InterruptWatch([onInterrupt = std::move(onInterrupt)](Request) { onInterrupt(); }, hangups) {}
+
+InterruptWatch::InterruptWatch(std::function<void(Request)> onRequest, bool /*hangups*/)
     : platform(std::make_unique<Platform>()) {
   auto state = std::make_shared<WatchState>();
-  state->onInterrupt = std::move(onInterrupt);
+  state->onRequest = std::move(onRequest);
   platform->state = state;
   platform->watcher = std::thread([state] {
     std::unique_lock<std::mutex> lock(state->mutex);
     for (;;) {
-      state->changed.wait(lock, [&] { return state->pending > 0 || state->ending; });
+      state->changed.wait(lock, [&] { return !state->pending.empty() || state->ending; });
       if (state->ending) return;
-      --state->pending;
+      const Request request = state->pending.front();
+      state->pending.pop_front();
       lock.unlock();
-      state->onInterrupt();
+      state->onRequest(request);
       lock.lock();
     }
   });
@@ -90,4 +96,9 @@ InterruptWatch::~InterruptWatch() {
   platform->watcher.join();
 }
 
-void InterruptWatch::RaiseForTest() { OnControl(CTRL_C_EVENT); }
+void InterruptWatch::RaiseForTest(Request request) {
+  if (CanRaiseForTest(request)) OnControl(CTRL_C_EVENT);
+}
+
+// A close would hold the calling thread for good; SIGTERM has no console event.
+bool InterruptWatch::CanRaiseForTest(Request request) { return request == Request::Interrupt; }

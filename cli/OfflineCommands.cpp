@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr const char* kIdentical = "The two files are identical!";
 constexpr const char* kInvalidSplash = "Hex file seems to be invalid!";
 // Without a module there is no budget to keep to: decode everything the image holds.
 constexpr int32_t kNoBudget = 0x7FFFFFFF;
@@ -52,14 +51,17 @@ int OfflineCommands::Run(const CliRequest& request) {
 }
 
 int OfflineCommands::Compare(const CliRequest& request) {
-  HexCompareResult result = CompareHexFiles(request.texts[0], request.texts[1], request.compareEnd, request.dump);
+  const CompareRange range = request.compareEndGiven ? CompareRange::Of(0, request.compareEnd)
+                                                     : CompareRange::Everything();
+  HexCompareResult result =
+      CompareHexFiles(request.texts[0], request.texts[1], range, request.dump);
   if (result.outcome != HexCompareResult::Compared) {
     console.Err(PlainLineEnds(result.text));
     return kExitFailed;
   }
   console.Out(PlainLineEnds(result.text));
   for (const std::string& problem : result.dumpProblems) console.Err(problem);
-  return result.text == kIdentical && result.dumpProblems.empty() ? kExitDone : kExitFailed;
+  return result.identical && result.dumpProblems.empty() ? kExitDone : kExitFailed;
 }
 
 int OfflineCommands::SplashShow(const std::string& fileName) {

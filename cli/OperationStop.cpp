@@ -2,7 +2,8 @@
 
 #include "protocol/HIDVorlix4x20.h"
 
-OperationStop::OperationStop(const Console& console) : console(console), watch([this] { OnSignal(); }) {}
+OperationStop::OperationStop(const Console& console)
+    : console(console), watch([this](InterruptWatch::Request request) { OnSignal(request); }) {}
 
 bool OperationStop::Begin(HIDVorlix4x20& operating) {
   std::lock_guard<std::mutex> guard(mutex);
@@ -21,15 +22,27 @@ bool OperationStop::AbortAsked() const {
   return abortAsked;
 }
 
-void OperationStop::OnSignal() {
+void OperationStop::OnSignal(InterruptWatch::Request request) {
   std::lock_guard<std::mutex> guard(mutex);
   ++signals;
   // Before the operation and after it nothing is half done: the program ends on its own.
   if (!protocol) return;
   if (signals == 1) {
-    console.Err(
-        "Stopping: the operation under way is finished first, so that the module is left in a known state. "
-        "Press Ctrl-C again to abort it.");
+    // In the words of what asked: a kill or a closed terminal has no Ctrl-C to press.
+    const char* knownState =
+        "the operation under way is finished first, so that the module is left in a known state.";
+    switch (request) {
+      case InterruptWatch::Request::Interrupt:
+        console.Err(std::string("Stopping: ") + knownState + " Press Ctrl-C again to abort it.");
+        break;
+      case InterruptWatch::Request::Terminate:
+        console.Err(std::string("Stopping on SIGTERM: ") + knownState +
+                    " A second SIGTERM aborts it.");
+        break;
+      case InterruptWatch::Request::Hangup:
+        console.Err(std::string("Stopping, the terminal is gone: ") + knownState);
+        break;
+    }
   } else if (!abortAsked) {
     abortAsked = true;
     console.Err("Aborting at the next request.");

@@ -25,7 +25,7 @@ class OperationStop {
   bool AbortAsked() const;
 
  private:
-  void OnSignal();
+  void OnSignal(InterruptWatch::Request request);
 
   Console console;
   mutable std::mutex mutex;

@@ -5,6 +5,7 @@
 #include "cli/DeviceCommands.h"
 #include "cli/ExitCode.h"
 #include "cli/InterruptWatch.h"
+#include "cli/NextCommand.h"
 #include "provision/ProvisionLog.h"
 #include "provision/ProvisionPlan.h"
 #include "provision/Provisioner.h"
@@ -12,15 +13,19 @@
 #include "support/FileAccess.h"
 
 int ProvisionCommand::Run(const CliRequest& request, HidBackend& backend, Clock& clock) {
+  // The log first: a plan refused before any module was touched leaves its line there too.
+  ProvisionLog log;
+  std::string logError;
+  const bool logged = request.logFile.empty() || log.Open(request.logFile, &logError);
   ProvisionPlan plan;
-  std::string error;
-  if (!plan.Load(request.texts[0], &error)) {
+  if (std::string error; !plan.Load(request.texts[0], &error)) {
     console.Err(error);
+    log.Refused(request.texts[0], error);
+    if (!logged) console.Err(logError);
     return kExitFailed;
   }
-  ProvisionLog log;
-  if (!request.logFile.empty() && !log.Open(request.logFile, &error)) {
-    console.Err(error);
+  if (!logged) {
+    console.Err(logError);
     return kExitFailed;
   }
   // A log on standard output keeps it to its JSON lines: the table and the summary go to
@@ -32,9 +37,9 @@ int ProvisionCommand::Run(const CliRequest& request, HidBackend& backend, Clock&
   Provisioner::Options options;
   options.watch = request.watch;
   options.only = request.path;
-  // The next command a failed module's row names. (The user's own global options are not
-  // carried yet.)
-  options.again = "vorlix4x20-cli provision " + request.texts[0];
+  // The next command a failed module's row names; the provisioner adds the module's --path.
+  options.again = NextCommand::For(request, "provision " + NextCommand::Quoted(request.texts[0]),
+                                   NextCommand::Path::Drop);
   Provisioner provisioner(backend, clock, plan, options);
   provisioner.AddObserver(table);
   provisioner.AddObserver(log);
@@ -51,7 +56,7 @@ int ProvisionCommand::Run(const CliRequest& request, HidBackend& backend, Clock&
   const std::vector<ModuleRecord> records = provisioner.Records();
   if (records.empty()) {
     std::string text = DeviceCommands::NotFoundText(false);
-    if (!request.path.empty()) text += "\nNo module at " + request.path + " (see 'vorlix4x20-cli list').";
+    if (!request.path.empty()) text += DeviceCommands::NoModuleAtPath(request);
     console.Err(text);
     return kExitNoModule;
   }

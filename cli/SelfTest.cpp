@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "cli/ExitCode.h"
 #include "hid/HIDDevices.h"
 #include "hid/ModuleIdentity.h"
 #include "protocol/DeviceEventText.h"
@@ -19,6 +20,7 @@
 namespace {
 constexpr uint32_t kEepromSize = 256;
 constexpr int kInputOnly = 2;
+constexpr const char* kUnconfirmed = "the write checks need --yes or a terminal to ask on";
 constexpr const char* kText[4] = {"vorlix4x20 selftest ", "ABCDEFGHIJKLMNOPQRST", "abcdefghijklmnopqrst",
                                   "0123456789 !?#%&*+-="};
 
@@ -103,7 +105,8 @@ int SelfTest::Run() {
   Discovery();
   Version();
   if (flasher) {
-    Skipped("display and memories", "the module is in flasher mode; switch with 'vorlix4x20-cli mode normal'");
+    Skipped("display and memories",
+            "the module is in flasher mode; switch with '" + options.switchToNormal + "'");
   } else {
     SplashSizes();
     DisplayText();
@@ -112,17 +115,35 @@ int SelfTest::Run() {
     StoredSplash();
     if (options.keys) Keys();
     if (options.write) {
-      if (AskToWrite()) {
-        WriteEeprom();
-        WriteSplash();
-      } else {
-        Skipped("write and restore", "not confirmed");
+      switch (AskToWrite()) {
+        case Answer::Yes:
+          WriteEeprom();
+          WriteSplash();
+          break;
+        case Answer::No:
+          Skipped("write and restore", "not confirmed");
+          break;
+        case Answer::NoOneToAsk:
+          unconfirmed = true;
+          Skipped("write and restore", kUnconfirmed);
+          break;
       }
     }
     connection.Protocol()->InitialiseDisplay();  // the display as connecting left it
   }
-  console.Out(failures == 0 ? "selftest passed" : "selftest FAILED: " + std::to_string(failures) + " check(s)");
-  return failures == 0 ? 0 : 1;
+  console.Out(Summary());
+  if (failures > 0) return kExitFailed;
+  return unconfirmed ? kExitNotConfirmed : kExitDone;
+}
+
+std::string SelfTest::Summary() const {
+  std::string counts = std::to_string(passed) + " ok";
+  if (failures > 0) counts += ", " + std::to_string(failures) + " failed";
+  if (skipped > 0) counts += ", " + std::to_string(skipped) + " skipped";
+  if (failures > 0) return "selftest FAILED: " + counts;
+  // Checks that were asked for and did not run cannot pass.
+  if (unconfirmed) return "selftest incomplete: " + counts + "; " + kUnconfirmed;
+  return "selftest passed: " + counts;
 }
 
 void SelfTest::Discovery() {
@@ -315,13 +336,14 @@ void SelfTest::Keys() {
   }
 }
 
-bool SelfTest::AskToWrite() {
-  if (options.yes) return true;
+SelfTest::Answer SelfTest::AskToWrite() {
+  if (options.yes) return Answer::Yes;
+  if (!answers) return Answer::NoOneToAsk;
   console.Out("The next checks write the EEPROM and the splash memory and then restore them.\n"
               "Go on? [y/N]");
   char answer[16] = {};
-  if (!answers || !std::fgets(answer, sizeof answer, answers)) return false;
-  return answer[0] == 'y' || answer[0] == 'Y';
+  if (!std::fgets(answer, sizeof answer, answers)) return Answer::No;
+  return answer[0] == 'y' || answer[0] == 'Y' ? Answer::Yes : Answer::No;
 }
 
 bool SelfTest::WriteAndVerify(int32_t memoryType, uint32_t start, const std::vector<uint8_t>& bytes,

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "protocol/Reports.h"
+#include "support/FileAccess.h"
 
 namespace {
 // The virtual module answers at once, so a wait that sees nothing for this long in real
@@ -68,10 +69,13 @@ void SimulatedModule::AddFault(int index, const std::string& kind) {
   }
 }
 
-bool SimulatedModule::Load() {
+bool SimulatedModule::Load(std::string* problem) {
   std::error_code error;
-  if (statePath.empty() || !std::filesystem::exists(statePath, error)) return true;
-  return Module().LoadState(statePath);
+  if (statePath.empty() || !std::filesystem::exists(FileAccess::PathOf(statePath), error))
+    return true;
+  return Module().LoadState(statePath, problem);
 }
 
-bool SimulatedModule::Save() const { return statePath.empty() || modules.front()->SaveState(statePath); }
+bool SimulatedModule::Save(std::string* problem) const {
+  return statePath.empty() || modules.front()->SaveState(statePath, problem);
+}

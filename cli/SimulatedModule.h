@@ -30,10 +30,12 @@ class SimulatedModule {
   SimulatedModule(const SimulatedModule&) = delete;
   SimulatedModule& operator=(const SimulatedModule&) = delete;
 
-  // Loads the state file when there is one. False when it exists but cannot be read.
-  bool Load();
-  // Saves to the state file, if one was given. False when it cannot be written.
-  bool Save() const;
+  // Loads the state file when there is one. False when it exists but cannot be read;
+  // *problem says why.
+  bool Load(std::string* problem);
+  // Saves to the state file, if one was given. False when it cannot be written; *problem
+  // says why.
+  bool Save(std::string* problem) const;
 
   const std::string& StatePath() const { return statePath; }
   ModuleEmulator& Module() { return *modules.front(); }

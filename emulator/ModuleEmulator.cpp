@@ -697,15 +697,15 @@ void ModuleEmulator::ClearReceivedReports() {
 
 // --- state file ---
 
-bool ModuleEmulator::SaveState(const std::string& path) const {
+bool ModuleEmulator::SaveState(const std::string& path, std::string* problem) const {
   Impl::Transaction t(*impl);
-  return ModuleStateFile::Save(impl->firmware, path);
+  return ModuleStateFile::Save(impl->firmware, path, problem);
 }
 
-bool ModuleEmulator::LoadState(const std::string& path) {
+bool ModuleEmulator::LoadState(const std::string& path, std::string* problem) {
   Impl::Transaction t(*impl);
   bool wasFlasher = impl->firmware.Flasher();
-  if (!ModuleStateFile::Load(impl->firmware, path)) return false;
+  if (!ModuleStateFile::Load(impl->firmware, path, problem)) return false;
   impl->player.Stop();
   // Another mode is another device on the bus: connections to the old one are dead.
   if (impl->firmware.Flasher() != wasFlasher) impl->LeaveBus();

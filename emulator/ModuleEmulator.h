@@ -129,8 +129,9 @@ class ModuleEmulator {
   // --- state file ---
   // Mode, memories, display, LEDs, backlight and contrast. LoadState changes nothing
   // when the file cannot be read or is not a state file of this version.
-  bool SaveState(const std::string& path) const;
-  bool LoadState(const std::string& path);
+  // On failure *problem (when given) says why (ModuleStateFile).
+  bool SaveState(const std::string& path, std::string* problem = nullptr) const;
+  bool LoadState(const std::string& path, std::string* problem = nullptr);
 
  private:
   struct Impl;

@@ -1,6 +1,7 @@
 #include "emulator/ModuleStateFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 
@@ -67,7 +68,8 @@ bool ReadBool(std::istream& in, bool& value) {
 }
 }  // namespace
 
-bool ModuleStateFile::Save(const ModuleFirmware& firmware, const std::string& path) {
+bool ModuleStateFile::Save(const ModuleFirmware& firmware, const std::string& path,
+                           std::string* problem) {
   std::ostringstream out;
   const DisplayController::State& d = firmware.Display().GetState();
   out << kMagic << ' ' << kVersion << '\n';
@@ -88,18 +90,32 @@ bool ModuleStateFile::Save(const ModuleFirmware& firmware, const std::string& pa
   // Whole or not at all: a reader never sees half a module, a failure leaves the last one.
   const std::string text = out.str();
   SaveFile file(path);
-  return file.Open() && file.Write(text.data(), text.size()) && file.Commit();
+  if (file.Open() && file.Write(text.data(), text.size()) && file.Commit()) return true;
+  if (problem) *problem = file.Problem();
+  return false;
 }
 
-bool ModuleStateFile::Load(ModuleFirmware& firmware, const std::string& path) {
+bool ModuleStateFile::Load(ModuleFirmware& firmware, const std::string& path,
+                           std::string* problem) {
+  std::string ignored;
+  std::string& why = problem ? *problem : ignored;
+  // The system's reason: a file that cannot be opened is a directory, missing or barred.
+  if (why = FileAccess::ReadProblem(path); !why.empty()) return false;
   std::ifstream in(FileAccess::PathOf(path));
-  if (!in) return false;
+  if (!in) {
+    why = FileAccess::Describe("open", path, errno);
+    return false;
+  }
   std::string magic;
   int version = 0;
   std::string first;
-  if (!std::getline(in, first)) return false;
+  std::getline(in, first);
   std::istringstream head(first);
-  if (!(head >> magic >> version) || magic != kMagic || version != kVersion) return false;
+  if (!(head >> magic >> version) || magic != kMagic || version != kVersion) {
+    why = path + ", line 1: not a virtual module's state (\"" + kMagic + " " +
+          std::to_string(kVersion) + "\" expected)";
+    return false;
+  }
 
   ModuleFirmware loaded = firmware;
   for (ModuleMemory* memory : {&loaded.Flash(), &loaded.Eeprom(), &loaded.Splash()})
@@ -107,7 +123,9 @@ bool ModuleStateFile::Load(ModuleFirmware& firmware, const std::string& path) {
   DisplayController::State d = loaded.Display().GetState();
 
   std::string line;
+  int number = 1;
   while (std::getline(in, line)) {
+    ++number;
     if (line.empty()) continue;
     std::istringstream fields(line);
     std::string key;
@@ -157,9 +175,17 @@ bool ModuleStateFile::Load(ModuleFirmware& firmware, const std::string& path) {
       ok = ok && memory && address < memory->Size() && bytes.size() <= memory->Size() - address;
       if (ok) memory->Put(address, bytes);
     } else {
-      ok = false;
+      why = path + ", line " + std::to_string(number) + ": unknown key '" + key + "'";
+      return false;
     }
-    if (!ok) return false;
+    if (!ok) {
+      why = path + ", line " + std::to_string(number) + ": a bad value for '" + key + "'";
+      return false;
+    }
+  }
+  if (in.bad()) {
+    why = FileAccess::Describe("read", path, errno);
+    return false;
   }
   loaded.Display().SetState(d);
   firmware = loaded;

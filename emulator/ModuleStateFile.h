@@ -12,7 +12,13 @@
 // lines left out. Unknown keys are an error, so a file of another kind is never half read.
 class ModuleStateFile {
  public:
-  static bool Save(const ModuleFirmware& firmware, const std::string& path);
-  // On failure the firmware is left as it was.
-  static bool Load(ModuleFirmware& firmware, const std::string& path);
+  // On failure *problem (when given) says why, in the system's words ("cannot write
+  // m.state: No space left on device").
+  static bool Save(const ModuleFirmware& firmware, const std::string& path,
+                   std::string* problem = nullptr);
+  // On failure the firmware is left as it was, and *problem (when given) says why: the
+  // system's reason ("cannot open m.state: Permission denied") or the line and what is
+  // wrong with it ("bad.state, line 3: unknown key 'colour'").
+  static bool Load(ModuleFirmware& firmware, const std::string& path,
+                   std::string* problem = nullptr);
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "support/FileAccess.h"
 #include "support/SaveFile.h"
@@ -45,7 +46,7 @@ void AppendHex(std::string& text, uint64_t value, int digits) {
 // Produces the dump text piece by piece, so that a dump of gigabytes never sits in memory.
 class DumpProducer {
  public:
-  DumpProducer(const std::string& hexName, const SparseImage& image, uint32_t length)
+  DumpProducer(const std::string& hexName, const SparseImage& image, uint64_t length)
       : image(image), length(length), text(hexName + "\r\n") {}
 
   // Appends the lines of the next chunk; false when there is nothing left.
@@ -86,43 +87,82 @@ class DumpProducer {
 
 }  // namespace
 
-std::string CompareImages(const SparseImage& image1, const SparseImage& image2, uint32_t end) {
+std::string CompareRange::Text() const {
+  char text[48];
+  // The dash is an en dash, as in "x2000–x8000".
+  std::snprintf(text, sizeof text, "x%04llX\u2013x%04llX", static_cast<unsigned long long>(from),
+                static_cast<unsigned long long>(to));
+  return text;
+}
+
+CompareOutcome CompareImages(const SparseImage& image1, const SparseImage& image2,
+                             const CompareRange& range) {
+  const uint64_t from = range.given ? range.from : 0;
+  const uint64_t end = range.given ? range.to : std::max(image1.DataEnd(), image2.DataEnd());
   std::string result;
   int listed = 0;
-  char line[48];
+  char line[112];
   std::vector<uint8_t> bytes1(kChunk), bytes2(kChunk);
-  for (const auto& [from, to] : DataRanges(image1, image2, end)) {
-    for (uint64_t chunk = from; chunk < to; chunk += kChunk) {
+  for (auto [first, to] : DataRanges(image1, image2, end)) {
+    first = std::max(first, from);
+    for (uint64_t chunk = first; chunk < to && listed <= kMaxListedDifferences; chunk += kChunk) {
       const size_t count = static_cast<size_t>(std::min<uint64_t>(kChunk, to - chunk));
       image1.Read(chunk, count, bytes1.data());
       image2.Read(chunk, count, bytes2.data());
       for (size_t i = 0; i < count; ++i) {
         if (bytes1[i] == bytes2[i]) continue;
-        if (listed == kMaxListedDifferences) return result + "More than 15 differences found\r\nComparing stopped!\n";
+        if (listed == kMaxListedDifferences) {
+          result += "More than 15 differences found\r\nComparing stopped!\n";
+          ++listed;
+          break;
+        }
         std::snprintf(line, sizeof line, "[%08X] %02X != %02X\r\n", static_cast<unsigned>(chunk + i), bytes1[i], bytes2[i]);
         result += line;
         ++listed;
       }
     }
+    if (listed > kMaxListedDifferences) break;
   }
-  if (result.empty()) result = "The two files are identical!";
-  return result;
+  // Data the range left out is said, below it and beyond it, so that a range cannot pass
+  // for the whole files.
+  bool outside = false;
+  if (range.given) {
+    std::optional<uint64_t> below, beyond;
+    for (const SparseImage* image : {&image1, &image2}) {
+      for (const auto& [start, bytes] : image->Data()) {
+        if (start < from) below = std::min(below.value_or(start), start);
+        const uint64_t last = std::max(start, end);
+        if (last < start + bytes.size()) beyond = std::min(beyond.value_or(last), last);
+      }
+    }
+    for (const std::optional<uint64_t>& at : {below, beyond}) {
+      if (!at) continue;
+      std::snprintf(line, sizeof line,
+                    "Not compared: data at 0x%04llX lies outside the compared range %s\r\n",
+                    static_cast<unsigned long long>(*at), range.Text().c_str());
+      result += line;
+      outside = true;
+    }
+  }
+  const bool identical = listed == 0 && !outside;
+  if (identical) result = "The two files are identical!";
+  return {result, identical};
 }
 
-std::string DumpText(const std::string& hexName, const SparseImage& image, uint32_t length) {
+std::string DumpText(const std::string& hexName, const SparseImage& image, uint64_t length) {
   auto producer = std::make_unique<DumpProducer>(hexName, image, length);
   while (producer->Next()) {
   }
   return std::move(producer->Text());
 }
 
-uint64_t DumpSize(const std::string& hexName, uint32_t length) {
-  const uint64_t lines = (uint64_t{length} + kPerLine - 1) / kPerLine;
-  return hexName.size() + 2 + lines * (2 + 8 + 2) + 2 * uint64_t{length};
+uint64_t DumpSize(const std::string& hexName, uint64_t length) {
+  const uint64_t lines = (length + kPerLine - 1) / kPerLine;
+  return hexName.size() + 2 + lines * (2 + 8 + 2) + 2 * length;
 }
 
-std::string WriteDumpFile(const std::string& path, const std::string& hexName, const SparseImage& image,
-                          uint32_t length) {
+std::string WriteDumpFile(const std::string& path, const std::string& hexName,
+                          const SparseImage& image, uint64_t length) {
   SaveFile file(path);
   if (!file.Open()) return file.Problem();
   // A dump that cannot fit is refused before minutes of writing end in a full disk. A
@@ -146,7 +186,8 @@ std::string WriteDumpFile(const std::string& path, const std::string& hexName, c
   return file.Commit() ? std::string() : file.Problem();
 }
 
-HexCompareResult CompareHexFiles(const std::string& file1, const std::string& file2, uint32_t end, bool writeDumps,
+HexCompareResult CompareHexFiles(const std::string& file1, const std::string& file2,
+                                 const CompareRange& range, bool writeDumps,
                                  const std::string& dumpFolder) {
   SparseImage image1;
   SparseImage image2;
@@ -159,12 +200,16 @@ HexCompareResult CompareHexFiles(const std::string& file1, const std::string& fi
                {file2, image2, HexCompareResult::CannotLoadFile2, "Cannot load file 2"}};
   for (const auto& file : files) {
     // The notice names the file; the line below it says where and why.
-    if (std::string problem; !file.image.Load(file.name, end, &problem)) {
-      return {file.failure, problem.empty() ? file.text : file.text + ("\n" + problem), {}};
+    // Whole: data beyond the range is not compared, but it is said.
+    if (std::string problem; !file.image.Load(file.name, SparseImage::kWholeFile, &problem)) {
+      return {file.failure, problem.empty() ? file.text : file.text + ("\n" + problem), false, {}};
     }
   }
-  HexCompareResult result{HexCompareResult::Compared, CompareImages(image1, image2, end), {}};
+  CompareOutcome compared = CompareImages(image1, image2, range);
+  HexCompareResult result{
+      HexCompareResult::Compared, std::move(compared.text), compared.identical, {}};
   if (writeDumps) {
+    const uint64_t end = range.given ? range.to : std::max(image1.DataEnd(), image2.DataEnd());
     const std::string prefix = dumpFolder.empty() ? "" : dumpFolder + "/";
     for (const auto& [dump, file] : {std::pair{"f1.txt", &files[0]}, std::pair{"f2.txt", &files[1]}}) {
       std::string problem = WriteDumpFile(prefix + dump, file->name, file->image, end);

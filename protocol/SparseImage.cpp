@@ -6,7 +6,7 @@
 
 #include "protocol/HEXFile.h"
 
-bool SparseImage::Load(const std::string& fileName, uint32_t end, std::string* problem) {
+bool SparseImage::Load(const std::string& fileName, uint64_t end, std::string* problem) {
   runs.clear();
   if (problem) problem->clear();
   HEXFile hex(fileName);

@@ -19,7 +19,9 @@ class SparseImage {
   // the first byte at or beyond end. False when the file cannot be opened, is not a HEX
   // file, or a record is bad; the image is empty then, and *problem (when given) says
   // where and why.
-  bool Load(const std::string& fileName, uint32_t end, std::string* problem = nullptr);
+  bool Load(const std::string& fileName, uint64_t end, std::string* problem = nullptr);
+  // For Load: every record of the file.
+  static constexpr uint64_t kWholeFile = UINT64_MAX;
   // Stores count bytes from address on, over whatever is there.
   void Store(uint64_t address, const uint8_t* bytes, size_t count);
   // The byte at address: what a record gave, or 0xFF.
@@ -28,6 +30,10 @@ class SparseImage {
   void Read(uint64_t from, size_t count, uint8_t* out) const;
   // True when some data lies in [from, to).
   bool HasDataIn(uint64_t from, uint64_t to) const;
+  // One past the last address that holds data; 0 for an empty image.
+  uint64_t DataEnd() const {
+    return runs.empty() ? 0 : runs.rbegin()->first + runs.rbegin()->second.size();
+  }
 
   const Runs& Data() const { return runs; }
 

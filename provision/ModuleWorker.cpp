@@ -8,27 +8,12 @@
 #include "protocol/DeviceEventText.h"
 #include "protocol/MemoryLayout.h"
 #include "protocol/Reports.h"
+#include "provision/ProvisionLog.h"
 #include "provision/ReadBack.h"
 #include "splash/SplashEncoder.h"
 #include "support/ProcessId.h"
 
 namespace {
-
-std::string UtcNow() {
-  // By the calendar of the standard library: the C library's thread-safe form differs
-  // between systems.
-  using namespace std::chrono;
-  const auto now = floor<seconds>(system_clock::now());
-  const auto day = floor<days>(now);
-  const year_month_day date{day};
-  const hh_mm_ss<seconds> time{now - day};
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-                static_cast<int>(time.seconds().count()));
-  return text;
-}
 
 std::string ScratchFile(const std::string& port) {
   std::string name = "vorlix4x20-" + std::to_string(ProcessId::Current()) + "-";
@@ -55,7 +40,7 @@ ModuleWorker::ModuleWorker(ModuleBus& bus, Clock& clock, const ProvisionPlan& pl
 }
 
 void ModuleWorker::Run() {
-  record.startedAt = UtcNow();
+  record.startedAt = ProvisionLog::UtcNow();
   record.flasherBefore = record.flasherAfter = ModuleBus::IsFlasher(module);
   observer.OnModuleStarted(record);
   const bool done = Identify() && Firmware() && BackToNormal() && !StopHere() && Eeprom() && !StopHere() &&

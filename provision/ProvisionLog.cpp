@@ -1,6 +1,8 @@
 #include "provision/ProvisionLog.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 
 #include "provision/ProvisionPlan.h"
@@ -42,6 +44,22 @@ std::string Seconds(Clock::Duration duration) {
 
 }  // namespace
 
+std::string ProvisionLog::UtcNow() {
+  // By the calendar of the standard library: the C library's thread-safe form differs
+  // between systems.
+  using namespace std::chrono;
+  const auto now = floor<seconds>(system_clock::now());
+  const auto day = floor<days>(now);
+  const year_month_day date{day};
+  const hh_mm_ss<seconds> time{now - day};
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                static_cast<int>(time.seconds().count()));
+  return text;
+}
+
 ProvisionLog::~ProvisionLog() {
   if (file) std::fclose(file);
 }
@@ -74,6 +92,14 @@ std::string ProvisionLog::Line(const ModuleRecord& r) {
   }
   return line + "],\"outcome\":" + Quoted(ModuleRecord::OutcomeName(r.outcome)) + ",\"message\":" +
          Quoted(r.message) + "}";
+}
+
+void ProvisionLog::Refused(const std::string& plan, const std::string& reason) {
+  if (!file) return;
+  const std::string line = "{\"time\":" + Quoted(UtcNow()) + ",\"plan\":" + Quoted(plan) +
+                           ",\"outcome\":\"refused\",\"message\":" + Quoted(reason) + "}\n";
+  std::fwrite(line.data(), 1, line.size(), file);
+  std::fflush(file);
 }
 
 void ProvisionLog::OnModuleFinished(const ModuleRecord& record) {

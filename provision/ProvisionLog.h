@@ -28,6 +28,12 @@ class ProvisionLog : public ProvisionObserver {
 
   // The log line of a record, without its line end.
   static std::string Line(const ModuleRecord& record);
+  // A plan refused before any module was touched: one line with the reason, so that the
+  // log shows the run that did nothing and why.
+  //   {"time":"2026-12-14T08:30:00Z","plan":"line3.ini","outcome":"refused","message":"..."}
+  void Refused(const std::string& plan, const std::string& reason);
+  // The time now, as the log writes it ("2026-12-14T08:30:00Z").
+  static std::string UtcNow();
 
   void OnModuleStarted(const ModuleRecord&) override {}
   void OnProgress(const ModuleRecord&, const std::string&, int64_t, int64_t) override {}

@@ -57,15 +57,11 @@ bool Readable(const std::string& fileName, std::string* error) {
 
 bool ValidHex(const std::string& fileName, std::string* error) {
   if (!Readable(fileName, error)) return false;
-  int32_t line = 0;
-  const int check = ValidateHexFile(fileName, &line);
+  std::string problem;
+  const int check = ValidateHexFile(fileName, nullptr, &problem);
   if (check == 0) return true;
-  *error = fileName + " is not a valid Intel HEX file";
-  if (check == kHexNoData) {
-    *error += ": it holds no data";
-  } else if (line > 0) {
-    *error += " (line " + std::to_string(line) + ")";
-  }
+  // The reason in the words the single commands use ("line 3: checksum is 64, expected 63").
+  *error = fileName + " is not a valid Intel HEX file: " + (check == kHexNoData ? "it holds no data" : problem);
   return false;
 }
 
@@ -194,8 +190,17 @@ bool ProvisionPlan::CheckFiles(std::string* error) {
     if (!Readable(splash, error)) return false;
     SplashImageFile image;
     SplashItemVector items;
-    // The module's budget is checked per module; here only that the file is an image.
-    if (!image.Load(splash) || !image.HeaderMatches() || !image.Decode(items, static_cast<int32_t>(image.Size() + 1))) {
+    // The module's budget is checked per module; here only that the file is an image, with
+    // the reason 'splash upload' gives.
+    if (!image.Load(splash)) {
+      *error = splash + " is not a valid Intel HEX file: " + image.Problem();
+      return false;
+    }
+    if (std::string why = image.NotAnImage(splash); !why.empty()) {
+      *error = why;
+      return false;
+    }
+    if (!image.Decode(items, static_cast<int32_t>(image.Size() + 1))) {
       *error = splash + " is not a splash image (as the splash editor writes splash_write.hex)";
       return false;
     }

@@ -6,6 +6,7 @@
 #include "protocol/HEXFile.h"
 #include "protocol/HexImage.h"
 #include "splash/SplashDecoder.h"
+#include "splash/SplashItemVector.h"
 
 bool SplashImageFile::Load(const std::string& fileName) {
   bytes.clear();
@@ -36,6 +37,14 @@ bool SplashImageFile::Load(const std::string& fileName) {
     return false;
   }
   return true;
+}
+
+bool SplashImageFile::LooksLikeSplash(const std::string& fileName) {
+  SplashImageFile image;
+  SplashItemVector items;
+  // The budget is the image's own size: only whether it decodes matters here.
+  return image.Load(fileName) && image.NotAnImage(fileName).empty() &&
+         image.Decode(items, static_cast<int32_t>(image.Size() + 1)) && items.Count() > 0;
 }
 
 bool SplashImageFile::HeaderMatches() const {

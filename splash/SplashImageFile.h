@@ -31,6 +31,11 @@ class SplashImageFile {
   // Decodes the image into items within the given budget; false on a decoding error.
   bool Decode(SplashItemList& items, int32_t budget) const;
 
+  // Whether the HEX file looks like a splash image: data from address 0, its first two
+  // bytes giving the length of what follows, and that decoding as splash records. For a
+  // file offered to another memory (the EEPROM), where it is worth a question.
+  static bool LooksLikeSplash(const std::string& fileName);
+
  private:
   std::vector<uint8_t> bytes;
   uint64_t lowest = 0;  // the first address that holds data

@@ -10,7 +10,10 @@
 #include "app/CCompareResult.h"
 #include "app/CReadMinMax.h"
 #include "protocol/HexImage.h"
+#include "splash/SplashEncoder.h"
+#include "splash/SplashItemVector.h"
 #include "tests/app/CardFixture.h"
+#include "tests/splash/SplashTestItems.h"
 
 namespace {
 
@@ -135,6 +138,33 @@ class CardFlashNormalTest : public CardTest {
   Bytes eeprom;
 };
 
+// A file that looks like a splash image is worth a question before it goes into the
+// EEPROM: No leaves the EEPROM as it was, Yes writes it.
+TEST_F(CardFlashNormalTest, EepromWriteOfASplashImageAsksFirst) {
+  using splash_test::Simple;
+  SplashEncoder encoder;
+  SplashImage image = encoder.EncodeSplash(
+      SplashItemVector({Simple(Brightness, 10), splash_test::TextItem(1, 2, "Hi"), Simple(Timer, 5)}), 960, false);
+  SplashEncoder::WriteHeader(image);
+  const Bytes splash(image.buffer.begin(), image.buffer.begin() + image.placed);
+  dir.Write("splash.hex", HexFileText(0, splash));
+  for (bool yes : {false, true}) {
+    SCOPED_TRACE(yes);
+    host.prompts.questions.clear();
+    host.prompts.answers = {yes};
+    host.prompts.files.push_back("splash.hex");
+    Choose(*page, "Write internal EEPROM");
+    page->RunSelectedAction();
+    ASSERT_EQ(host.prompts.questions.size(), 1u);
+    EXPECT_EQ(host.prompts.questions[0],
+              "splash.hex looks like a splash image: its first two bytes give the length of the splash records that "
+              "follow. It belongs in the splash memory (the splash page uploads it). Write it into the EEPROM all "
+              "the same?");
+    EXPECT_EQ(module.ReadMemory(ModuleEmulator::Memory::Eeprom, 0, static_cast<uint32_t>(splash.size())),
+              yes ? splash : Bytes(eeprom.begin(), eeprom.begin() + static_cast<long>(splash.size())));
+  }
+}
+
 TEST_F(CardFlashNormalTest, EepromWriteThenReadBackWithTheDefaultRange) {
   const Bytes written = Pattern(64, 0x40);
   dir.Write("eeprom.hex", HexFileText(0, written));
@@ -142,6 +172,7 @@ TEST_F(CardFlashNormalTest, EepromWriteThenReadBackWithTheDefaultRange) {
   Choose(*page, "Write internal EEPROM");
   page->RunSelectedAction();
   EXPECT_EQ(module.ReadMemory(ModuleEmulator::Memory::Eeprom, 0, 64), written);
+  EXPECT_TRUE(host.prompts.questions.empty()) << "no splash image, no question";
   ASSERT_EQ(host.prompts.fileDialogs.size(), 1u);
   EXPECT_EQ(host.prompts.fileDialogs[0], std::make_pair(std::string("Hex files (*.hex)|*.hex|"), std::string("*.hex")));
   EXPECT_EQ(host.prompts.waitCursorShown, 1);
@@ -262,7 +293,7 @@ TEST_F(CardFlashNormalTest, CompareOfDifferentFilesListsThemAndWritesBothDumps) 
     dialog.FromControllerCheck()->click();
     dialog.File1Edit()->setText("one.hex");
     dialog.File2Edit()->setText("two.hex");
-    dialog.FromEdit()->setText("x20");  // limits only a read from the controller
+    dialog.FromEdit()->setText("x0");
     dialog.ToEdit()->setText("x40");
   }));
   host.dialogs.steps.push_back(Result(&result));
@@ -417,6 +448,26 @@ TEST_F(CardFlashFlasherTest, FirmwareWriteReadBackAndCompare) {
   const std::string dump = dir.Read("f2.txt");
   EXPECT_EQ(dump.substr(0, 14), "firmware.hex\r\n");
   EXPECT_EQ(std::count(dump.begin(), dump.end(), '\n'), 0x108 + 1);
+}
+
+// The range typed is the range compared; what either file holds outside it is said, and
+// the files are not called identical.
+TEST_F(CardFlashFlasherTest, CompareSaysWhatLiesOutsideTheRange) {
+  dir.Write("a.hex", HexFileText(0x9000, {0x11}));
+  dir.Write("b.hex", HexFileText(0x9000, {0x22}));
+  std::string result;
+  host.dialogs.steps.push_back(Compare([](CCompareDlg& dialog) {
+    dialog.FromControllerCheck()->click();
+    dialog.DumpsCheck()->setChecked(false);
+    dialog.File1Edit()->setText("a.hex");
+    dialog.File2Edit()->setText("b.hex");
+    dialog.ToEdit()->setText("x8000");
+  }));
+  host.dialogs.steps.push_back(Result(&result));
+  Choose(*page, "Compare flash");
+  page->RunSelectedAction();
+  EXPECT_EQ(result,
+            "Not compared: data at 0x9000 lies outside the compared range x2000\u2013x8000\r\n");
 }
 
 TEST_F(CardFlashFlasherTest, EraseUsesTheRangeAsTyped) {

@@ -483,11 +483,56 @@ TEST_F(CliEndToEnd, CompareOfTheWholeAddressSpaceAndItsDumps) {
 
   // A dump that cannot be written is said, the compare stands, and the status says so.
   std::filesystem::create_directories("f2.txt/x");
-  run = RunCli({"compare", "a.hex", "a.hex", "--to", "x100", "--dump"});
+  run = RunCli({"compare", "a.hex", "a.hex", "--to", "x6000", "--dump"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "The two files are identical!\n");
   EXPECT_EQ(run.err, "cannot create f2.txt: Is a directory\n");
   EXPECT_EQ(dir.Read("f1.txt").rfind("a.hex\r\n\r\n00000000: FFFF", 0), 0u);
+}
+
+// A splash image offered to the EEPROM is written only with --yes; without, nothing is
+// sent and the message says where the file belongs.
+TEST_F(CliEndToEnd, EepromWriteOfASplashImageNeedsYes) {
+  WriteSplashImage("sp.hex", SampleSplash());
+  Ok(Simulated({"eeprom", "read", "before.hex"}));
+  CliRun run = RunCli(Simulated({"eeprom", "write", "sp.hex"}));
+  EXPECT_EQ(run.status, 4);
+  EXPECT_EQ(run.err,
+            "sp.hex looks like a splash image: its first two bytes give the length of the splash records that "
+            "follow. The splash memory takes it with 'vorlix4x20-cli --simulate --sim-state module.state splash "
+            "upload sp.hex'; to write it into the EEPROM all the same: vorlix4x20-cli --simulate --sim-state "
+            "module.state eeprom write sp.hex --yes\n");
+  Ok(Simulated({"eeprom", "read", "after.hex"}));
+  EXPECT_EQ(dir.Read("after.hex"), dir.Read("before.hex"));
+  Ok(Simulated({"eeprom", "write", "sp.hex", "--yes"}));
+}
+
+// Two one-byte files that differ at x9000: without --to every address they hold is
+// compared; with one that stops short, what lies beyond is said and they are not
+// "identical".
+TEST_F(CliEndToEnd, CompareSaysWhatItCompared) {
+  WriteHex("a.hex", 0x9000, {0x11});
+  WriteHex("b.hex", 0x9000, {0x22});
+  struct Case {
+    Args arguments;
+    int status;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"compare", "a.hex", "b.hex"}, 1, "[00009000] 11 != 22\n"},
+      {{"compare", "a.hex", "b.hex", "--to", "x8000"},
+       1,
+       "Not compared: data at 0x9000 lies outside the compared range x0000\u2013x8000\n"},
+      {{"compare", "a.hex", "a.hex", "--to", "x8000"},
+       1,
+       "Not compared: data at 0x9000 lies outside the compared range x0000\u2013x8000\n"},
+      {{"compare", "a.hex", "a.hex"}, 0, "The two files are identical!\n"},
+  };
+  for (const Case& c : cases) {
+    CliRun run = RunCli(c.arguments);
+    EXPECT_EQ(run.status, c.status) << testing::PrintToString(c.arguments);
+    EXPECT_EQ(run.out, c.out) << testing::PrintToString(c.arguments);
+  }
 }
 
 }  // namespace

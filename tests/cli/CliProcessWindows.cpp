@@ -55,6 +55,13 @@ HANDLE OutputFile(const std::string& name) {
                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// The null device, for standard input: the program finds no one to ask, as in a script.
+HANDLE NullInput() {
+  SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  return CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 }  // namespace
 
 struct CliProcess::Platform {
@@ -76,13 +83,14 @@ CliProcess::CliProcess(const std::vector<std::string>& arguments, const std::str
   for (const std::string& argument : arguments) commandLine += " " + Quoted(argument);
   const HANDLE out = OutputFile(outFile);
   const HANDLE err = OutputFile(errFile);
+  const HANDLE in = NullInput();
   // As a console passes what the user typed: UTF-16, which the program reads back as UTF-8.
   std::wstring wideProgram = Wide(program);
   std::wstring wideCommandLine = Wide(commandLine);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdInput = in;
   startup.hStdOutput = out;
   startup.hStdError = err;
   if (out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE ||
@@ -93,6 +101,7 @@ CliProcess::CliProcess(const std::vector<std::string>& arguments, const std::str
   }
   if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
   if (err != INVALID_HANDLE_VALUE) CloseHandle(err);
+  if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
 }
 
 CliProcess::~CliProcess() {

@@ -164,6 +164,23 @@ TEST_F(ProvisionCli, CtrlCEndsAWatchInOrder) {
   EXPECT_NE(run.out.find("2 modules: 2 done\n"), std::string::npos) << run.out;
 }
 
+// A plan refused before any module was touched says why as the single commands do, and
+// leaves one line with that reason in the log.
+TEST_F(ProvisionCli, ARefusedPlanGivesTheReasonAndLogsIt) {
+  dir.Write("broken.hex", ":020000040000FA\n:10000000766F726C697834783230206578616D7004\n:00000001FF\n");
+  dir.Write("broken.ini", "[provision]\neeprom = broken.hex\n");
+  const std::string reason = "broken.hex is not a valid Intel HEX file: line 2: checksum is 04, expected 03";
+  const CliRun run = RunCli({"--simulate", "--sim-modules", "2", "provision", "broken.ini", "--log", "run.log"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, reason + "\n");
+  EXPECT_EQ(LinesIn("run.log"), 1u);
+  const std::string line = dir.Read("run.log");
+  EXPECT_EQ(line.rfind("{\"time\":\"", 0), 0u) << line;
+  EXPECT_NE(line.find("\"plan\":\"broken.ini\",\"outcome\":\"refused\",\"message\":\"" + reason + "\"}\n"),
+            std::string::npos)
+      << line;
+}
+
 TEST_F(ProvisionCli, MistakesAreRefusedBeforeAnyModuleIsTouched) {
   dir.Write("typo.ini", "[provision]\nfirmwre = firmware.hex\n");
   const struct {

@@ -61,6 +61,7 @@ TEST(SelfTestProgram, PassesOnBothProfilesAndRestoresWhatItWrote) {
       EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
     }
     EXPECT_EQ(run.out.find("FAILED"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("skipped"), std::string::npos) << run.out;
     const std::string trace = dir.Read("trace.txt");
     EXPECT_NE(trace.find("TX[64]:B3"), std::string::npos) << "the splash read's requests are traced";
     EXPECT_NE(trace.find("RX["), std::string::npos);
@@ -70,6 +71,24 @@ TEST(SelfTestProgram, PassesOnBothProfilesAndRestoresWhatItWrote) {
     EXPECT_EQ(after.ReadMemory(Memory::Eeprom, 0x20, 4), (std::vector<uint8_t>{1, 2, 3, 4}));
     EXPECT_EQ(after.ReadMemory(Memory::Splash, 0, static_cast<uint32_t>(splash.size())), splash);
   }
+}
+
+// --write with no one to ask (standard input is no terminal) and without --yes: the write
+// checks did not run, so the selftest does not pass, and says what it needs.
+TEST(SelfTestProgram, WriteChecksWithoutAnyoneToAskDoNotPass) {
+  TempDir dir;
+  CliRun run = RunCli(Simulated({"selftest", "--write"}));
+  EXPECT_EQ(run.status, 4) << run.out << run.err;
+  EXPECT_NE(run.out.find(
+                "skipped write and restore: the write checks need --yes or a terminal to ask on"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("\nselftest incomplete: "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(", 1 skipped; the write checks need --yes or a terminal to ask on\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find("selftest passed"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("EEPROM write"), std::string::npos) << run.out;
 }
 
 // In-process, where a test decides what the person at the module does.
@@ -83,6 +102,8 @@ TEST(SelfTestChecks, FailedAndSkippedChecksSayWhy) {
   const Case cases[] = {
       {{"selftest", "--keys"}, "", 1, "FAILED  keys: no key report within 20 s"},
       {{"selftest", "--write"}, "n\n", 0, "skipped write and restore: not confirmed"},
+      // Declined by the person asked: passed, with the skipped check counted apart.
+      {{"selftest", "--write"}, "n\n", 0, " ok, 1 skipped\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "emulator/ModuleEmulator.h"
 #include "support/ManualClock.h"
 #include "tests/common/TempDir.h"
@@ -76,29 +78,45 @@ TEST_F(StateFile, BadFilesChangeNothing) {
     text.replace(text.find(from), from.size(), to);
     return text;
   };
+  // Each refusal says where and why.
+  const std::string last = std::to_string(std::count(good.begin(), good.end(), '\n') + 1);
+  const std::string notState =
+      "bad.state, line 1: not a virtual module's state (\"vorlix4x20-module-state 1\" expected)";
   struct Case {
     const char* name;
     std::string content;
+    std::string problem;
   };
   const Case cases[] = {
-      {"empty", ""},
-      {"another kind of file", "hello\n"},
-      {"another version", replace("vorlix4x20-module-state 1", "vorlix4x20-module-state 2")},
-      {"unknown key", good + "colour blue\n"},
-      {"bad mode", replace("mode normal", "mode sleepy")},
-      {"bad hex", replace("ddram 2020", "ddram 2G20")},
-      {"short ddram", replace("ddram 2020", "ddram 20")},
-      {"memory past its end", good + "memory eeprom 255 0102\n"},
-      {"unknown memory", good + "memory rom 0 01\n"},
+      {"empty", "", notState},
+      {"another kind of file", "hello\n", notState},
+      {"another version", replace("vorlix4x20-module-state 1", "vorlix4x20-module-state 2"),
+       notState},
+      {"unknown key", good + "colour blue\n", "bad.state, line " + last + ": unknown key 'colour'"},
+      {"bad mode", replace("mode normal", "mode sleepy"),
+       "bad.state, line 2: a bad value for 'mode'"},
+      {"bad hex", replace("ddram 2020", "ddram 2G20"),
+       "bad.state, line 11: a bad value for 'ddram'"},
+      {"short ddram", replace("ddram 2020", "ddram 20"),
+       "bad.state, line 11: a bad value for 'ddram'"},
+      {"memory past its end", good + "memory eeprom 255 0102\n",
+       "bad.state, line " + last + ": a bad value for 'memory'"},
+      {"unknown memory", good + "memory rom 0 01\n",
+       "bad.state, line " + last + ": a bad value for 'memory'"},
   };
   Send(module, {0x81, 0x3C});
   for (const Case& c : cases) {
     dir.Write("bad.state", c.content);
-    EXPECT_FALSE(module.LoadState("bad.state")) << c.name;
+    std::string problem;
+    EXPECT_FALSE(module.LoadState("bad.state", &problem)) << c.name;
+    EXPECT_EQ(problem, c.problem) << c.name;
     EXPECT_EQ(module.Leds(), 0x3C) << c.name;
   }
-  EXPECT_FALSE(module.LoadState("missing.state"));
-  EXPECT_FALSE(module.SaveState(dir.File("no-such-folder/x.state")));
+  std::string problem;
+  EXPECT_FALSE(module.LoadState("missing.state", &problem));
+  EXPECT_EQ(problem, "cannot open missing.state: No such file or directory");
+  EXPECT_FALSE(module.SaveState("no-such-folder/x.state", &problem));
+  EXPECT_EQ(problem, "cannot create no-such-folder/x.state: No such file or directory");
 }
 
 }  // namespace

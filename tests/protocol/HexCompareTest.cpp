@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -41,25 +42,106 @@ TEST(HexCompareTest, ResultTextListsDifferencesUpToTheLimit) {
     uint32_t end;
     int listed;
     bool stopped;
+    const char* outside;  // the line for data beyond the range, or null
   };
   const Case cases[] = {
-      {"identical", {}, 64, 0, false},
-      {"one", {0x10}, 64, 1, false},
-      {"exactly the limit", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, 64, 15, false},
-      {"one over the limit", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 64, 15, true},
-      {"twenty, spread out", {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31, 33, 35, 37, 39}, 64, 15, true},
-      {"differences at and past the end are not compared", {0x3F, 0x40}, 0x3F, 0, false},
-      {"empty range", {0}, 0, 0, false},
+      {"identical", {}, 64, 0, false, nullptr},
+      {"one", {0x10}, 64, 1, false, nullptr},
+      {"exactly the limit",
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
+       64,
+       15,
+       false,
+       nullptr},
+      {"one over the limit",
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+       64,
+       15,
+       true,
+       nullptr},
+      {"twenty, spread out",
+       {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31, 33, 35, 37, 39},
+       64,
+       15,
+       true,
+       nullptr},
+      {"differences at and past the end are not compared, but said",
+       {0x3F, 0x40},
+       0x3F,
+       0,
+       false,
+       "Not compared: data at 0x003F lies outside the compared range x0000\u2013x003F\r\n"},
+      {"the limit and data past the end",
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0x40},
+       0x20,
+       15,
+       true,
+       "Not compared: data at 0x0020 lies outside the compared range x0000\u2013x0020\r\n"},
+      {"empty range",
+       {0},
+       0,
+       0,
+       false,
+       "Not compared: data at 0x0000 lies outside the compared range x0000\u2013x0000\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<uint8_t> image1(65, 0xFF), image2(65, 0xFF);  // room for the address past the end
+    const uint32_t size = std::max<uint32_t>(64, c.differing.empty() ? 0 : c.differing.back() + 1);
+    std::vector<uint8_t> image1(size, 0xFF), image2(size, 0xFF);
     for (uint32_t a : c.differing) image2[a] = 0x00;
     std::string expected;
     for (int i = 0; i < c.listed; ++i) expected += DiffLine(c.differing[i], 0xFF, 0x00);
     if (c.stopped) expected += kStop;
+    if (c.outside) expected += c.outside;
     if (expected.empty()) expected = "The two files are identical!";
-    EXPECT_EQ(CompareImages(Sparse(image1), Sparse(image2), c.end), expected);
+    const CompareOutcome outcome =
+        CompareImages(Sparse(image1), Sparse(image2), CompareRange::Of(0, c.end));
+    EXPECT_EQ(outcome.text, expected);
+    EXPECT_EQ(outcome.identical, expected == "The two files are identical!");
+  }
+}
+
+// Without a range every address either file holds is compared; with one, data of either
+// file below or beyond it is said, and the files are not called identical.
+TEST(HexCompareTest, SaysWhatItCompared) {
+  TempDir dir;
+  auto write = [](const std::string& name, std::vector<std::pair<uint32_t, uint8_t>> bytes) {
+    HexRecordWriter writer;
+    ASSERT_TRUE(writer.Create(name));
+    for (const auto& [address, value] : bytes) writer.WriteData(address, &value, 1);
+    ASSERT_TRUE(writer.Finish());
+  };
+  write("a.hex", {{0x9000, 0x11}});
+  write("b.hex", {{0x9000, 0x22}});
+  write("c.hex", {{0x1000, 0x33}, {0x2000, 0x44}, {0x9000, 0x11}});
+  write("d.hex", {{0x2000, 0x44}, {0x8FFF, 0x55}});
+  struct Case {
+    const char* file1;
+    const char* file2;
+    CompareRange range;
+    std::string text;
+  };
+  const std::string identical = "The two files are identical!";
+  const Case cases[] = {
+      {"a.hex", "b.hex", CompareRange::Everything(), DiffLine(0x9000, 0x11, 0x22)},
+      {"a.hex", "a.hex", CompareRange::Everything(), identical},
+      {"c.hex", "c.hex", CompareRange::Everything(), identical},
+      {"a.hex", "b.hex", CompareRange::Of(0x2000, 0x8000),
+       "Not compared: data at 0x9000 lies outside the compared range x2000\u2013x8000\r\n"},
+      {"a.hex", "b.hex", CompareRange::Of(0, 0x10000), DiffLine(0x9000, 0x11, 0x22)},
+      // Below and beyond, from either file, each said once at its first address.
+      {"c.hex", "d.hex", CompareRange::Of(0x2000, 0x8000),
+       "Not compared: data at 0x1000 lies outside the compared range x2000\u2013x8000\r\n"
+       "Not compared: data at 0x8FFF lies outside the compared range x2000\u2013x8000\r\n"},
+      {"d.hex", "d.hex", CompareRange::Of(0x2000, 0x9000), identical},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file1) + " " + c.file2 + " " +
+                 (c.range.given ? c.range.Text() : "everything"));
+    HexCompareResult result = CompareHexFiles(c.file1, c.file2, c.range, false);
+    EXPECT_EQ(result.outcome, HexCompareResult::Compared);
+    EXPECT_EQ(result.text, c.text);
+    EXPECT_EQ(result.identical, c.text == identical);
   }
 }
 
@@ -133,7 +215,7 @@ TEST(HexCompareTest, ComparesFilesAndWritesBothDumps) {
   WriteHex("one.hex", one);
   WriteHex("two.hex", {0x11, 0x22});
 
-  HexCompareResult result = CompareHexFiles("one.hex", "two.hex", 0x40, true);
+  HexCompareResult result = CompareHexFiles("one.hex", "two.hex", CompareRange::Of(0, 0x40), true);
   EXPECT_EQ(result.outcome, HexCompareResult::Compared);
   EXPECT_EQ(result.text, DiffLine(0x10, 0x5A, 0xFF));
   EXPECT_TRUE(result.dumpProblems.empty());
@@ -149,7 +231,8 @@ TEST(HexCompareTest, ComparesFilesAndWritesBothDumps) {
 TEST(HexCompareTest, IdenticalFilesWithoutDumps) {
   TempDir dir;
   WriteHex("one.hex", {1, 2, 3});
-  HexCompareResult result = CompareHexFiles("one.hex", "one.hex", 0x200, false);
+  HexCompareResult result =
+      CompareHexFiles("one.hex", "one.hex", CompareRange::Of(0, 0x200), false);
   EXPECT_EQ(result.outcome, HexCompareResult::Compared);
   EXPECT_EQ(result.text, "The two files are identical!");
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "f1.txt"));
@@ -170,7 +253,8 @@ TEST(HexCompareTest, WholeAddressSpaceComparesOnlyWhatTheFilesHold) {
     ASSERT_TRUE(writer.Finish());
   }
   const auto start = std::chrono::steady_clock::now();
-  HexCompareResult result = CompareHexFiles("a.hex", "b.hex", 0xFFFFFFFFu, false);
+  HexCompareResult result =
+      CompareHexFiles("a.hex", "b.hex", CompareRange::Of(0, 0xFFFFFFFFu), false);
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(result.text, DiffLine(0x3234, 0x5A, 0x00) + DiffLine(0xFFFFFFF1u, 0x02, 0x03));
   // Proportional to the data, not to the 4 GiB span (a scan of the span takes seconds).
@@ -202,7 +286,8 @@ TEST(HexCompareTest, FailuresNameTheirCause) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file1) + " " + c.file2);
-    HexCompareResult result = CompareHexFiles(c.file1, c.file2, 0xFFFFFFFFu, false);
+    HexCompareResult result =
+        CompareHexFiles(c.file1, c.file2, CompareRange::Of(0, 0xFFFFFFFFu), false);
     EXPECT_EQ(result.outcome, c.outcome);
     EXPECT_EQ(result.text, c.text);
   }
@@ -215,7 +300,8 @@ TEST(HexCompareTest, DumpsAreWrittenWholeOrNotAtAll) {
   // nothing half-written is left beside them.
   std::filesystem::create_directories("f2.txt/inside");
   dir.Write("f1.txt", "older dump");
-  HexCompareResult result = CompareHexFiles("good.hex", "good.hex", 0x40, true);
+  HexCompareResult result =
+      CompareHexFiles("good.hex", "good.hex", CompareRange::Of(0, 0x40), true);
   EXPECT_EQ(result.outcome, HexCompareResult::Compared);
   ASSERT_EQ(result.dumpProblems.size(), 1u);
   EXPECT_EQ(result.dumpProblems[0], "cannot create f2.txt: Is a directory");
@@ -223,7 +309,7 @@ TEST(HexCompareTest, DumpsAreWrittenWholeOrNotAtAll) {
   EXPECT_TRUE(std::filesystem::is_directory("f2.txt"));
 
   // A folder that does not exist.
-  result = CompareHexFiles("good.hex", "good.hex", 0x40, true, "missing");
+  result = CompareHexFiles("good.hex", "good.hex", CompareRange::Of(0, 0x40), true, "missing");
   EXPECT_EQ(result.dumpProblems,
             (std::vector<std::string>{"cannot create missing/f1.txt: No such file or directory",
                                       "cannot create missing/f2.txt: No such file or directory"}));

@@ -99,12 +99,14 @@ TEST_F(ProvisionPlanFiles, ChecksTheFilesBeforeAnyModuleIsTouched) {
       {"firmware = missing.hex\n", "Cannot read missing.hex: No such file or directory"},
       {"firmware = boot.hex\n",
        "boot.hex holds data at x1FF0, inside the boot loader's area; a firmware file starts at x2000"},
-      {"eeprom = broken.hex\n", "broken.hex is not a valid Intel HEX file (line 1)"},
+      // The reason in the single commands' words.
+      {"eeprom = broken.hex\n", "broken.hex is not a valid Intel HEX file: line 1: checksum is 77, expected 68"},
       // The write's own plan: the wrong file for a memory is refused before any module.
       {"eeprom = firmware.hex\n",
        "firmware.hex: lines 2\u20135: data at 0x2000\u20130x207F lies outside the EEPROM (0x0000\u20130x00FF): this "
        "looks like a firmware file"},
-      {"splash = eeprom.hex\n", "eeprom.hex is not a splash image (as the splash editor writes splash_write.hex)"},
+      {"splash = eeprom.hex\n", "eeprom.hex holds data at 0x0010\u20130x0027, not a splash image"},
+      {"splash = broken.hex\n", "broken.hex is not a valid Intel HEX file: line 1: checksum is 77, expected 68"},
       {"splash = .\n", "Cannot read .: Is a directory"},
   };
   for (const auto& c : cases) EXPECT_EQ(Load(c.keys), c.error) << c.keys;
