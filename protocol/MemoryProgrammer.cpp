@@ -184,6 +184,22 @@ int32_t MemoryProgrammer::Run(bool quiet, const MemoryLayout& memory, const HexW
         stage = Stage::kGuardErased;  // blank already: no firmware starts until one is written
       }
     }
+    // Within the first block, its start goes last: a boot loader that looks only at the
+    // firmware's first bytes (its entry) still finds them blank if the write stops between
+    // the block's requests.
+    std::vector<Span> pieces;
+    for (const Span& span : lastWrites) {
+      for (size_t offset = 0; offset < span.bytes.size(); offset += memory.Block()) {
+        const size_t count = std::min<size_t>(memory.Block(), span.bytes.size() - offset);
+        const auto begin = span.bytes.begin() + static_cast<std::ptrdiff_t>(offset);
+        pieces.push_back({span.address + static_cast<uint32_t>(offset),
+                          {begin, begin + static_cast<std::ptrdiff_t>(count)},
+                          span.progress});
+      }
+    }
+    std::stable_sort(pieces.begin(), pieces.end(),
+                     [](const Span& a, const Span& b) { return a.address > b.address; });
+    lastWrites = std::move(pieces);
     // The progress goes on climbing though the first block's records come last.
     std::vector<int32_t> progress;
     for (const std::vector<Span>* list : {&writes, &lastWrites}) {

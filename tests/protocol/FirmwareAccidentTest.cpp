@@ -136,8 +136,9 @@ TEST(FirmwareAccident, AWholeWriteStartsWithEveryByteInPlace) {
   EXPECT_EQ(address(0), 0x2000u);
   for (size_t i : {36u, 37u}) EXPECT_EQ(ids[i], 0xF4) << i;
   for (size_t i : {38u, 39u}) EXPECT_EQ(ids[i], 0xF3) << i;
-  EXPECT_EQ(address(36), 0x2000u);
-  EXPECT_EQ(address(37), 0x2020u);
+  // The block's start, the firmware's entry, is its last write.
+  EXPECT_EQ(address(36), 0x2020u);
+  EXPECT_EQ(address(37), 0x2000u);
   for (size_t i = 8; i < 36; ++i) EXPECT_GE(address(i), 0x2040u) << i;
   EXPECT_EQ(SwitchToNormalAfterwards(rig), Mode::Normal);
   Bytes all;
