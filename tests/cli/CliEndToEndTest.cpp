@@ -575,7 +575,8 @@ TEST_F(CliEndToEnd, CtrlCDuringAFirmwareWriteFinishesItOrAbortsItInAKnownState) 
     Ok(Simulated({"--sim-profile", "slow", "--sim-mode", "flasher", "flash", "erase"}));
     const auto cli = StartCli(
         Simulated({"--sim-profile", "slow", "--trace", "1", "firmware", "write", "fw.hex"}));
-    ASSERT_TRUE(ErrorOutputShows("write: addr: 2000"));
+    // The first write: the firmware's first block (0x2000) is written last.
+    ASSERT_TRUE(ErrorOutputShows("write: addr: 2040"));
     ((*cli).*c.signals[0])();
     if (c.signals.size() > 1) {
       ASSERT_TRUE(ErrorOutputShows(finishing));

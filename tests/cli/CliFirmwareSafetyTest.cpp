@@ -106,7 +106,8 @@ TEST(CliFirmwareSafety, AModulePulledOutDuringTheWriteStaysInItsBootLoader) {
       "ERROR: File write - The module left the bus\n"
       "The firmware write did not finish: the module stays in flasher mode until a firmware is "
       "written.\n"
-      "When the module is back, write the firmware again: vorlix4x20-cli firmware write fw.hex\n");
+      "When the module is back, write the firmware again: vorlix4x20-cli --simulate --sim-state "
+      "module.state --sim-profile strict --sim-mode flasher firmware write fw.hex\n");
   EXPECT_EQ(StoredFlash(0x2000, 64), std::vector<uint8_t>(64, 0xFF));
 
   const CliRun normal = RunCli(with({"mode", "normal"}));

@@ -127,6 +127,8 @@ TEST(CliOutputPosix, AHeaderSentToAPipeCarriesItsSize) {
 TEST(CliOutputPosix, AStandardOutputThatCannotBeWrittenFailsTheCommand) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to stand for a full disk";
   TempDir dir;
+  // The module's state is there, so that standard error has nothing else to say.
+  ASSERT_EQ(RunCli(Simulated({"lcd", "leds", "0"})).status, 0);
   for (const Args& args :
        {Simulated({"info"}), Simulated({"list"}), Args{"splash", "show", kSplash}}) {
     SCOPED_TRACE(testing::PrintToString(args));
@@ -142,6 +144,7 @@ TEST(CliOutputPosix, AStandardOutputThatCannotBeWrittenFailsTheCommand) {
 TEST(CliOutputPosix, AClosedPipeEndsTheProgramAsItEndsTheGnuTools) {
   if (!fs::exists("/proc/self/fd")) GTEST_SKIP() << "no /proc/self/fd to hand the pipe over";
   TempDir dir;
+  ASSERT_EQ(RunCli(Simulated({"lcd", "leds", "0"})).status, 0);
   const struct {
     void (*disposition)(int);
     int status;

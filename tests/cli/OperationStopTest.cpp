@@ -43,7 +43,8 @@ class RequestingSink : public RecordingSink {
 // A write with the requests of the given kind; returns what the program said.
 std::string WriteWithRequests(int requests, InterruptWatch::Request kind, bool* written) {
   TempDir dir;
-  FILE* err = std::fopen("err.txt", "w");
+  // Binary: the words as the program writes them, without Windows' CRLF.
+  FILE* err = std::fopen("err.txt", "wb");
   EXPECT_NE(err, nullptr);
   if (!err) return {};
   {

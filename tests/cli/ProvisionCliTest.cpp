@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -174,7 +175,9 @@ TEST_F(ProvisionCli, ARefusedPlanGivesTheReasonAndLogsIt) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, reason + "\n");
   EXPECT_EQ(LinesIn("run.log"), 1u);
-  const std::string line = dir.Read("run.log");
+  std::string line = dir.Read("run.log");
+  // A text file: on Windows its line ends with CR LF.
+  line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
   EXPECT_EQ(line.rfind("{\"time\":\"", 0), 0u) << line;
   EXPECT_NE(line.find("\"plan\":\"broken.ini\",\"outcome\":\"refused\",\"message\":\"" + reason + "\"}\n"),
             std::string::npos)

@@ -86,8 +86,8 @@ TEST_F(FlasherModuleTest, TwoDistantRunsOfRecordsFormTwoPacks) {
   WriteHex("fw.hex", records);
   ASSERT_TRUE(protocol->WriteHexFile(false, MEMORY_FLASH, "fw.hex", kNoLimit));
   EXPECT_EQ(Addresses(0xF2, 3), (std::vector<uint32_t>{0x2000, 0x4000}));
-  // The firmware's first block comes last.
-  EXPECT_EQ(Addresses(0xF4, 3), (std::vector<uint32_t>{0x4000, 0x2000, 0x2020}));
+  // The firmware's first block comes last, its start (the firmware's entry) at the very end.
+  EXPECT_EQ(Addresses(0xF4, 3), (std::vector<uint32_t>{0x4000, 0x2020, 0x2000}));
   EXPECT_EQ(module.ReadMemory(Memory::Flash, 0x4000, 16), records[2].second);
 }
 
@@ -442,8 +442,8 @@ TEST_F(FlasherModuleTest, LongFlashRecordsAreSplitIntoRequests) {
   ASSERT_TRUE(protocol->WriteHexFile(false, MEMORY_FLASH, "long.hex", kNoLimit));
   std::vector<Bytes> writes = Received(0xF4);
   ASSERT_EQ(writes.size(), 3u);
-  // The part in the firmware's first block goes last.
-  EXPECT_EQ(Addresses(0xF4, 3), (std::vector<uint32_t>{0x2040, 0x2000, 0x2020}));
+  // The part in the firmware's first block goes last, backwards.
+  EXPECT_EQ(Addresses(0xF4, 3), (std::vector<uint32_t>{0x2040, 0x2020, 0x2000}));
   EXPECT_EQ(writes[0][4], 16);
   EXPECT_EQ(writes[2][4], 32);
   EXPECT_EQ(module.ReadMemory(Memory::Flash, 0x2000, 80), data);
@@ -679,9 +679,9 @@ TEST(VerifyTest, WriteThatDidNotStickFailsWithTheFirstDifferingAddress) {
       // What the memory holds where the lost write goes: erased first where it is erasable.
       const Bytes held = c.eraseId ? Bytes(32, 0xFF) : rig.module.ReadMemory(c.memory, c.start + 0x20, 32);
       // Requests: for flash the two erases, the third record's write and read, then the
-      // first block's two writes; for splash two erases first. The second record's write
-      // is lost.
-      const int lostWrite = c.memoryType == MEMORY_FLASH ? 6 : c.eraseId ? 4 : 2;
+      // first block's two writes, its end first; for splash two erases first. The second
+      // record's write is lost.
+      const int lostWrite = c.memoryType == MEMORY_FLASH ? 5 : c.eraseId ? 4 : 2;
       rig.module.PlanFault(Fault::DropWrite, rig.module.ReportsReceived() + lostWrite);
 
       const bool written = rig.protocol->WriteHexFile(false, c.memoryType, "image.hex", kNoLimit);
@@ -718,8 +718,9 @@ TEST(VerifyTest, WrongLastByteOfAReadBlockFailsTheWriteWithItsAddress) {
     int secondWrite;  // the request that writes the second record
   };
   const Case cases[] = {
-      // Two erases, the third record's write and read, then the first block's writes.
-      {"flash", ModuleEmulator::Mode::Flasher, MEMORY_FLASH, 0x2000, 32, 6},
+      // Two erases, the third record's write and read, then the first block's writes, its
+      // end first.
+      {"flash", ModuleEmulator::Mode::Flasher, MEMORY_FLASH, 0x2000, 32, 5},
       {"EEPROM", ModuleEmulator::Mode::Normal, MEMORY_INTERNAL_EEPROM, 0x00, 60, 2},
       {"splash memory", ModuleEmulator::Mode::Normal, MEMORY_SPLASH, 0x00, 60, 5},
   };
