@@ -126,7 +126,9 @@ TEST(ModeSwitch, TakesTheModuleAsSoonAsItIsBackAndGivesUpOnTheOldSchedule) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.restartDelay.count());
     TempDir dir;
-    ManualClock clock(milliseconds(50));
+    // A reply that is merely slow in real time (a loaded machine, the sanitizers) must not
+    // count as missing: only a wait that runs out jumps the clock, and none should here.
+    ManualClock clock(milliseconds(1000));
     ModuleEmulator module(clock);
     module.SetRestartDelay(c.restartDelay);
     EmulatorBackend backend(module);
