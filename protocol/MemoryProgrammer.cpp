@@ -184,22 +184,10 @@ int32_t MemoryProgrammer::Run(bool quiet, const MemoryLayout& memory, const HexW
         stage = Stage::kGuardErased;  // blank already: no firmware starts until one is written
       }
     }
-    // Within the first block, its start goes last: a boot loader that looks only at the
-    // firmware's first bytes (its entry) still finds them blank if the write stops between
-    // the block's requests.
-    std::vector<Span> pieces;
-    for (const Span& span : lastWrites) {
-      for (size_t offset = 0; offset < span.bytes.size(); offset += memory.Block()) {
-        const size_t count = std::min<size_t>(memory.Block(), span.bytes.size() - offset);
-        const auto begin = span.bytes.begin() + static_cast<std::ptrdiff_t>(offset);
-        pieces.push_back({span.address + static_cast<uint32_t>(offset),
-                          {begin, begin + static_cast<std::ptrdiff_t>(count)},
-                          span.progress});
-      }
-    }
-    std::stable_sort(pieces.begin(), pieces.end(),
-                     [](const Span& a, const Span& b) { return a.address > b.address; });
-    lastWrites = std::move(pieces);
+    // Within the first block its start goes last (WriteSpans goes backwards there): a boot
+    // loader that looks only at the firmware's first bytes, its entry, still finds them
+    // blank if the write stops between the block's requests.
+    std::reverse(lastWrites.begin(), lastWrites.end());
     // The progress goes on climbing though the first block's records come last.
     std::vector<int32_t> progress;
     for (const std::vector<Span>* list : {&writes, &lastWrites}) {
@@ -228,7 +216,8 @@ int32_t MemoryProgrammer::Run(bool quiet, const MemoryLayout& memory, const HexW
   }
   if (lastWrites.empty()) return 0;
   stage = Stage::kGuardWriting;
-  if (int32_t result = WriteSpans(quiet, memory, lastWrites, plan.LineCount(), requestSent);
+  if (int32_t result =
+          WriteSpans(quiet, memory, lastWrites, plan.LineCount(), requestSent, /*backwards=*/true);
       result != 0) {
     return result;
   }
@@ -323,13 +312,16 @@ int32_t MemoryProgrammer::EraseBlocks(bool quiet, const MemoryLayout& memory,
 
 int32_t MemoryProgrammer::WriteSpans(bool quiet, const MemoryLayout& memory,
                                      const std::vector<Span>& spans, int32_t total,
-                                     bool* requestSent) {
+                                     bool* requestSent, bool backwards) {
   for (const Span& span : spans) {
     if (link.Aborted()) return RESULT_ABORTED;
     link.Raise(quiet, EVENT_WRITE_PROGRESS, total, static_cast<uint32_t>(span.progress));
     const uint32_t n = static_cast<uint32_t>(span.bytes.size());
-    // A record longer than a request carries goes out in consecutive pieces.
-    for (uint32_t offset = 0; offset < n; offset += memory.Block()) {
+    // A record longer than a request carries goes out in consecutive pieces (backwards: the
+    // last piece first).
+    const uint32_t pieces = n == 0 ? 0 : (n + memory.Block() - 1) / memory.Block();
+    for (uint32_t i = 0; i < pieces; ++i) {
+      const uint32_t offset = (backwards ? pieces - 1 - i : i) * memory.Block();
       uint32_t count = std::min(n - offset, memory.Block());
       HArray request = memory.Write(span.address + offset, span.bytes.data() + offset, count);
       Trace(1, "write: addr: %x (%d)\n", span.address + offset, count);

@@ -86,8 +86,9 @@ class MemoryProgrammer {
   int32_t EraseOne(const MemoryLayout& memory, uint32_t address);
   int32_t EraseBlocks(bool quiet, const MemoryLayout& memory, const std::vector<uint32_t>& blocks,
                       bool* requestSent);
+  // backwards: the spans as given, but each one's requests from its end to its start.
   int32_t WriteSpans(bool quiet, const MemoryLayout& memory, const std::vector<Span>& spans,
-                     int32_t total, bool* requestSent);
+                     int32_t total, bool* requestSent, bool backwards = false);
   int32_t Verify(bool quiet, const MemoryLayout& memory, const std::vector<Span>& runs,
                  int32_t total, int32_t* current);
   // Reads n bytes (at most a block) into *out; the result code of the exchange.
