@@ -249,6 +249,7 @@ int CVorlix4x20App::RunWindows(const Options& options, HidBackend& backend, Cloc
   QtPrompter prompter;
   ModalDialogRunner dialogs;
   CVorlix4x20Dlg mainWindow(backend, clock, prompter, dialogs);
+  mainWindow.RememberPlacement();
   prompter.SetParent(&mainWindow);
 
   mainWindow.show();

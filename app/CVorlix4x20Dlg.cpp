@@ -85,6 +85,20 @@ CVorlix4x20Dlg::CVorlix4x20Dlg(HidBackend& backend, Clock& clock, Prompter& prom
   connect(aboutAction, &QAction::triggered, this, &CVorlix4x20Dlg::ShowAbout);
   addAction(aboutAction);
   setContextMenuPolicy(Qt::ActionsContextMenu);
+  // The keys that close a window on the desktops people come from (Ctrl+Q, Ctrl+W, and the
+  // platform's own, such as Ctrl+F4), asking about a running operation as the close box does.
+  auto* closeAction = new QAction(QStringLiteral("&Close"), this);
+  QList<QKeySequence> closeKeys{QKeySequence(Qt::CTRL | Qt::Key_Q),
+                                QKeySequence(Qt::CTRL | Qt::Key_W)};
+  for (QKeySequence::StandardKey standard : {QKeySequence::Quit, QKeySequence::Close}) {
+    for (const QKeySequence& keys : QKeySequence::keyBindings(standard)) {
+      if (!closeKeys.contains(keys)) closeKeys << keys;
+    }
+  }
+  closeAction->setShortcuts(closeKeys);
+  closeAction->setShortcutContext(Qt::WindowShortcut);
+  connect(closeAction, &QAction::triggered, this, &QWidget::close);
+  addAction(closeAction);
   auto* aboutButton = new QToolButton(cardSheet);
   aboutButton->setText(QStringLiteral("About..."));
   aboutButton->setToolTip(QStringLiteral("About Vorlix4x20 (F1)"));
@@ -347,7 +361,13 @@ void CVorlix4x20Dlg::closeEvent(QCloseEvent* event) {
     QTimer::singleShot(kCloseRetryMs, this, [this] { close(); });
     return;
   }
+  if (placement) placement->Save(*this);
   QWidget::closeEvent(event);
+}
+
+void CVorlix4x20Dlg::RememberPlacement() {
+  placement = std::make_unique<WindowPlacement>(QStringLiteral("window/geometry"));
+  placement->Restore(*this);
 }
 
 void CVorlix4x20Dlg::OnReportSent(const std::vector<uint8_t>& report) {

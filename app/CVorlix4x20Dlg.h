@@ -11,6 +11,7 @@
 #include "app/ReportTapBackend.h"
 #include "app/ResponsiveClock.h"
 #include "app/SentDisplay.h"
+#include "app/WindowPlacement.h"
 #include "protocol/HIDGraphics.h"
 #include "protocol/ModeSwitchTiming.h"
 #include "session/ModuleSession.h"
@@ -55,6 +56,9 @@ class CVorlix4x20Dlg : public QWidget, public CardHost, public HIDGraphics {
   void OnModuleAppeared();
   void ReleaseDevices();
   void ShowAbout();
+  // From now on the window opens where it was last closed and is kept there when it
+  // closes (the program's main window; tests leave the user's settings alone).
+  void RememberPlacement();
 
   // Called on reader threads for keys, infrared, version and device loss, and on the
   // window's thread for memory operations.
@@ -130,6 +134,7 @@ class CVorlix4x20Dlg : public QWidget, public CardHost, public HIDGraphics {
   bool closeAfterOperation = false;
   ModuleWatcher* watcher = nullptr;
   QAction* aboutAction = nullptr;
+  std::unique_ptr<WindowPlacement> placement;
   QStackedLayout* stack = nullptr;
   bool switching = false;
   // What a firmware write that the module's leaving cut short left behind: said when the

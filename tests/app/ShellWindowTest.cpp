@@ -433,3 +433,58 @@ TEST_F(ShellTest, TheKeysLandOnThePageShown) {
 }
 
 }  // namespace
+
+namespace {
+
+// The desktop's keys to close a window run the same close as the close box.
+TEST_F(ShellTest, CtrlQAndCtrlWCloseTheWindow) {
+  for (const QKeySequence& keys :
+       {QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+    SCOPED_TRACE(keys.toString().toStdString());
+    Open();
+    window->show();
+    QAction* close = nullptr;
+    for (QAction* action : window->actions()) {
+      if (action->shortcuts().contains(keys)) close = action;
+    }
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->shortcutContext(), Qt::WindowShortcut);
+    close->trigger();
+    EXPECT_FALSE(window->isVisible());
+  }
+}
+
+// Closed at one size and place, the window opens there again; a window that is not asked to
+// remember (as in the other tests) keeps the user's settings as they were.
+TEST_F(ShellTest, TheWindowOpensWhereItWasClosed) {
+  const QString key = QStringLiteral("window/geometry");
+  QSettings().remove(key);
+  Open();
+  window->show();
+  window->close();
+  EXPECT_FALSE(QSettings().contains(key)) << "only the program's window remembers";
+
+  Open();
+  window->RememberPlacement();
+  window->show();
+  window->setGeometry(40, 60, 1000, 800);
+  const QRect closedAt = window->geometry();
+  window->close();
+  ASSERT_TRUE(QSettings().contains(key));
+
+  Open();
+  window->RememberPlacement();
+  window->show();
+  EXPECT_EQ(window->geometry(), closedAt);
+  window->showMaximized();
+  window->close();
+
+  Open();
+  window->RememberPlacement();
+  window->show();
+  EXPECT_TRUE(window->isMaximized());
+  window->close();
+  QSettings().remove(key);
+}
+
+}  // namespace
