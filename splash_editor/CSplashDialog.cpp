@@ -222,8 +222,8 @@ void CSplashDialog::OnAddCycle() {
 }
 
 void CSplashDialog::OnCleanList() {
-  if (list->RowCount() > 0 && host.Prompts().AskOkCancel("Are you sure you want to delete the splash content?"))
-    list->DeleteAllRows();
+  // The question alone reads as if the module were erased: the second line says it is not.
+  if (list->RowCount() > 0 && host.Prompts().AskOkCancel(kCleanQuestion)) list->DeleteAllRows();
 }
 
 ProtocolSplashMemory CSplashDialog::ModuleMemory() {

@@ -40,6 +40,11 @@ class CSplashDialog : public QWidget, public SplashStatusLine {
 
   void SetStatusText(const std::string& text) override;
 
+  static constexpr const char* kCleanQuestion =
+      "Are you sure you want to delete the splash content?\n"
+      "Only the list in this editor is cleared; the splash stored in the module stays until an "
+      "upload replaces it.";
+
   // The actions, one per button (and the list's double-click).
   void OnAppend();
   void OnInsertBefore();

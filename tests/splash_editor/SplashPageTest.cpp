@@ -119,8 +119,12 @@ TEST_F(SplashPageTest, CleaningAsksOnlyWhenThereIsSomethingToLose) {
   EXPECT_EQ(List().RowCount(), 2);
   editor->cleanButton->click();
   EXPECT_EQ(List().RowCount(), 0);
+  // The question, and below it that the module's splash is not touched.
   EXPECT_EQ(host.prompter.questions,
-            std::vector<std::string>(2, "Are you sure you want to delete the splash content?"));
+            std::vector<std::string>(
+                2,
+                "Are you sure you want to delete the splash content?\nOnly the list in this editor "
+                "is cleared; the splash stored in the module stays until an upload replaces it."));
 }
 
 TEST_F(SplashPageTest, WithoutAModuleTransfersFailQuietlyAndStartDoesNothing) {
