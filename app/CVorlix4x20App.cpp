@@ -46,9 +46,28 @@ void SaveScreenshots(QWidget& mainWindow, QWidget* moduleWindow, const QString& 
   std::fprintf(stderr, "title: %s\n", mainWindow.windowTitle().toUtf8().constData());
 }
 
+// Between the main window and the virtual module's.
+constexpr int kGap = 16;
+
+// Opening with nothing remembered, the main window goes where the virtual module's window
+// fits beside it (the pair centred) or below it (at the top): left to the window manager,
+// it lands in the middle, under the module's window.
+void PlaceForPair(QWidget& mainWindow, QWidget& other) {
+  QScreen* screen = mainWindow.screen();
+  if (!screen) return;
+  const QRect room = screen->availableGeometry();
+  const QSize main = mainWindow.size();
+  const int pairWidth = main.width() + kGap + other.sizeHint().width();
+  if (pairWidth <= room.width()) {
+    mainWindow.move(room.left() + (room.width() - pairWidth) / 2,
+                    room.top() + std::max(0, (room.height() - main.height()) / 2));
+  } else {
+    mainWindow.move(room.left() + std::max(0, (room.width() - main.width()) / 2), room.top());
+  }
+}
+
 // Right of the main window where the screen has room, else below it.
 void PlaceBeside(QWidget& mainWindow, QWidget& other) {
-  constexpr int kGap = 16;
   QRect main = mainWindow.frameGeometry();
   QSize size = other.sizeHint();
   QScreen* screen = mainWindow.screen();
@@ -249,13 +268,16 @@ int CVorlix4x20App::RunWindows(const Options& options, HidBackend& backend, Cloc
   QtPrompter prompter;
   ModalDialogRunner dialogs;
   CVorlix4x20Dlg mainWindow(backend, clock, prompter, dialogs);
-  mainWindow.RememberPlacement();
+  if (!mainWindow.RememberPlacement() && moduleWindow) PlaceForPair(mainWindow, *moduleWindow);
   prompter.SetParent(&mainWindow);
 
   mainWindow.show();
   if (moduleWindow) {
     PlaceBeside(mainWindow, *moduleWindow);
+    // The keys belong to the tool: the module's window opens beside it without the focus.
+    moduleWindow->setAttribute(Qt::WA_ShowWithoutActivating);
     moduleWindow->show();
+    mainWindow.activateWindow();
   }
   // Connect once the window is up, so that its message boxes have a window to sit on.
   QTimer::singleShot(0, &mainWindow, [&mainWindow] { mainWindow.InitialiseDialog(); });

@@ -365,9 +365,9 @@ void CVorlix4x20Dlg::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
 }
 
-void CVorlix4x20Dlg::RememberPlacement() {
+bool CVorlix4x20Dlg::RememberPlacement() {
   placement = std::make_unique<WindowPlacement>(QStringLiteral("window/geometry"));
-  placement->Restore(*this);
+  return placement->Restore(*this);
 }
 
 void CVorlix4x20Dlg::OnReportSent(const std::vector<uint8_t>& report) {

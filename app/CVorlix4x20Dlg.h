@@ -57,8 +57,9 @@ class CVorlix4x20Dlg : public QWidget, public CardHost, public HIDGraphics {
   void ReleaseDevices();
   void ShowAbout();
   // From now on the window opens where it was last closed and is kept there when it
-  // closes (the program's main window; tests leave the user's settings alone).
-  void RememberPlacement();
+  // closes (the program's main window; tests leave the user's settings alone). False when
+  // nothing was kept yet.
+  bool RememberPlacement();
 
   // Called on reader threads for keys, infrared, version and device loss, and on the
   // window's thread for memory operations.
