@@ -158,9 +158,9 @@ void CCardFlash::WriteAction(int32_t memoryType) {
   if (!file) return;
   // The EEPROM takes any bytes, but a splash image there is most likely the wrong memory.
   if (memoryType == MEMORY_INTERNAL_EEPROM && SplashImageFile::LooksLikeSplash(*file) &&
-      !host.Prompts().AskYesNo(*file + " looks like a splash image: its first two bytes give the length of the "
-                               "splash records that follow. It belongs in the splash memory (the splash page "
-                               "uploads it). Write it into the EEPROM all the same?"))
+      !host.Prompts().AskYesNo(SplashImageFile::LooksLikeSplashText(*file) +
+                               " It belongs in the splash memory (the splash page uploads it). Write it "
+                               "into the EEPROM all the same?"))
     return;
   HIDVorlix4x20* protocol = host.CommandProtocol();
   if (!protocol) return;

@@ -186,8 +186,7 @@ int DeviceCommands::ConfirmEepromSplash(const CliRequest& request) {
   if (!SplashImageFile::LooksLikeSplash(file)) return kExitDone;
   // Not refused: the EEPROM takes any bytes. But a splash image there is most likely the
   // wrong memory, so it is written only when the user says so.
-  console.Err(file + " looks like a splash image: its first two bytes give the length of the splash records "
-              "that follow. The splash memory takes it with '" +
+  console.Err(SplashImageFile::LooksLikeSplashText(file) + " The splash memory takes it with '" +
               NextCommand::For(request, "splash upload " + NextCommand::Quoted(file)) +
               "'; to write it into the EEPROM all the same: " +
               NextCommand::For(request, "eeprom write " + NextCommand::Quoted(file) + " --yes"));

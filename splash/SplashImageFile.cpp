@@ -5,6 +5,7 @@
 
 #include "protocol/HEXFile.h"
 #include "protocol/HexImage.h"
+#include "protocol/MemoryLayout.h"
 #include "splash/SplashDecoder.h"
 #include "splash/SplashItemVector.h"
 
@@ -47,8 +48,16 @@ bool SplashImageFile::LooksLikeSplash(const std::string& fileName) {
          image.Decode(items, static_cast<int32_t>(image.Size() + 1)) && items.Count() > 0;
 }
 
+std::string SplashImageFile::LooksLikeSplashText(const std::string& fileName) {
+  return fileName +
+         " looks like a splash image: its first two bytes give the length of the splash records "
+         "that follow.";
+}
+
 bool SplashImageFile::HeaderMatches() const {
-  return bytes.size() >= 3 && uint32_t{bytes[0]} + (uint32_t{bytes[1]} << 8) + 3 == bytes.size();
+  return bytes.size() >= MemoryLayout::kSplashFrame &&
+         MemoryLayout::SplashImageBytes(uint32_t{bytes[0]} + (uint32_t{bytes[1]} << 8)) ==
+             bytes.size();
 }
 
 std::string SplashImageFile::NotAnImage(const std::string& fileName) const {

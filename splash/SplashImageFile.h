@@ -35,6 +35,8 @@ class SplashImageFile {
   // bytes giving the length of what follows, and that decoding as splash records. For a
   // file offered to another memory (the EEPROM), where it is worth a question.
   static bool LooksLikeSplash(const std::string& fileName);
+  // Says why such a file was taken for a splash image, for the question that follows.
+  static std::string LooksLikeSplashText(const std::string& fileName);
 
  private:
   std::vector<uint8_t> bytes;
