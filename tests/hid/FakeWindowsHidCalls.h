@@ -53,6 +53,46 @@ class FakeWindowsHidCalls : public WindowsHidCalls {
     uint32_t informationResult = 0;
   };
 
+  static Node TreeNode(const std::string& id, uint32_t parent, std::vector<std::string> paths = {},
+                       const std::string& information = "") {
+    Node node;
+    node.id = id;
+    node.parent = parent;
+    node.locationPaths = std::move(paths);
+    node.locationInformation = information;
+    return node;
+  }
+
+  // The tree above a module as Windows builds it: a USB device (node, with instance id id)
+  // in the given port of a hub in port 2 of the controller at PCI(1400), the hub below its
+  // root hub. Its HID collections (hidNodes) hang below it, through a USB interface node
+  // each when there are several; those carry a location of their own, not the device's,
+  // so that using theirs shows.
+  void PlugIn(uint32_t node, const std::string& id, int port,
+              const std::vector<uint32_t>& hidNodes) {
+    const std::string root = "PCIROOT(0)#PCI(1400)#USBROOT(0)";
+    nodes[kRootHubNode] = TreeNode("USB\\ROOT_HUB30\\4&1F2E3D&0&0", 0, {root});
+    nodes[kHubNode] = TreeNode("USB\\VID_05E3&PID_0608\\5&AB12&0&2", kRootHubNode,
+                               {root + "#USB(2)"}, "Port_#0002.Hub_#0001");
+    const std::string usb = "#USB(" + std::to_string(port) + ")";
+    nodes[node] = TreeNode(
+        id, kHubNode,
+        {root + "#USB(2)" + usb, "ACPI(_SB_)#ACPI(PCI0)#ACPI(XHC_)#ACPI(RHUB)#ACPI(HS02)" + usb},
+        "Port_#000" + std::to_string(port) + ".Hub_#0004");
+    const bool composite = hidNodes.size() > 1;
+    for (size_t i = 0; i < hidNodes.size(); ++i) {
+      const std::string mi = "&MI_0" + std::to_string(i);
+      uint32_t parent = node;
+      if (composite) {
+        parent = hidNodes[i] + 1000;
+        nodes[parent] =
+            TreeNode(id.substr(0, id.rfind('\\')) + mi + "\\6&3C4D&0&000" + std::to_string(i), node,
+                     {}, "Port_#0099.Hub_#0099");
+      }
+      nodes[hidNodes[i]] = TreeNode("HID\\VID_04D8&PID_C001" + mi + "\\7&1234&0&0000", parent);
+    }
+  }
+
   // One step of ReadFile: completes at once with bytes, fails at once, or stays pending
   // until CompleteRead/FailRead (or a cancel) ends it.
   struct ReadStep {
@@ -418,6 +458,8 @@ class FakeWindowsHidCalls : public WindowsHidCalls {
   }
 
  private:
+  static constexpr uint32_t kRootHubNode = 50000;
+  static constexpr uint32_t kHubNode = 40000;
   enum Kind { kFile, kOverlappedFile, kEvent, kDeviceSet, kPreparsed, kOverlapped };
   enum ReadState { kNoRead, kReadPending, kReadDone };
   struct Event {

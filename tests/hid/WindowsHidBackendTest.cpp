@@ -162,62 +162,12 @@ TEST(WindowsHidEnumeration, DescribesEachInterfaceAsTheServicesReportIt) {
 
 // --- where each interface is plugged in ---
 
-using Node = FakeWindowsHidCalls::Node;
-
-Node TreeNode(const std::string& id, uint32_t parent, std::vector<std::string> paths = {},
-              const std::string& information = "") {
-  Node node;
-  node.id = id;
-  node.parent = parent;
-  node.locationPaths = std::move(paths);
-  node.locationInformation = information;
-  return node;
-}
-
 // The module's USB device node and its HID collection's in the tests of one interface.
 constexpr uint32_t kUsb = 30;
 constexpr uint32_t kHid = 11;
 
+// The USB device's location paths in port 3 (FakeWindowsHidCalls::PlugIn).
 constexpr const char* kPciPath = "PCIROOT(0)#PCI(1400)#USBROOT(0)#USB(2)#USB(3)";
-constexpr const char* kAcpiPath = "ACPI(_SB_)#ACPI(PCI0)#ACPI(XHC_)#ACPI(RHUB)#ACPI(HS02)#USB(3)";
-
-// The tree above the module as Windows builds it: a USB device in port 3 of a hub in port 2
-// of the controller, the hub below its root hub. HID collections hang below the device,
-// through one USB interface node each when the device has several interfaces. Those nodes
-// carry a location of their own that is not the device's, so using theirs shows.
-class UsbTree {
- public:
-  static constexpr uint32_t kHub = 40;
-
-  explicit UsbTree(FakeWindowsHidCalls& calls) : calls(calls) {
-    calls.nodes[50] =
-        TreeNode("USB\\ROOT_HUB30\\4&1F2E3D&0&0", 0, {"PCIROOT(0)#PCI(1400)#USBROOT(0)"});
-    calls.nodes[kHub] =
-        TreeNode("USB\\VID_05E3&PID_0608\\5&AB12&0&2", 50,
-                 {"PCIROOT(0)#PCI(1400)#USBROOT(0)#USB(2)"}, "Port_#0002.Hub_#0001");
-  }
-
-  // A USB device in the module's port with one HID collection per entry of hidNodes.
-  void Device(uint32_t node, const std::string& id, const std::vector<uint32_t>& hidNodes) {
-    calls.nodes[node] = TreeNode(id, kHub, {kPciPath, kAcpiPath}, "Port_#0003.Hub_#0004");
-    const bool composite = hidNodes.size() > 1;
-    for (size_t i = 0; i < hidNodes.size(); ++i) {
-      const std::string mi = "&MI_0" + std::to_string(i);
-      uint32_t parent = node;
-      if (composite) {
-        parent = hidNodes[i] + 100;
-        calls.nodes[parent] =
-            TreeNode(id.substr(0, id.rfind('\\')) + mi + "\\6&3C4D&0&000" + std::to_string(i), node,
-                     {}, "Port_#0099.Hub_#0099");
-      }
-      calls.nodes[hidNodes[i]] =
-          TreeNode("HID\\VID_04D8&PID_C001" + mi + "\\7&1234&0&0000", parent);
-    }
-  }
-
- private:
-  FakeWindowsHidCalls& calls;
-};
 
 std::vector<std::string> Ports(const std::vector<HidInterfaceInfo>& found) {
   std::vector<std::string> ports;
@@ -229,9 +179,8 @@ std::vector<std::string> Ports(const std::vector<HidInterfaceInfo>& found) {
 // of the normal mode's, tell the same one: the USB device's, not the collection's.
 TEST(WindowsHidPortLocation, EveryInterfaceOfBothModesHasTheUsbDevicesPort) {
   auto calls = std::make_shared<FakeWindowsHidCalls>();
-  UsbTree tree(*calls);
-  tree.Device(30, "USB\\VID_04D8&PID_C001\\5&AB12&0&3", {11, 12, 13});
-  tree.Device(70, "USB\\VID_04D8&PID_F001\\5&AB12&0&3", {61});
+  calls->PlugIn(30, "USB\\VID_04D8&PID_C001\\5&AB12&0&3", 3, {11, 12, 13});
+  calls->PlugIn(70, "USB\\VID_04D8&PID_F001\\5&AB12&0&3", 3, {61});
   calls->devices = {Interface("hid#vid_04d8&pid_c001&mi_00", 0xC001, 64, 64),
                     Interface("hid#vid_04d8&pid_c001&mi_01", 0xC001, 3, 2),
                     Interface("hid#vid_04d8&pid_c001&mi_02", 0xC001, 64, 0),
@@ -308,9 +257,10 @@ TEST(WindowsHidPortLocation, ReadsTheLocationOrLeavesItEmpty) {
       {"not below a USB device",
        [](FakeWindowsHidCalls& f, Device&) {
          f.nodes[kHid].parent = 90;
-         f.nodes[90] = TreeNode("BTHENUM\\{00001124-0000-1000-8000-00805F9B34FB}_VID&000204D8\\8&1",
-                                91, {}, "Port_#0001.Hub_#0001");
-         f.nodes[91] = TreeNode("BTH\\MS_BTHPAN\\7&2", 0);
+         f.nodes[90] = FakeWindowsHidCalls::TreeNode(
+             "BTHENUM\\{00001124-0000-1000-8000-00805F9B34FB}_VID&000204D8\\8&1", 91, {},
+             "Port_#0001.Hub_#0001");
+         f.nodes[91] = FakeWindowsHidCalls::TreeNode("BTH\\MS_BTHPAN\\7&2", 0);
        },
        ""},
   };
@@ -318,8 +268,7 @@ TEST(WindowsHidPortLocation, ReadsTheLocationOrLeavesItEmpty) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto calls = std::make_shared<FakeWindowsHidCalls>();
-    UsbTree tree(*calls);
-    tree.Device(kUsb, "USB\\VID_04D8&PID_F001\\5&AB12&0&3", {kHid});
+    calls->PlugIn(kUsb, "USB\\VID_04D8&PID_F001\\5&AB12&0&3", 3, {kHid});
     calls->devices = {Interface("dev-a", 0xF001, 37, 37), Interface("dev-b", 0xC001, 64, 64)};
     calls->devices[0].node = kHid;
     c.change(*calls, calls->devices[0]);
@@ -352,8 +301,7 @@ TEST(WindowsHidPortLocation, ALongListIsReadAgainInABufferOfItsSize) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto calls = std::make_shared<FakeWindowsHidCalls>();
-    UsbTree tree(*calls);
-    tree.Device(30, "USB\\VID_04D8&PID_F001\\5&AB12&0&3", {11});
+    calls->PlugIn(30, "USB\\VID_04D8&PID_F001\\5&AB12&0&3", 3, {11});
     calls->nodes[30].locationPaths.assign(c.acpiPaths, acpi);
     calls->nodes[30].locationPaths.push_back(kPciPath);
     calls->devices = {Interface("dev-a", 0xF001, 37, 37)};
