@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstdio>
 #include <new>
-#include <utility>
 
 #include "hid/ModuleIdentity.h"
 #include "hid/WindowsHandle.h"
@@ -76,7 +75,8 @@ std::string PortOfLocationPath(const std::string& path) {
       ports += (ports.empty() ? "" : ".") + argument;
     } else if (name == "USBROOT") {
       if (controller.empty()) return "";
-      // Each controller has one root hub; a second would need telling apart.
+      // A controller's root hub is USBROOT(0); any other is named, so that two controllers'
+      // ports are never taken for one.
       if (argument != "0") controller += ".r" + argument;
       belowRoot = true;
     } else if (controller.empty()) {
@@ -103,6 +103,11 @@ std::string PortOfLocationPaths(const std::string& list) {
   return "";
 }
 
+std::string WithoutLeadingZeros(const std::string& digits) {
+  const size_t first = digits.find_first_not_of('0');
+  return first == std::string::npos ? "0" : digits.substr(first);
+}
+
 // "Port_#0003.Hub_#0001" is "hub1-3": port 3 of hub 1, as the USB hubs number themselves.
 std::string PortOfLocationInformation(const std::string& text) {
   const std::string value = text.substr(0, text.find('\0'));
@@ -112,11 +117,8 @@ std::string PortOfLocationInformation(const std::string& text) {
   if (value.rfind(portPrefix, 0) != 0 || hub == std::string::npos) return "";
   const std::string port = value.substr(portPrefix.size(), hub - portPrefix.size());
   const std::string hubNumber = value.substr(hub + hubPrefix.size());
-  if (!AllOf(port, IsDigit) || !AllOf(hubNumber, IsDigit) || port.size() > 9 ||
-      hubNumber.size() > 9) {
-    return "";
-  }
-  return "hub" + std::to_string(std::stoul(hubNumber)) + "-" + std::to_string(std::stoul(port));
+  if (!AllOf(port, IsDigit) || !AllOf(hubNumber, IsDigit)) return "";
+  return "hub" + WithoutLeadingZeros(hubNumber) + "-" + WithoutLeadingZeros(port);
 }
 }  // namespace
 

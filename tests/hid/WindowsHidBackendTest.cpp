@@ -241,6 +241,12 @@ TEST(WindowsHidPortLocation, ReadsTheLocationOrLeavesItEmpty) {
          f.nodes[kUsb].informationResult = 0x13;
        },
        ""},
+      {"location information with zeros inside its numbers",
+       [](FakeWindowsHidCalls& f, Device&) {
+         f.nodes[kUsb].locationPaths.clear();
+         f.nodes[kUsb].locationInformation = "Port_#0010.Hub_#0020";
+       },
+       "hub20-10"},
       {"location information of another form",
        [](FakeWindowsHidCalls& f, Device&) {
          f.nodes[kUsb].locationPaths.clear();
