@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "cli/InterruptWatch.h"
+
 namespace {
 
 std::vector<std::string> Split(const char* words) {
@@ -11,14 +13,48 @@ std::vector<std::string> Split(const char* words) {
   return parts;
 }
 
+// How a provisioning run and a server are stopped depends on the platform.
+const std::string kProvisionDetails =
+    std::string(
+        "Provisions every module attached, in parallel, from the plan PLAN, an INI file:\n"
+        "  [provision]\n"
+        "  firmware = firmware.hex     ; written in flasher mode\n"
+        "  firmware-version = 1.03     ; modules already on it keep theirs\n"
+        "  eeprom = settings.hex\n"
+        "  splash = splash_write.hex   ; as the splash editor writes it\n"
+        "Every key is optional; paths are relative to the plan. Each module is switched\n"
+        "to flasher mode for its firmware and back, every write is read back and\n"
+        "compared, and the version and splash sizes are read at the end. A module whose\n"
+        "firmware write fails is left in flasher mode.\n"
+        "On a terminal a table shows every module's step and progress; otherwise one\n"
+        "line per step.\n"
+        "--path DEVICE (a device path, or a USB port location such as 1-1.4 or, on\n"
+        "Windows, pci0.1400-2.3) limits it to that module.\n") +
+    InterruptWatch::kProvisionStops + "Exit status 0 only when every module was provisioned.\n";
+const std::string kServeDetails =
+    std::string(
+        "Runs a display server that speaks the LCDproc client protocol, so lcdproc,\n"
+        "lcdexec, lcdvc and other LCDproc clients show their screens on the module. It\n"
+        "listens on 127.0.0.1 port 13666 unless --listen and --port say otherwise.\n") +
+    InterruptWatch::kServerStops +
+    "Without a module it says so and waits for one, and says when it has one; a\n"
+    "module unplugged while serving is redrawn when it is back, and the clients\n"
+    "stay. The key Escape opens the menu of clients such as lcdexec. With --simulate\n"
+    "it drives the virtual module; --sim-state FILE keeps what the display last\n"
+    "showed for 'sim show'.\n";
+
 const std::vector<CommandSpec> kCommands = {
     {CommandId::List, "list", "list", 0, 0, DeviceNeed::AnyMode,
      "modules: mode, product, firmware, path, port",
      "Lists every module found, one tab-separated line each: mode (normal or flasher),\n"
-     "product string, firmware version, device path, USB port location. Give the port\n"
-     "(or the path) to --path when several modules are attached. Connecting to a\n"
-     "module in normal mode initialises its display (start banner, LEDs off, full\n"
-     "backlight).\n",
+     "product string, firmware version, device path, USB port location ('-' when the\n"
+     "system does not tell it). Give the port (or the path) to --path when several\n"
+     "modules are attached. Linux names a port as the USB bus does: 1-1.4 is port 4\n"
+     "of the hub in port 1 of bus 1. On Windows the port comes from the USB device's\n"
+     "location path: PCIROOT(0)#PCI(1400)#USBROOT(0)#USB(2)#USB(3) is pci0.1400-2.3,\n"
+     "port 3 of the hub in port 2 of the controller at PCI(1400); where Windows gives\n"
+     "no path, its location Port_#0003.Hub_#0004 is hub4-3. Connecting to a module in\n"
+     "normal mode initialises its display (start banner, LEDs off, full backlight).\n",
      "a module was found that this user may not open (the list is incomplete)"},
     {CommandId::Info, "info", "info", 0, 0, DeviceNeed::AnyMode,
      "product, mode, firmware version, splash sizes",
@@ -198,35 +234,14 @@ const std::vector<CommandSpec> kCommands = {
      "the state file cannot be read"},
     {CommandId::Provision, "provision", "provision PLAN [--watch] [--log FILE]", 1, 1, DeviceNeed::EveryModule,
      "write firmware, EEPROM and splash to all modules",
-     "Provisions every module attached, in parallel, from the plan PLAN, an INI file:\n"
-     "  [provision]\n"
-     "  firmware = firmware.hex     ; written in flasher mode\n"
-     "  firmware-version = 1.03     ; modules already on it keep theirs\n"
-     "  eeprom = settings.hex\n"
-     "  splash = splash_write.hex   ; as the splash editor writes it\n"
-     "Every key is optional; paths are relative to the plan. Each module is switched\n"
-     "to flasher mode for its firmware and back, every write is read back and\n"
-     "compared, and the version and splash sizes are read at the end. A module whose\n"
-     "firmware write fails is left in flasher mode.\n"
-     "On a terminal a table shows every module's step and progress; otherwise one\n"
-     "line per step.\n"
-     "--path DEVICE (a device path or a USB port location such as 1-1.4) limits it\n"
-     "to that module. Ctrl-C lets the steps under way finish, then stops.\n"
-     "Exit status 0 only when every module was provisioned.\n",
+     kProvisionDetails.c_str(),
      "PLAN or the log cannot be used, or a module was not provisioned (the table and the log say which step failed)",
      nullptr,
      {{"--watch", "", "keep going, provisioning each module plugged in, until\nCtrl-C", ""},
       {"--log", "FILE", "append one JSON line per module and attempt to FILE\n('-': standard output)", ""}}},
     {CommandId::Serve, "serve", "serve [--listen ADDR] [--port PORT] [--keys MAP]", 0, 0, DeviceNeed::NormalMode,
      "show LCDproc clients' screens on the module",
-     "Runs a display server that speaks the LCDproc client protocol, so lcdproc,\n"
-     "lcdexec, lcdvc and other LCDproc clients show their screens on the module. It\n"
-     "listens on 127.0.0.1 port 13666 unless --listen and --port say otherwise, and\n"
-     "runs until SIGINT or SIGTERM. Without a module it says so and waits for one,\n"
-     "and says when it has one; a module unplugged while serving is redrawn when it\n"
-     "is back, and the clients stay. The key Escape opens the menu of clients such as\n"
-     "lcdexec. With --simulate it drives the virtual module; --sim-state FILE keeps\n"
-     "what the display last showed for 'sim show'.\n",
+     kServeDetails.c_str(),
      "the address and port cannot be listened on (in use, or not on this machine)",
      nullptr,
      {{"--listen", "ADDR", "the address to listen on (default 127.0.0.1)", ""},

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/CommandSpec.h"
+#include "cli/InterruptWatch.h"
 
 #ifndef VORLIX_VERSION
 #error "the build defines VORLIX_VERSION"
@@ -76,8 +77,8 @@ std::string CommandExitStatus(const CommandSpec& spec) {
   if (spec.failed) text += Wrap("  1  ", "     ", spec.failed);
   text += "  2  usage error\n";
   if (spec.stopped) {
-    text += Wrap("  130  ", "       ", std::string("stopped by a second Ctrl-C (SIGINT, SIGTERM or SIGHUP; the first lets "
-                                                   "the operation finish): ") + spec.stopped);
+    text += Wrap("  130  ", "       ",
+                 std::string("stopped by ") + InterruptWatch::kSecondRequest + ": " + spec.stopped);
   }
   // The server waits for its module rather than giving up without one.
   if (spec.id == CommandId::Serve) return text;

@@ -30,6 +30,13 @@ class InterruptWatch {
   static void RaiseForTest(Request request = Request::Interrupt);
   static bool CanRaiseForTest(Request request);
 
+  // The requests in the words of the platform's users, for the help. kSecondRequest is a
+  // phrase: a memory operation is "stopped by" it. The others are whole lines of a
+  // command's help: how a server and how a provisioning run are stopped.
+  static const char* const kSecondRequest;
+  static const char* const kServerStops;
+  static const char* const kProvisionStops;
+
  private:
   struct Platform;
   std::unique_ptr<Platform> platform;

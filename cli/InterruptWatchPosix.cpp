@@ -7,6 +7,12 @@
 #include <atomic>
 #include <thread>
 
+const char* const InterruptWatch::kSecondRequest =
+    "a second Ctrl-C (SIGINT, SIGTERM or SIGHUP; the first lets the operation finish)";
+const char* const InterruptWatch::kServerStops = "It runs until SIGINT or SIGTERM.\n";
+const char* const InterruptWatch::kProvisionStops =
+    "Ctrl-C lets the steps under way finish, then stops.\n";
+
 struct InterruptWatch::Platform {
   sigset_t watched;
   sigset_t previous;

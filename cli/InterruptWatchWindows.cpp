@@ -51,6 +51,17 @@ BOOL WINAPI OnControl(DWORD event) {
 
 }  // namespace
 
+// A closed console is a request too, but Windows ends the program a few seconds after it
+// (see OnControl), whether the work is done or not.
+const char* const InterruptWatch::kSecondRequest =
+    "a second Ctrl-C or Ctrl-Break (the first lets the operation finish; closing the console "
+    "gives it only the few seconds Windows waits before it ends the program)";
+const char* const InterruptWatch::kServerStops =
+    "It runs until Ctrl-C or Ctrl-Break, or until its console is closed.\n";
+const char* const InterruptWatch::kProvisionStops =
+    "Ctrl-C or Ctrl-Break lets the steps under way finish, then stops; closing the\n"
+    "console ends it a few seconds later, finished or not.\n";
+
 struct InterruptWatch::Platform {
   std::shared_ptr<WatchState> state;
   std::thread watcher;

@@ -3,6 +3,7 @@
 // The other two build on the types windows.h declares.
 #include <windows.h>
 
+#include <cfgmgr32.h>
 #include <setupapi.h>
 
 // The HID header declares its functions for C only.
@@ -17,6 +18,12 @@ namespace {
 static_assert(sizeof(SP_DEVICE_INTERFACE_DATA) <= sizeof(WinInterfaceData::bytes));
 static_assert(alignof(SP_DEVICE_INTERFACE_DATA) <= alignof(WinInterfaceData));
 static_assert(sizeof(WinHandle) == sizeof(HANDLE));
+static_assert(sizeof(DEVINST) == sizeof(uint32_t));
+static_assert(kWinCrSuccess == CR_SUCCESS && kWinCrNoSuchDevnode == CR_NO_SUCH_DEVNODE &&
+              kWinCrBufferSmall == CR_BUFFER_SMALL && kWinCrNoSuchValue == CR_NO_SUCH_VALUE);
+static_assert(kWinLocationInformation == CM_DRP_LOCATION_INFORMATION &&
+              kWinLocationPaths == CM_DRP_LOCATION_PATHS);
+static_assert(kWinDeviceIdSize == MAX_DEVICE_ID_LEN + 1);
 
 HANDLE H(WinHandle handle) { return reinterpret_cast<HANDLE>(handle); }
 WinHandle W(HANDLE handle) { return reinterpret_cast<WinHandle>(handle); }
@@ -72,8 +79,8 @@ bool Win32HidCalls::EnumDeviceInterfaces(WinHandle deviceSet, const WinGuid& gui
 }
 
 bool Win32HidCalls::GetDeviceInterfaceDetail(WinHandle deviceSet, const WinInterfaceData& data,
-                                             uint8_t* buffer, uint32_t size,
-                                             uint32_t* requiredSize) {
+                                             uint8_t* buffer, uint32_t size, uint32_t* requiredSize,
+                                             uint32_t* deviceNode) {
   SP_DEVICE_INTERFACE_DATA d = ToInterfaceData(data);
   auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_A*>(buffer);
   if (detail) {
@@ -85,10 +92,13 @@ bool Win32HidCalls::GetDeviceInterfaceDetail(WinHandle deviceSet, const WinInter
     // 64-bit), not the block's.
     detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A);
   }
+  SP_DEVINFO_DATA device{};
+  device.cbSize = sizeof device;
   DWORD required = 0;
   const BOOL ok = ::SetupDiGetDeviceInterfaceDetailA(H(deviceSet), &d, detail, detail ? size : 0,
-                                                     &required, nullptr);
+                                                     &required, deviceNode ? &device : nullptr);
   if (requiredSize) *requiredSize = required;
+  if (ok && deviceNode) *deviceNode = device.DevInst;
   return ok;
 }
 
@@ -134,6 +144,29 @@ bool Win32HidCalls::GetCaps(WinHandle preparsed, WinHidCaps* caps) {
 
 bool Win32HidCalls::FreePreparsedData(WinHandle preparsed) {
   return ::HidD_FreePreparsedData(P(preparsed));
+}
+
+uint32_t Win32HidCalls::GetParent(uint32_t node, uint32_t* parent) {
+  DEVINST p = 0;
+  const CONFIGRET result = ::CM_Get_Parent(&p, node, 0);
+  *parent = p;
+  return result;
+}
+
+uint32_t Win32HidCalls::GetDeviceId(uint32_t node, char* buffer, uint32_t size) {
+  return ::CM_Get_Device_IDA(node, buffer, size, 0);
+}
+
+uint32_t Win32HidCalls::GetNodeProperty(uint32_t node, WinNodeProperty property, uint8_t* buffer,
+                                        uint32_t* size) {
+  ULONG type = 0;
+  ULONG length = *size;
+  const CONFIGRET result =
+      ::CM_Get_DevNode_Registry_PropertyA(node, property, &type, buffer, &length, 0);
+  *size = length;
+  // Only texts are asked for; anything else is as good as missing.
+  if (result == CR_SUCCESS && type != REG_SZ && type != REG_MULTI_SZ) return CR_NO_SUCH_VALUE;
+  return result;
 }
 
 WinHandle Win32HidCalls::CreateFileA(const std::string& path, bool overlapped) {

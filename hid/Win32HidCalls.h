@@ -12,7 +12,8 @@ class Win32HidCalls : public WindowsHidCalls {
   bool EnumDeviceInterfaces(WinHandle deviceSet, const WinGuid& guid, uint32_t index,
                             WinInterfaceData* data) override;
   bool GetDeviceInterfaceDetail(WinHandle deviceSet, const WinInterfaceData& data, uint8_t* buffer,
-                                uint32_t size, uint32_t* requiredSize) override;
+                                uint32_t size, uint32_t* requiredSize,
+                                uint32_t* deviceNode) override;
   bool DestroyDeviceInfoList(WinHandle deviceSet) override;
   bool GetAttributes(WinHandle device, WinHidAttributes* attributes) override;
   bool GetManufacturerString(WinHandle device, uint16_t* buffer, uint32_t bytes) override;
@@ -20,6 +21,11 @@ class Win32HidCalls : public WindowsHidCalls {
   bool GetPreparsedData(WinHandle device, WinHandle* preparsed) override;
   bool GetCaps(WinHandle preparsed, WinHidCaps* caps) override;
   bool FreePreparsedData(WinHandle preparsed) override;
+
+  uint32_t GetParent(uint32_t node, uint32_t* parent) override;
+  uint32_t GetDeviceId(uint32_t node, char* buffer, uint32_t size) override;
+  uint32_t GetNodeProperty(uint32_t node, WinNodeProperty property, uint8_t* buffer,
+                           uint32_t* size) override;
 
   WinHandle CreateFileA(const std::string& path, bool overlapped) override;
   bool CloseHandle(WinHandle handle) override;

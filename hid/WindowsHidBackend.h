@@ -12,8 +12,9 @@
 // the HID class and reads each one's ids, strings and report lengths; failures of the
 // platform calls are written to standard error (standard output belongs to the command
 // line's results) and end the walk, except an interface that cannot be opened, which is
-// skipped. The port location stays empty: Windows would need the device's parents in the
-// configuration manager to tell it.
+// skipped. The port location comes from the USB device above the interface in the
+// configuration manager's tree; when it cannot be read it stays empty and the interface is
+// listed all the same.
 class WindowsHidBackend : public HidBackend {
  public:
   explicit WindowsHidBackend(std::shared_ptr<WindowsHidCalls> calls);
@@ -28,8 +29,13 @@ class WindowsHidBackend : public HidBackend {
  private:
   enum class Step { Next, Stop };
 
-  std::optional<std::string> DevicePath(WinHandle deviceSet, const WinInterfaceData& data);
-  Step Describe(const std::string& path, std::vector<HidInterfaceInfo>& found);
+  // The interface's device path, and in *node its device node.
+  std::optional<std::string> DevicePath(WinHandle deviceSet, const WinInterfaceData& data,
+                                        uint32_t* node);
+  Step Describe(const std::string& path, uint32_t node, std::vector<HidInterfaceInfo>& found);
+  std::string PortLocationOf(uint32_t node);
+  std::optional<uint32_t> UsbDeviceAbove(uint32_t node);
+  std::optional<std::string> NodeText(uint32_t node, WinNodeProperty property);
   std::string ReadString(WinHandle device,
                          bool (WindowsHidCalls::*read)(WinHandle, uint16_t*, uint32_t));
   void ReadLengths(WinHandle device, HidInterfaceInfo& info);

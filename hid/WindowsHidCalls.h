@@ -39,6 +39,23 @@ constexpr uint32_t kWinInfinite = 0xFFFFFFFF;
 // SetupDiGetClassDevs: present devices only, by device interface class.
 constexpr uint32_t kWinPresentInterfaces = 0x12;
 
+// The configuration manager's results (CONFIGRET) the backend tells apart.
+enum WinConfigResult : uint32_t {
+  kWinCrSuccess = 0x00,
+  kWinCrNoSuchDevnode = 0x0D,
+  kWinCrBufferSmall = 0x1A,
+  kWinCrNoSuchValue = 0x25,
+};
+
+// Device node properties (CM_DRP_*) the backend reads: both are texts.
+enum WinNodeProperty : uint32_t {
+  kWinLocationInformation = 0x0E,  // "Port_#0003.Hub_#0001"
+  kWinLocationPaths = 0x24,        // "PCIROOT(0)#PCI(1400)#USBROOT(0)#USB(2)", a list
+};
+
+// The longest device instance id and its terminator (MAX_DEVICE_ID_LEN + 1).
+constexpr uint32_t kWinDeviceIdSize = 201;
+
 struct WinGuid {
   uint32_t data1 = 0;
   uint16_t data2 = 0;
@@ -83,9 +100,11 @@ class WindowsHidCalls {
                                     WinInterfaceData* data) = 0;
   // SetupDiGetDeviceInterfaceDetailA. With no buffer, asks for the size it needs (and fails
   // with kWinInsufficientBuffer); with a buffer, fills it: a 4-byte size field followed by
-  // the zero-terminated device path.
+  // the zero-terminated device path, and *deviceNode, when given, with the device node
+  // (DEVINST) of the device the interface belongs to.
   virtual bool GetDeviceInterfaceDetail(WinHandle deviceSet, const WinInterfaceData& data,
-                                        uint8_t* buffer, uint32_t size, uint32_t* requiredSize) = 0;
+                                        uint8_t* buffer, uint32_t size, uint32_t* requiredSize,
+                                        uint32_t* deviceNode) = 0;
   virtual bool DestroyDeviceInfoList(WinHandle deviceSet) = 0;
   virtual bool GetAttributes(WinHandle device, WinHidAttributes* attributes) = 0;
   // HidD_GetManufacturerString and HidD_GetProductString: UTF-16 units into buffer.
@@ -95,6 +114,18 @@ class WindowsHidCalls {
   // HidP_GetCaps: true when it reports success.
   virtual bool GetCaps(WinHandle preparsed, WinHidCaps* caps) = 0;
   virtual bool FreePreparsedData(WinHandle preparsed) = 0;
+
+  // --- configuration manager: the device tree; each returns its WinConfigResult ---
+  // CM_Get_Parent.
+  virtual uint32_t GetParent(uint32_t node, uint32_t* parent) = 0;
+  // CM_Get_Device_IDA: the node's instance id ("USB\VID_04D8&PID_C001\5&1A2B&0&3"),
+  // zero-terminated, into size bytes.
+  virtual uint32_t GetDeviceId(uint32_t node, char* buffer, uint32_t size) = 0;
+  // CM_Get_DevNode_Registry_PropertyA for a text property (a list ends in two zero bytes).
+  // *size: the buffer's bytes on the way in, the property's on the way out, also when it
+  // fails with kWinCrBufferSmall.
+  virtual uint32_t GetNodeProperty(uint32_t node, WinNodeProperty property, uint8_t* buffer,
+                                   uint32_t* size) = 0;
 
   // --- file, event and overlapped I/O services ---
   // CreateFileA for reading and writing, sharing both, existing device only; overlapped

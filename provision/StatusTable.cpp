@@ -47,12 +47,21 @@ StatusTable::Row& StatusTable::RowOf(const ModuleRecord& record) {
 }
 
 std::vector<std::string> StatusTable::Lines(size_t width) const {
-  std::vector<std::string> lines;
-  lines.push_back(Cell("PORT", kPortWidth) + Cell("STEP", kStepWidth) + "PROGRESS / RESULT");
+  std::vector<std::string> ports;
+  // As wide as the longest port: two ports alike in their first characters (Windows names
+  // them "pci0.1400-2.3") must not look like one.
+  size_t portWidth = kPortWidth;
   for (const Row& row : rows) {
-    std::string port = row.attempt > 1 ? row.port + "#" + std::to_string(row.attempt) : row.port;
+    ports.push_back(row.attempt > 1 ? row.port + "#" + std::to_string(row.attempt) : row.port);
+    portWidth = std::max(portWidth, ports.back().size() + 1);
+  }
+  std::vector<std::string> lines;
+  lines.push_back(Cell("PORT", portWidth) + Cell("STEP", kStepWidth) + "PROGRESS / RESULT");
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
     // A finished row needs no step column: its result names the step that failed.
-    lines.push_back(Cell(port, kPortWidth) + (row.result.empty() ? Cell(row.step, kStepWidth) + row.progress : row.result));
+    lines.push_back(Cell(ports[i], portWidth) +
+                    (row.result.empty() ? Cell(row.step, kStepWidth) + row.progress : row.result));
   }
   if (!note.empty()) lines.push_back(note);
   for (std::string& line : lines) {

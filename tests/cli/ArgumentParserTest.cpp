@@ -160,4 +160,55 @@ TEST(HelpText, EveryCommandHasItsOwnHelpThatFitsATerminal) {
   EXPECT_EQ(HelpText::Topic("no such thing"), HelpText::Program());
 }
 
+// The help's ways to stop a command are the ones this system's users have: Windows sends a
+// program no signals, but has Ctrl-Break and a console that can be closed under it.
+TEST(HelpText, NamesTheWaysToStopThatThisSystemHas) {
+  // The help as one line, so that a phrase that wraps is found all the same.
+  const auto flat = [](const std::string& text) {
+    std::string out;
+    for (char c : text) {
+      if (c == '\n' || c == ' ') {
+        if (!out.empty() && out.back() != ' ') out += ' ';
+      } else {
+        out += c;
+      }
+    }
+    return out;
+  };
+  struct Case {
+    const char* topic;
+    std::vector<std::string> named;
+  };
+#ifdef _WIN32
+  const std::vector<std::string> foreign = {"SIGINT", "SIGTERM", "SIGHUP"};
+  const Case cases[] = {
+      {"serve", {"runs until Ctrl-C or Ctrl-Break, or until its console is closed"}},
+      {"provision",
+       {"Ctrl-C or Ctrl-Break lets the steps under way finish", "closing the console"}},
+      {"firmware write", {"stopped by a second Ctrl-C or Ctrl-Break", "closing the console"}},
+  };
+#else
+  const std::vector<std::string> foreign = {"Ctrl-Break", "console"};
+  const Case cases[] = {
+      {"serve", {"runs until SIGINT or SIGTERM"}},
+      {"provision", {"Ctrl-C lets the steps under way finish"}},
+      {"firmware write", {"stopped by a second Ctrl-C (SIGINT, SIGTERM or SIGHUP"}},
+  };
+#endif
+  for (const Case& c : cases) {
+    const std::string help = flat(HelpText::Topic(c.topic));
+    for (const std::string& words : c.named) {
+      EXPECT_NE(help.find(words), std::string::npos) << c.topic << ": " << words << "\n" << help;
+    }
+  }
+  std::vector<std::string> topics = {HelpText::Program()};
+  for (const CommandSpec& spec : CommandCatalog::All())
+    topics.push_back(HelpText::Topic(spec.words));
+  for (const std::string& help : topics) {
+    for (const std::string& word : foreign) {
+      EXPECT_EQ(help.find(word), std::string::npos) << word << " in\n" << help;
+    }
+  }
+}
+
 }  // namespace

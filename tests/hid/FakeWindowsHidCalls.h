@@ -17,7 +17,7 @@
 // interfaces for the enumeration, each call able to fail with a chosen error, and one
 // overlapped read at a time whose completion the test decides. It keeps account of every
 // handle, device set, preparsed block and overlapped record, and notes any that is freed
-// while a read still targets it.
+// while a read still targets it. The configuration manager's tree is a map of nodes.
 class FakeWindowsHidCalls : public WindowsHidCalls {
  public:
   // One HID interface. Error fields: 0 lets the call succeed.
@@ -38,7 +38,60 @@ class FakeWindowsHidCalls : public WindowsHidCalls {
     bool productFails = false;
     bool preparsedFails = false;
     bool capsFails = false;
+    uint32_t node = 0;  // the HID collection's device node; 0: one the tree does not have
   };
+
+  // One node of the device tree. Results: 0 lets the call succeed.
+  struct Node {
+    std::string id;
+    uint32_t parent = 0;  // 0: the tree's root, which has none
+    std::vector<std::string> locationPaths;
+    std::string locationInformation;
+    uint32_t idResult = 0;
+    uint32_t parentResult = 0;
+    uint32_t pathsResult = 0;
+    uint32_t informationResult = 0;
+  };
+
+  static Node TreeNode(const std::string& id, uint32_t parent, std::vector<std::string> paths = {},
+                       const std::string& information = "") {
+    Node node;
+    node.id = id;
+    node.parent = parent;
+    node.locationPaths = std::move(paths);
+    node.locationInformation = information;
+    return node;
+  }
+
+  // The tree above a module as Windows builds it: a USB device (node, with instance id id)
+  // in the given port of a hub in port 2 of the controller at PCI(1400), the hub below its
+  // root hub. Its HID collections (hidNodes) hang below it, through a USB interface node
+  // each when there are several; those carry a location of their own, not the device's,
+  // so that using theirs shows.
+  void PlugIn(uint32_t node, const std::string& id, int port,
+              const std::vector<uint32_t>& hidNodes) {
+    const std::string root = "PCIROOT(0)#PCI(1400)#USBROOT(0)";
+    nodes[kRootHubNode] = TreeNode("USB\\ROOT_HUB30\\4&1F2E3D&0&0", 0, {root});
+    nodes[kHubNode] = TreeNode("USB\\VID_05E3&PID_0608\\5&AB12&0&2", kRootHubNode,
+                               {root + "#USB(2)"}, "Port_#0002.Hub_#0001");
+    const std::string usb = "#USB(" + std::to_string(port) + ")";
+    nodes[node] = TreeNode(
+        id, kHubNode,
+        {root + "#USB(2)" + usb, "ACPI(_SB_)#ACPI(PCI0)#ACPI(XHC_)#ACPI(RHUB)#ACPI(HS02)" + usb},
+        "Port_#000" + std::to_string(port) + ".Hub_#0004");
+    const bool composite = hidNodes.size() > 1;
+    for (size_t i = 0; i < hidNodes.size(); ++i) {
+      const std::string mi = "&MI_0" + std::to_string(i);
+      uint32_t parent = node;
+      if (composite) {
+        parent = hidNodes[i] + 1000;
+        nodes[parent] =
+            TreeNode(id.substr(0, id.rfind('\\')) + mi + "\\6&3C4D&0&000" + std::to_string(i), node,
+                     {}, "Port_#0099.Hub_#0099");
+      }
+      nodes[hidNodes[i]] = TreeNode("HID\\VID_04D8&PID_C001" + mi + "\\7&1234&0&0000", parent);
+    }
+  }
 
   // One step of ReadFile: completes at once with bytes, fails at once, or stays pending
   // until CompleteRead/FailRead (or a cancel) ends it.
@@ -56,6 +109,7 @@ class FakeWindowsHidCalls : public WindowsHidCalls {
 
   // --- the script (set before the calls run) ---
   std::vector<Device> devices;
+  std::map<uint32_t, Node> nodes;
   uint32_t classDevsError = 0;
   uint32_t eventError = 0;
   uint32_t writeError = 0;
@@ -92,6 +146,11 @@ class FakeWindowsHidCalls : public WindowsHidCalls {
   std::vector<std::string> Faults() {
     std::lock_guard<std::mutex> guard(mutex);
     return faults;
+  }
+  // The buffer size offered by each property read, in order.
+  std::vector<uint32_t> PropertyBuffers() {
+    std::lock_guard<std::mutex> guard(mutex);
+    return propertyBuffers;
   }
   uint32_t ClassDevsFlags() {
     std::lock_guard<std::mutex> guard(mutex);
@@ -136,7 +195,8 @@ class FakeWindowsHidCalls : public WindowsHidCalls {
     return true;
   }
   bool GetDeviceInterfaceDetail(WinHandle set, const WinInterfaceData& data, uint8_t* buffer,
-                                uint32_t size, uint32_t* requiredSize) override {
+                                uint32_t size, uint32_t* requiredSize,
+                                uint32_t* deviceNode) override {
     std::lock_guard<std::mutex> guard(mutex);
     uint32_t index = 0;
     std::memcpy(&index, data.bytes.data(), sizeof index);
@@ -152,6 +212,7 @@ class FakeWindowsHidCalls : public WindowsHidCalls {
     const uint32_t fixedSize = 8;
     std::memcpy(buffer, &fixedSize, 4);
     std::memcpy(buffer + 4, d.path.c_str(), std::min<size_t>(d.path.size() + 1, size - 4));
+    if (deviceNode) *deviceNode = d.node;
     return true;
   }
   bool DestroyDeviceInfoList(WinHandle set) override { return Release(set, kDeviceSet); }
@@ -188,6 +249,55 @@ class FakeWindowsHidCalls : public WindowsHidCalls {
     return true;
   }
   bool FreePreparsedData(WinHandle preparsed) override { return Release(preparsed, kPreparsed); }
+
+  uint32_t GetParent(uint32_t node, uint32_t* parent) override {
+    std::lock_guard<std::mutex> guard(mutex);
+    auto it = nodes.find(node);
+    if (it == nodes.end()) return kWinCrNoSuchDevnode;
+    if (it->second.parentResult) return it->second.parentResult;
+    if (it->second.parent == 0) return kWinCrNoSuchDevnode;
+    *parent = it->second.parent;
+    return kWinCrSuccess;
+  }
+  uint32_t GetDeviceId(uint32_t node, char* buffer, uint32_t size) override {
+    std::lock_guard<std::mutex> guard(mutex);
+    auto it = nodes.find(node);
+    if (it == nodes.end()) return kWinCrNoSuchDevnode;
+    const Node& n = it->second;
+    if (n.idResult) return n.idResult;
+    // As the system: the id and its terminator when both fit, else nothing.
+    if (n.id.size() + 1 > size) return kWinCrBufferSmall;
+    std::memcpy(buffer, n.id.c_str(), n.id.size() + 1);
+    return kWinCrSuccess;
+  }
+  uint32_t GetNodeProperty(uint32_t node, WinNodeProperty property, uint8_t* buffer,
+                           uint32_t* size) override {
+    std::lock_guard<std::mutex> guard(mutex);
+    propertyBuffers.push_back(*size);
+    auto it = nodes.find(node);
+    if (it == nodes.end()) return kWinCrNoSuchDevnode;
+    const Node& n = it->second;
+    std::string value;
+    if (property == kWinLocationPaths) {
+      if (n.pathsResult) return n.pathsResult;
+      for (const std::string& path : n.locationPaths) value += path + '\0';
+    } else if (property == kWinLocationInformation) {
+      if (n.informationResult) return n.informationResult;
+      if (!n.locationInformation.empty()) value = n.locationInformation;
+    } else {
+      return kWinCrNoSuchValue;
+    }
+    if (value.empty()) return kWinCrNoSuchValue;
+    value += '\0';  // a list's second zero, a text's only one
+    const uint32_t needed = static_cast<uint32_t>(value.size());
+    if (*size < needed) {
+      *size = needed;
+      return kWinCrBufferSmall;
+    }
+    std::memcpy(buffer, value.data(), needed);
+    *size = needed;
+    return kWinCrSuccess;
+  }
 
   WinHandle CreateFileA(const std::string& path, bool overlapped) override {
     std::lock_guard<std::mutex> guard(mutex);
@@ -348,6 +458,8 @@ class FakeWindowsHidCalls : public WindowsHidCalls {
   }
 
  private:
+  static constexpr uint32_t kRootHubNode = 50000;
+  static constexpr uint32_t kHubNode = 40000;
   enum Kind { kFile, kOverlappedFile, kEvent, kDeviceSet, kPreparsed, kOverlapped };
   enum ReadState { kNoRead, kReadPending, kReadDone };
   struct Event {
@@ -425,6 +537,7 @@ class FakeWindowsHidCalls : public WindowsHidCalls {
   std::map<WinHandle, Event> events;
   std::map<WinHandle, WinHandle> overlappedEvent;
   uint32_t classDevsFlags = 0;
+  std::vector<uint32_t> propertyBuffers;
   std::deque<ReadStep> reads;
   ReadState readState = kNoRead;
   WinHandle readFile = 0;

@@ -160,6 +160,164 @@ TEST(WindowsHidEnumeration, DescribesEachInterfaceAsTheServicesReportIt) {
   EXPECT_EQ(found[2].outputReportLength, 2);
 }
 
+// --- where each interface is plugged in ---
+
+// The module's USB device node and its HID collection's in the tests of one interface.
+constexpr uint32_t kUsb = 30;
+constexpr uint32_t kHid = 11;
+
+// The USB device's location paths in port 3 (FakeWindowsHidCalls::PlugIn).
+constexpr const char* kPciPath = "PCIROOT(0)#PCI(1400)#USBROOT(0)#USB(2)#USB(3)";
+
+std::vector<std::string> Ports(const std::vector<HidInterfaceInfo>& found) {
+  std::vector<std::string> ports;
+  for (const HidInterfaceInfo& info : found) ports.push_back(info.portLocation);
+  return ports;
+}
+
+// The port follows the module across a mode switch only if both modes, and every interface
+// of the normal mode's, tell the same one: the USB device's, not the collection's.
+TEST(WindowsHidPortLocation, EveryInterfaceOfBothModesHasTheUsbDevicesPort) {
+  auto calls = std::make_shared<FakeWindowsHidCalls>();
+  calls->PlugIn(30, "USB\\VID_04D8&PID_C001\\5&AB12&0&3", 3, {11, 12, 13});
+  calls->PlugIn(70, "USB\\VID_04D8&PID_F001\\5&AB12&0&3", 3, {61});
+  calls->devices = {Interface("hid#vid_04d8&pid_c001&mi_00", 0xC001, 64, 64),
+                    Interface("hid#vid_04d8&pid_c001&mi_01", 0xC001, 3, 2),
+                    Interface("hid#vid_04d8&pid_c001&mi_02", 0xC001, 64, 0),
+                    Interface("hid#vid_04d8&pid_f001", 0xF001, 37, 37, u"QDX-PANEL-20 Flasher")};
+  const uint32_t hidNodes[] = {11, 12, 13, 61};
+  for (size_t i = 0; i < 4; ++i) calls->devices[i].node = hidNodes[i];
+  const std::vector<HidInterfaceInfo> found = WindowsHidBackend(calls).Enumerate();
+  EXPECT_EQ(Ports(found), std::vector<std::string>(4, "pci0.1400-2.3"));
+  EXPECT_EQ(calls->Outstanding(), 0);
+}
+
+// Each way of reading the location, each failure on the way, and what is left: a failure
+// leaves the port empty, never the interface unlisted.
+TEST(WindowsHidPortLocation, ReadsTheLocationOrLeavesItEmpty) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeWindowsHidCalls&, Device&)> change;
+    std::string port;
+  };
+  const Case cases[] = {
+      {"the location path", [](FakeWindowsHidCalls&, Device&) {}, "pci0.1400-2.3"},
+      {"the first path that reaches a port",
+       [](FakeWindowsHidCalls& f, Device&) {
+         f.nodes[kUsb].locationPaths = {"ACPI(_SB_)#ACPI(PCI0)#ACPI(XHC_)#ACPI(RHUB)#ACPI(HS02)",
+                                        "PCIROOT(0)#PCI(1400)#USBROOT(0)#USB(2)"};
+       },
+       "pci0.1400-2"},
+      {"behind a PCI bridge, hexadecimal digits in lower case",
+       [](FakeWindowsHidCalls& f, Device&) {
+         f.nodes[kUsb].locationPaths = {"PCIROOT(0)#PCI(1C04)#PCI(0000)#USBROOT(0)#USB(4)"};
+       },
+       "pci0.1c04.0000-4"},
+      {"a second root bus and root hub",
+       [](FakeWindowsHidCalls& f, Device&) {
+         f.nodes[kUsb].locationPaths = {"PCIROOT(1)#PCI(0800)#USBROOT(1)#USB(1)#USB(12)"};
+       },
+       "pci1.0800.r1-1.12"},
+      {"a path that goes on to the interface",
+       [](FakeWindowsHidCalls& f, Device&) {
+         f.nodes[kUsb].locationPaths = {std::string(kPciPath) + "#USBMI(0)"};
+       },
+       "pci0.1400-2.3"},
+      {"paths of other forms: the location information",
+       [](FakeWindowsHidCalls& f, Device&) {
+         f.nodes[kUsb].locationPaths = {"PCIROOT(0)#PCI(14 00)#USBROOT(0)#USB(2)",
+                                        "PCIROOT(0)#PCI(1400)#USBROOT(0)#HUB(2)",
+                                        "PCIROOT(0)#PCI(1400)#USBROOT(0)", "USBROOT(0)#USB(2)",
+                                        "PCIROOT(0)#PCI(1400)#USBROOT(0)#USB(2"};
+       },
+       "hub4-3"},
+      {"no paths: the location information",
+       [](FakeWindowsHidCalls& f, Device&) { f.nodes[kUsb].locationPaths.clear(); }, "hub4-3"},
+      {"paths unreadable: the location information",
+       [](FakeWindowsHidCalls& f, Device&) { f.nodes[kUsb].pathsResult = 0x13; }, "hub4-3"},
+      {"neither",
+       [](FakeWindowsHidCalls& f, Device&) {
+         f.nodes[kUsb].pathsResult = 0x13;
+         f.nodes[kUsb].informationResult = 0x13;
+       },
+       ""},
+      {"location information with zeros inside its numbers",
+       [](FakeWindowsHidCalls& f, Device&) {
+         f.nodes[kUsb].locationPaths.clear();
+         f.nodes[kUsb].locationInformation = "Port_#0010.Hub_#0020";
+       },
+       "hub20-10"},
+      {"location information of another form",
+       [](FakeWindowsHidCalls& f, Device&) {
+         f.nodes[kUsb].locationPaths.clear();
+         f.nodes[kUsb].locationInformation = "0000.0014.0000.002.003.000.000.000.000";
+       },
+       ""},
+      {"no device node", [](FakeWindowsHidCalls&, Device& d) { d.node = 0; }, ""},
+      {"instance id unreadable",
+       [](FakeWindowsHidCalls& f, Device&) { f.nodes[kHid].idResult = 0x13; }, ""},
+      {"the USB device's instance id unreadable",
+       [](FakeWindowsHidCalls& f, Device&) { f.nodes[kUsb].idResult = 0x13; }, ""},
+      {"parent unreadable",
+       [](FakeWindowsHidCalls& f, Device&) { f.nodes[kHid].parentResult = 0x05; }, ""},
+      {"not below a USB device",
+       [](FakeWindowsHidCalls& f, Device&) {
+         f.nodes[kHid].parent = 90;
+         f.nodes[90] = FakeWindowsHidCalls::TreeNode(
+             "BTHENUM\\{00001124-0000-1000-8000-00805F9B34FB}_VID&000204D8\\8&1", 91, {},
+             "Port_#0001.Hub_#0001");
+         f.nodes[91] = FakeWindowsHidCalls::TreeNode("BTH\\MS_BTHPAN\\7&2", 0);
+       },
+       ""},
+  };
+  TraceThreshold threshold(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto calls = std::make_shared<FakeWindowsHidCalls>();
+    calls->PlugIn(kUsb, "USB\\VID_04D8&PID_F001\\5&AB12&0&3", 3, {kHid});
+    calls->devices = {Interface("dev-a", 0xF001, 37, 37), Interface("dev-b", 0xC001, 64, 64)};
+    calls->devices[0].node = kHid;
+    c.change(*calls, calls->devices[0]);
+    testing::internal::CaptureStderr();
+    const std::vector<HidInterfaceInfo> found = WindowsHidBackend(calls).Enumerate();
+    EXPECT_EQ(Diagnostics(testing::internal::GetCapturedStderr()), "");
+    EXPECT_EQ(Paths(found), (std::vector<std::string>{"dev-a", "dev-b"}));
+    EXPECT_EQ(Ports(found), (std::vector<std::string>{c.port, ""}));
+    EXPECT_EQ(calls->Outstanding(), 0);
+  }
+}
+
+// The first read offers a small buffer; a longer list is read again into one of its size,
+// unless it is larger than any list of locations can be.
+TEST(WindowsHidPortLocation, ALongListIsReadAgainInABufferOfItsSize) {
+  const std::string acpi = "ACPI(_SB_)#ACPI(PCI0)#ACPI(XHC_)#ACPI(RHUB)#ACPI(HS02)";
+  struct Case {
+    const char* name;
+    size_t acpiPaths;  // in front of the one that reaches a port
+    std::string port;
+    std::vector<uint32_t> buffers;
+  };
+  const std::string pci = std::string(kPciPath) + '\0';
+  const uint32_t fiveFit = static_cast<uint32_t>(5 * (acpi.size() + 1) + pci.size() + 1);
+  const Case cases[] = {
+      {"fits the first buffer", 1, "pci0.1400-2.3", {256}},
+      {"read again", 5, "pci0.1400-2.3", {256, fiveFit}},
+      {"too large: the location information", 2000, "hub4-3", {256, 256}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto calls = std::make_shared<FakeWindowsHidCalls>();
+    calls->PlugIn(30, "USB\\VID_04D8&PID_F001\\5&AB12&0&3", 3, {11});
+    calls->nodes[30].locationPaths.assign(c.acpiPaths, acpi);
+    calls->nodes[30].locationPaths.push_back(kPciPath);
+    calls->devices = {Interface("dev-a", 0xF001, 37, 37)};
+    calls->devices[0].node = 11;
+    const std::vector<HidInterfaceInfo> found = WindowsHidBackend(calls).Enumerate();
+    EXPECT_EQ(Ports(found), std::vector<std::string>{c.port});
+    EXPECT_EQ(calls->PropertyBuffers(), c.buffers);
+  }
+}
+
 // --- the module's search over these services ---
 
 TEST(WindowsHidSearch, FindsTheInterfaceOfTheRequestedTypeOnly) {

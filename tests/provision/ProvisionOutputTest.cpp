@@ -90,6 +90,28 @@ TEST(StatusTableTest, RowsShowStepProgressAndResult) {
   EXPECT_EQ(drawn.substr(drawn.size() - whole.size()), whole);
 }
 
+// Windows' ports are long and alike in their first characters: the column widens to the
+// longest, as far as the terminal's width allows.
+TEST(StatusTableTest, ThePortColumnFitsTheLongestPort) {
+  FILE* out = std::tmpfile();
+  StatusTable table(out, true);
+  ModuleRecord first;
+  first.port = "pci0.1400-2.1";
+  ModuleRecord second;
+  second.port = "pci0.1400-2.3";
+  second.attempt = 2;
+  table.OnModuleStarted(first);
+  table.OnModuleStarted(second);
+  EXPECT_EQ(table.Lines(200), (std::vector<std::string>{
+                                  "PORT            STEP          PROGRESS / RESULT",
+                                  "pci0.1400-2.1   identify",
+                                  "pci0.1400-2.3#2 identify",
+                              }));
+  EXPECT_EQ(table.Lines(12).at(2), "pci0.1400-2.");
+  table.Close();
+  std::fclose(out);
+}
+
 TEST(StatusTableTest, WithoutATerminalEachStepAndOutcomeIsOnePlainLine) {
   FILE* out = std::tmpfile();
   StatusTable table(out, false);
