@@ -32,7 +32,8 @@ class InterruptWatch {
 
   // The requests in the words of the platform's users, for the help. kSecondRequest is a
   // phrase: a memory operation is "stopped by" it. The others are whole lines of a
-  // command's help: how a server and how a provisioning run are stopped.
+  // command's help: how a server runs and stops (on Linux also as a service) and how a
+  // provisioning run stops.
   static const char* const kSecondRequest;
   static const char* const kServerStops;
   static const char* const kProvisionStops;

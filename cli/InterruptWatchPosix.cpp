@@ -9,7 +9,11 @@
 
 const char* const InterruptWatch::kSecondRequest =
     "a second Ctrl-C (SIGINT, SIGTERM or SIGHUP; the first lets the operation finish)";
-const char* const InterruptWatch::kServerStops = "It runs until SIGINT or SIGTERM.\n";
+const char* const InterruptWatch::kServerStops =
+    "It runs until SIGINT or SIGTERM. To run it at boot, the systemd unit\n"
+    "vorlix4x20-server.service comes with the program (installed, not enabled):\n"
+    "'sudo systemctl enable --now vorlix4x20-server' starts it now and at each boot,\n"
+    "'sudo systemctl edit vorlix4x20-server' gives it other options (ExecStart=).\n";
 const char* const InterruptWatch::kProvisionStops =
     "Ctrl-C lets the steps under way finish, then stops.\n";
 
