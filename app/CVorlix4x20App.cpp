@@ -177,6 +177,12 @@ CVorlix4x20App::Options CVorlix4x20App::ParseArguments(const QStringList& argume
       }
       options.simulate = true;
       options.flasher = value == QLatin1String("flasher");
+    } else if (argument == QLatin1String("--sim-mode")) {
+      if (value != QLatin1String("normal") && value != QLatin1String("flasher")) {
+        return fail(QStringLiteral("--sim-mode takes normal or flasher, not '") + value + QStringLiteral("'"));
+      }
+      options.flasher = value == QLatin1String("flasher");
+      profileGiven = true;
     } else if (argument == QLatin1String("--sim-state")) {
       if (value.isEmpty()) return fail(QStringLiteral("--sim-state needs a file name"));
       // The state is read back on the next run; standard output cannot give it back.
@@ -187,7 +193,7 @@ CVorlix4x20App::Options CVorlix4x20App::ParseArguments(const QStringList& argume
       options.simState = value;
     } else if (argument == QLatin1String("--sim-profile")) {
       if (!ModuleProfile::Named(value.toStdString())) {
-        return fail(QStringLiteral("--sim-profile takes strict or friendly, not '") + value + QStringLiteral("'"));
+        return fail(QStringLiteral("--sim-profile takes friendly, strict or slow, not '") + value + QStringLiteral("'"));
       }
       options.simProfile = value;
       profileGiven = true;

@@ -115,8 +115,15 @@ bool Parser::ReadOptions() {
       return Fail(owner.empty() ? "unknown option '" + item.text + "'" : owner);
     }
     const bool takesValue = *item.option->value;
-    if (item.inlineValue && !takesValue) return Fail("option " + name + " takes no value");
     const std::string& value = item.value;
+    // --simulate=flasher, as the window takes it: --simulate --sim-mode flasher.
+    if (name == "--simulate" && item.inlineValue) {
+      if (value != "normal" && value != "flasher") return Fail("--simulate takes normal or flasher, not '" + value + "'");
+      request.simulate = true;
+      request.simFlasher = value == "flasher";
+      continue;
+    }
+    if (item.inlineValue && !takesValue) return Fail("option " + name + " takes no value");
     if (name == "-h" || name == "--help") {
       help = true;
     } else if (name == "--version") {

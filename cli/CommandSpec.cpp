@@ -254,13 +254,14 @@ const std::vector<CommandSpec> kCommands = {
 
 const std::vector<OptionSpec> kOptions = {
     {"--simulate", "", "use the built-in virtual module instead of a real one", ""},
+    {"--simulate=flasher", "", "the same as --simulate --sim-mode flasher", ""},
     {"--sim-mode", "MODE", "the mode a fresh virtual module starts in: normal\n(default) or flasher",
      "normal flasher"},
     {"--sim-profile", "NAME",
      "how the virtual module behaves: friendly (default),\nstrict (as hard to please as a real module may be) or\nslow (strict, with every memory write taking 20 ms)",
      "friendly strict slow"},
     {"--sim-state", "FILE",
-     "load the virtual module from FILE when it exists and save\nit back on exit, so that successive calls see one module;\none program at a time uses FILE, others wait a few seconds",
+     "load the virtual module from FILE when it exists and save\nit back on exit, so that successive calls see one module;\none program at a time uses FILE, others wait a few\nseconds. One module: not with --sim-modules",
      ""},
     {"--sim-modules", "N", "N virtual modules (1..16) on one bus, at ports 1-1.1 ..", ""},
     {"--sim-fault", "M:KIND",

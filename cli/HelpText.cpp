@@ -29,6 +29,9 @@ constexpr const char* kExitStatus =
     "file that cannot be read or saved, or that another program holds, is a\n"
     "failure (1).\n";
 
+// "help flash read" is "flash read --help"; not a command of the table, but listed with them.
+constexpr const char* kHelpCommand = "  help [COMMAND]                this help, or one command's\n";
+
 constexpr size_t kWidth = 80;
 
 // The end of the word at pos: the next blank or line break outside square brackets, so
@@ -71,30 +74,31 @@ std::string Wrap(const std::string& first, const std::string& indent, const std:
   return out + "\n";
 }
 
-// The command's own exit statuses.
+// The command's own exit statuses, in the order of their numbers.
 std::string CommandExitStatus(const CommandSpec& spec) {
   std::string text = "Exit status:\n  0  done\n";
   if (spec.failed) text += Wrap("  1  ", "     ", spec.failed);
   text += "  2  usage error\n";
+  // The server waits for its module rather than giving up without one.
+  if (spec.id != CommandId::Serve) {
+    switch (spec.need) {
+      case DeviceNeed::None: break;
+      case DeviceNeed::Simulator: break;
+      case DeviceNeed::AnyMode: text += "  3  no module, or several modules and no --path\n"; break;
+      case DeviceNeed::EveryModule: text += "  3  no module\n"; break;
+      case DeviceNeed::NormalMode:
+      case DeviceNeed::FlasherMode:
+        text += Wrap("  3  ", "     ",
+                     std::string("no module, several modules and no --path, or the module in ") +
+                         (spec.need == DeviceNeed::NormalMode ? "flasher" : "normal") + " mode");
+        break;
+    }
+    if (spec.notConfirmed) text += Wrap("  4  ", "     ", spec.notConfirmed);
+  }
   if (spec.stopped) {
     text += Wrap("  130  ", "       ",
                  std::string("stopped by ") + InterruptWatch::kSecondRequest + ": " + spec.stopped);
   }
-  // The server waits for its module rather than giving up without one.
-  if (spec.id == CommandId::Serve) return text;
-  switch (spec.need) {
-    case DeviceNeed::None: break;
-    case DeviceNeed::Simulator: break;
-    case DeviceNeed::AnyMode: text += "  3  no module, or several modules and no --path\n"; break;
-    case DeviceNeed::EveryModule: text += "  3  no module\n"; break;
-    case DeviceNeed::NormalMode:
-    case DeviceNeed::FlasherMode:
-      text += Wrap("  3  ", "     ",
-                   std::string("no module, several modules and no --path, or the module in ") +
-                       (spec.need == DeviceNeed::NormalMode ? "flasher" : "normal") + " mode");
-      break;
-  }
-  if (spec.notConfirmed) text += Wrap("  4  ", "     ", spec.notConfirmed);
   return text;
 }
 
@@ -141,7 +145,7 @@ std::string HelpText::Program() {
   std::vector<const CommandSpec*> all;
   for (const CommandSpec& spec : CommandCatalog::All()) all.push_back(&spec);
   return Usage("COMMAND [ARGS]") + "\n" + kDescription + "\nOptions:\n" +
-         OptionSpec::HelpLines(CommandCatalog::Options()) + "\nCommands:\n" + CommandLines(all) + "\n" + kNumbers +
+         OptionSpec::HelpLines(CommandCatalog::Options()) + "\nCommands:\n" + CommandLines(all) + kHelpCommand + "\n" + kNumbers +
          "\n" + kExitStatus;
 }
 

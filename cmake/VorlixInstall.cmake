@@ -20,14 +20,24 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/70-vorlix4x20.rules DESTINATION ${
 
 # systemd units (the status display server's): installed, never enabled here. The same
 # holds for the prefix as for the udev rule: systemd looks in /usr/lib/systemd/system.
-file(GLOB _units CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/*.service)
+file(GLOB _unit_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/*.service.in)
 set(VORLIX_SYSTEMD_UNIT_DIR "" CACHE PATH "Where systemd units go (empty: lib/systemd/system under the prefix)")
 if(VORLIX_SYSTEMD_UNIT_DIR)
   set(_unit_dir ${VORLIX_SYSTEMD_UNIT_DIR})
 else()
   set(_unit_dir lib/systemd/system)
 endif()
-install(FILES ${_units} DESTINATION ${_unit_dir})
+# A unit names the program by its full path, which the prefix given at install time decides
+# (--prefix /usr/local, or the package's /usr): filled in then, not when configuring.
+set(_units)
+foreach(_source ${_unit_sources})
+  get_filename_component(_name ${_source} NAME_WLE)
+  set(_unit ${CMAKE_BINARY_DIR}/packaging/${_name})
+  install(CODE "set(VORLIX_BINDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+    configure_file(\"${_source}\" \"${_unit}\" @ONLY)")
+  install(FILES ${_unit} DESTINATION ${_unit_dir})
+  list(APPEND _units ${_unit})
+endforeach()
 
 install(FILES ${VORLIX_MANUAL_DIR}/vorlix4x20.1.gz ${VORLIX_MANUAL_DIR}/vorlix4x20-cli.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -1,12 +1,14 @@
 #include "manual/BashCompletion.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 #include <sstream>
 #include <vector>
 
 #include "cli/CommandSpec.h"
 #include "cli/HelpText.h"
+#include "hid/ModuleIdentity.h"
 
 namespace {
 
@@ -28,6 +30,18 @@ std::string Join(const std::vector<std::string>& words) {
 }
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// The names sysfs gives the module's HID devices in either mode ("0003:04D8:C001.*|..."),
+// as a case pattern.
+std::string ModuleNodeNames() {
+  std::string pattern;
+  for (uint16_t product : {MODULE_PRODUCT_ID_NORMAL, MODULE_PRODUCT_ID_FLASHER}) {
+    char name[32];
+    std::snprintf(name, sizeof name, "0003:%04X:%04X.*", MODULE_VENDOR_ID, product);
+    pattern += (pattern.empty() ? "" : "|") + std::string(name);
+  }
+  return pattern;
+}
 
 std::string Offer(const std::string& placeholder, const std::string& choices) {
   if (!choices.empty()) return choices;
@@ -138,14 +152,35 @@ std::string BashCompletion::Cli() {
   return "# bash completion for " + program + ", written by the build from the program's own\n"
          "# command and option tables.\n"
          "\n"
+         "# The USB ports the modules' hidraw nodes sit at (1-1.4), read from sysfs without\n"
+         "# opening a module: opening one in normal mode would reset its display.\n" +
+         function + "_ports() {\n"
+         "  local node path\n"
+         "  for node in \"${" + function + "_sysfs:-/sys/class/hidraw}\"/hidraw*/device; do\n"
+         "    path=$(readlink -f \"$node\") || continue\n"
+         "    case ${path##*/} in\n"
+         "      " + ModuleNodeNames() + ") ;;\n"
+         "      *) continue ;;\n"
+         "    esac\n"
+         "    path=${path%/*}  # the USB interface, <port>:<configuration>.<interface>\n"
+         "    path=${path##*/}\n"
+         "    [[ $path == *-*:* ]] && printf '%s\\n' \"${path%%:*}\"\n"
+         "  done | sort -u\n"
+         "}\n"
+         "\n"
          "# Sets COMPREPLY to what matches $cur: @file for file names, @device for device\n"
-         "# nodes, else the words given.\n" +
+         "# nodes and the modules' USB ports, else the words given.\n" +
          function + "_offer() {\n"
          "  case $1 in\n"
          "    @file)\n"
          "      compopt -o filenames 2>/dev/null\n"
          "      mapfile -t COMPREPLY < <(compgen -f -- \"$cur\") ;;\n"
-         "    @device) mapfile -t COMPREPLY < <(compgen -f -- \"${cur:-/dev/hidraw}\") ;;\n"
+         "    @device)\n"
+         "      if [[ $cur == /* ]]; then\n"
+         "        mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n"
+         "      else\n"
+         "        mapfile -t COMPREPLY < <(compgen -W \"$(" + function + "_ports) $(compgen -f -- /dev/hidraw)\" -- \"$cur\")\n"
+         "      fi ;;\n"
          "    *) mapfile -t COMPREPLY < <(compgen -W \"$1\" -- \"$cur\") ;;\n"
          "  esac\n"
          "}\n"

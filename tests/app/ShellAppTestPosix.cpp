@@ -37,6 +37,10 @@ TEST(ShellApp, CommandLineChoosesTheVirtualModuleItsStateAndTheTrace) {
       {{"vorlix4x20", "--simulate"}, true, false, "", "friendly", kTraceFaults, ""},
       {{"vorlix4x20", "--simulate=flasher"}, true, true, "", "friendly", kTraceFaults, ""},
       {{"vorlix4x20", "--simulate=normal"}, true, false, "", "friendly", kTraceFaults, ""},
+      // the command line's spelling too
+      {{"vorlix4x20", "--simulate", "--sim-mode", "flasher"}, true, true, "", "friendly", kTraceFaults, ""},
+      {{"vorlix4x20", "--sim-mode=flasher", "--sim-profile", "slow"}, true, true, "", "slow", kTraceFaults, ""},
+      {{"vorlix4x20", "--sim-mode", "boot"}, false, false, "", "", 0, "--sim-mode takes normal or flasher, not 'boot'"},
       {{"vorlix4x20", "--simulate", "--sim-state", "m.state", "--sim-profile=strict"}, true, false, "m.state", "strict",
        kTraceFaults, ""},
       {{"vorlix4x20", "--simulate", "--sim-state=m.state", "--sim-profile", "friendly"}, true, false, "m.state",
@@ -49,7 +53,7 @@ TEST(ShellApp, CommandLineChoosesTheVirtualModuleItsStateAndTheTrace) {
       {{"vorlix4x20", "--trace"}, false, false, "", "", 0, "option --trace needs a value"},
       {{"vorlix4x20", "--sim-state", "m.state"}, true, false, "m.state", "friendly", kTraceFaults, ""},
       {{"vorlix4x20", "--simulate", "--sim-profile", "lazy"}, false, false, "", "", 0,
-       "--sim-profile takes strict or friendly, not 'lazy'"},
+       "--sim-profile takes friendly, strict or slow, not 'lazy'"},
       {{"vorlix4x20", "--version=2"}, false, false, "", "", 0, "option --version takes no value"},
       {{"vorlix4x20", "--help"}, false, false, "", "friendly", kTraceFaults, ""},
   };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,7 +46,7 @@ TEST(ArgumentParser, BadCommandLinesAreUsageErrorsWithAReason) {
       {{"splash", "paint"}, "unknown command 'splash paint'"},
       {{"--bogus", "list"}, "unknown option '--bogus'"},
       {{"--path"}, "option --path needs a value"},
-      {{"--simulate=yes", "info"}, "option --simulate takes no value"},
+      {{"--simulate=yes", "info"}, "--simulate takes normal or flasher, not 'yes'"},
       {{"flash", "read"}, "usage: vorlix4x20-cli flash read FILE [FROM TO]"},
       {{"info", "extra"}, "usage: vorlix4x20-cli info"},
       {{"flash", "read", "f.hex", "x100"}, "give both FROM and TO, or neither"},
@@ -143,6 +145,41 @@ TEST(ArgumentParser, OptionsMayStandAnywhereBeforeTheEndMark) {
   ASSERT_EQ(text.outcome, ArgumentParser::Outcome::Run) << text.message;
   EXPECT_TRUE(text.request.simulate);
   EXPECT_EQ(text.request.texts, (Args{"-5 C"}));
+}
+
+// The window's spelling of the virtual module's mode and the command line's mean the same.
+TEST(ArgumentParser, BothProgramsSpellingsOfTheVirtualModulesMode) {
+  const struct {
+    Args args;
+    bool flasher;
+  } cases[] = {
+      {{"--simulate=flasher", "info"}, true},
+      {{"--simulate=normal", "info"}, false},
+      {{"--simulate", "--sim-mode", "flasher", "info"}, true},
+      {{"--simulate", "info"}, false},
+  };
+  for (const auto& c : cases) {
+    ArgumentParser::Result result = ArgumentParser::Parse(c.args);
+    ASSERT_EQ(result.outcome, ArgumentParser::Outcome::Run) << result.message;
+    EXPECT_TRUE(result.request.simulate);
+    EXPECT_EQ(result.request.simFlasher, c.flasher) << c.args[0];
+  }
+}
+
+// Exit statuses are listed by number, and every command the program takes is in the help.
+TEST(HelpText, ExitStatusesInOrderAndTheHelpCommandListed) {
+  for (const CommandSpec& spec : CommandCatalog::All()) {
+    const std::string help = HelpText::Topic(spec.words);
+    std::istringstream lines(help.substr(help.find("Exit status:")));
+    int last = -1;
+    for (std::string line; std::getline(lines, line);) {
+      int number = -1;
+      if (line.rfind("  ", 0) != 0 || line[2] == ' ' || std::sscanf(line.c_str(), " %d", &number) != 1) continue;
+      EXPECT_GT(number, last) << spec.words << ":\n" << help;
+      last = number;
+    }
+  }
+  EXPECT_NE(HelpText::Program().find("\n  help [COMMAND] "), std::string::npos);
 }
 
 TEST(HelpText, EveryCommandHasItsOwnHelpThatFitsATerminal) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/common/TempDir.h"
 #include "tests/manual/ShellRun.h"
 
@@ -13,7 +15,8 @@ struct CompletionCase {
 };
 
 // Completes `line` as bash would when Tab is pressed at its end.
-std::string Complete(const std::string& line) {
+// `prelude` runs before, e.g. to point the completion at a test's own sysfs.
+std::string Complete(const std::string& line, const std::string& prelude = "") {
   std::string words = "vorlix4x20-cli";
   int count = 1;
   std::string word;
@@ -27,7 +30,7 @@ std::string Complete(const std::string& line) {
     }
   }
   words += " " + ShellRun::Quote(word);
-  const std::string script = "source completion; COMP_WORDS=(" + words + "); COMP_CWORD=" + std::to_string(count) +
+  const std::string script = "source completion; " + prelude + "COMP_WORDS=(" + words + "); COMP_CWORD=" + std::to_string(count) +
                              "; _vorlix4x20_cli; printf '%s\\n' \"${COMPREPLY[@]}\" | sort | paste -sd ' '";
   ShellRun run = ShellRun::Of("bash -c " + ShellRun::Quote(script));
   EXPECT_EQ(run.status, 0) << line;
@@ -72,6 +75,32 @@ TEST(BashCompletionTest, OffersCommandsArgumentsAndOptionValues) {
       {"serve --keys 1=Up --li", "--listen"},
   };
   for (const CompletionCase& c : cases) EXPECT_EQ(Complete(c.line), c.expected) << "'" << c.line << "'";
+}
+
+// --path takes a device node or a USB port: the ports of the modules attached, in either
+// mode, found without opening them; other HID devices' ports are not offered.
+TEST(BashCompletionTest, PathOffersTheModulesPorts) {
+  TempDir dir;
+  dir.Write("completion", BashCompletion::Cli());
+  const std::filesystem::path usb = dir.Path() / "devices/usb1/1-1";
+  const struct {
+    const char* node;
+    const char* device;
+  } nodes[] = {
+      {"hidraw0", "1-1.4/1-1.4:1.0/0003:04D8:C001.0005"},
+      {"hidraw1", "1-1.4/1-1.4:1.2/0003:04D8:C001.0007"},  // the same module's other interface
+      {"hidraw2", "1-1.2/1-1.2:1.0/0003:04D8:F001.0009"},  // a module in flasher mode
+      {"hidraw3", "1-1.3/1-1.3:1.0/0003:046D:C52B.000A"},  // a mouse
+  };
+  for (const auto& n : nodes) {
+    std::filesystem::create_directories(usb / n.device);
+    std::filesystem::create_directories(dir.Path() / "class" / n.node);
+    std::filesystem::create_symlink(usb / n.device, dir.Path() / "class" / n.node / "device");
+  }
+  const std::string sysfs = "_vorlix4x20_cli_sysfs=" + ShellRun::Quote((dir.Path() / "class").string()) + "; ";
+  EXPECT_EQ(Complete("--path 1-", sysfs), "1-1.2 1-1.4");
+  EXPECT_EQ(Complete("--path 1-1.4", sysfs), "1-1.4");
+  EXPECT_EQ(Complete("--path " + dir.Path().string() + "/comp", sysfs), dir.Path().string() + "/completion");
 }
 
 TEST(BashCompletionTest, FirstWordOffersEveryCommandGroup) {
