@@ -54,13 +54,13 @@ TEST_F(ShellTest, StartWithoutModuleSaysSoAndShowsNoPage) {
   EXPECT_TRUE(prompter.questions.empty());
 }
 
-TEST_F(ShellTest, ModuleThatMayNotBeOpenedPointsAtTheUdevRule) {
+TEST_F(ShellTest, ModuleThatMayNotBeOpenedSaysWhatToDo) {
   Attach(Mode::Normal);
   backend.SetOpenError(EmulatorBackend::PathOf(0, 0), EACCES);
   Open();
   ASSERT_EQ(prompter.messages.size(), 1u);
   EXPECT_EQ(prompter.messages[0].rfind("Device not found!\n", 0), 0u);
-  EXPECT_NE(prompter.messages[0].find("packaging/70-vorlix4x20.rules"), std::string::npos);
+  EXPECT_NE(prompter.messages[0].find(ConnectionPanel::PermissionHint()), std::string::npos);
   EXPECT_EQ(Title(), "Device not found!");
   EXPECT_TRUE(LabelShown());
   EXPECT_TRUE(window->Panel()->HintLabel()->isVisibleTo(window.get())) << "the hint stays after the box";
