@@ -10,12 +10,6 @@ constexpr int kBusyWidth = 220;
 
 const char* ConnectionPanel::WaitingText() { return "Waiting for the module \u2014 plug it in"; }
 
-const char* ConnectionPanel::PermissionHint() {
-  return "A module is attached, but this user may not open it.\n"
-         "Install the udev rule packaging/70-vorlix4x20.rules into /etc/udev/rules.d/,\n"
-         "then unplug the module and plug it in again.";
-}
-
 ConnectionPanel::ConnectionPanel(QWidget* parent) : QWidget(parent) {
   notConnected = new QLabel(QStringLiteral("Device not connected!"), this);
   notConnected->setAlignment(Qt::AlignCenter);

@@ -31,6 +31,8 @@ class ConnectionPanel : public QWidget {
   QProgressBar* BusyBar() const { return busy; }
 
   static const char* WaitingText();
+  // What to do about a module this user may not open, in the system's own terms (a udev
+  // rule on Linux): ConnectionPanelPosix.cpp, ConnectionPanelWindows.cpp.
   static const char* PermissionHint();
 
  private:

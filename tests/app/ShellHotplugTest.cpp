@@ -85,14 +85,14 @@ TEST_F(ShellHotplug, AModuleThatMayNotBeOpenedKeepsTheHintUntilItCanBe) {
   OpenWatching();
   EXPECT_TRUE(Waiting());
   EXPECT_TRUE(HintShown());
-  EXPECT_NE(window->Panel()->HintLabel()->text().indexOf("packaging/70-vorlix4x20.rules"), -1);
+  EXPECT_EQ(window->Panel()->HintLabel()->text().toStdString(), ConnectionPanel::PermissionHint());
   // Tried again now and then, still refused: the hint stays.
   const int searches = counting.enumerations;
   ASSERT_TRUE(WaitUntil([&] { return counting.enumerations > searches + 2 * ModuleWatcher::kRetryLooks; }));
   EXPECT_TRUE(Waiting());
   EXPECT_TRUE(HintShown());
 
-  backend.SetOpenError(EmulatorBackend::PathOf(0, 0), 0);  // the udev rule is in place
+  backend.SetOpenError(EmulatorBackend::PathOf(0, 0), 0);  // the user did as the hint says
   EXPECT_TRUE(WaitUntil([this] { return Connected(); })) << Title();
   EXPECT_EQ(prompter.messages.size(), 1u) << "only the start's box";
 }

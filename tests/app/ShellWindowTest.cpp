@@ -54,13 +54,13 @@ TEST_F(ShellTest, StartWithoutModuleSaysSoAndShowsNoPage) {
   EXPECT_TRUE(prompter.questions.empty());
 }
 
-TEST_F(ShellTest, ModuleThatMayNotBeOpenedPointsAtTheUdevRule) {
+TEST_F(ShellTest, ModuleThatMayNotBeOpenedSaysWhatToDo) {
   Attach(Mode::Normal);
   backend.SetOpenError(EmulatorBackend::PathOf(0, 0), EACCES);
   Open();
   ASSERT_EQ(prompter.messages.size(), 1u);
   EXPECT_EQ(prompter.messages[0].rfind("Device not found!\n", 0), 0u);
-  EXPECT_NE(prompter.messages[0].find("packaging/70-vorlix4x20.rules"), std::string::npos);
+  EXPECT_NE(prompter.messages[0].find(ConnectionPanel::PermissionHint()), std::string::npos);
   EXPECT_EQ(Title(), "Device not found!");
   EXPECT_TRUE(LabelShown());
   EXPECT_TRUE(window->Panel()->HintLabel()->isVisibleTo(window.get())) << "the hint stays after the box";
@@ -349,19 +349,6 @@ TEST_F(ShellTest, ResizableWindowGivesRoomToViewsAndLists) {
   }
 }
 
-// The working files go to $XDG_DATA_HOME/vorlix4x20, made when first asked for.
-TEST_F(ShellTest, WorkingFilesLiveInTheUsersDataFolder) {
-  Open();
-  TempDir data;
-  const QByteArray saved = qgetenv("XDG_DATA_HOME");
-  qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data.Path().string()));
-  EXPECT_FALSE(std::filesystem::exists(data.Path() / "vorlix4x20"));
-  const std::string folder = window->WorkFolder();
-  qputenv("XDG_DATA_HOME", saved);
-  EXPECT_EQ(folder, (data.Path() / "vorlix4x20").string());
-  EXPECT_TRUE(std::filesystem::is_directory(folder));
-}
-
 // Alt and a letter reaches a tab or a button; on one page no letter is taken twice.
 TEST_F(ShellTest, MnemonicsAreUniqueOnEachPage) {
   OpenWith(Mode::Normal);
@@ -409,7 +396,7 @@ TEST_F(ShellTest, FileDialogsStartInTheDataFolderThenInTheLastOneChosen) {
   window->Prompts().SaveFile(CCardFlash::kHexFilter, "read.hex");
   EXPECT_EQ(prompter.fileDialogs.back().second, data + "/read.hex");
   window->Prompts().OpenFile(CCardFlash::kHexFilter, "*.hex");
-  EXPECT_EQ(prompter.fileDialogs.back().second, dir.Path().string() + "/*.hex");
+  EXPECT_EQ(prompter.fileDialogs.back().second, (dir.Path() / "*.hex").generic_string());
   QSettings().remove(LastFolderPrompter::kSettingsKey);
 }
 

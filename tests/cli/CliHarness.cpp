@@ -9,30 +9,10 @@
 #include <stdexcept>
 
 #include "protocol/HexRecordWriter.h"
+#include "tests/common/ProgramWords.h"
 #include "tests/common/WrittenText.h"
 
 std::string ProgramPath() { return CliProcess::Program(); }
-
-namespace {
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-// The program's words with "\n" line ends: on Windows its standard streams are text
-// streams, which end lines with "\r\n".
-std::string Words(const std::string& path) {
-  std::string text = Slurp(path);
-  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
-    text.erase(at, 1);
-  }
-  return text;
-}
-
-}  // namespace
 
 CliRun RunCli(const std::vector<std::string>& arguments) {
   CliProcess process(arguments);
@@ -49,8 +29,8 @@ CliRun FinishCli(CliProcess& process) {
   if (!process.Started()) throw std::runtime_error("cannot start " + CliProcess::Program());
   CliRun run;
   run.status = process.Wait();
-  run.out = Words(".cli-out");
-  run.err = Words(".cli-err");
+  run.out = ProgramWords(".cli-out");
+  run.err = ProgramWords(".cli-err");
   std::filesystem::remove(".cli-out");
   std::filesystem::remove(".cli-err");
   return run;

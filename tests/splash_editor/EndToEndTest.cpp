@@ -132,7 +132,7 @@ TEST_F(SplashEndToEndTest, ExportsAskWhereAndHoldWhatAnUploadSends) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string target = dir.File(std::string("out/") + c.offered);
+    const std::string target = (dir.Path() / "out" / c.offered).string();
     host.prompter.fileDialogs.clear();
     host.prompter.questions.clear();
     host.prompter.files = {target};

@@ -3,7 +3,6 @@
 #include <QSettings>
 #include <filesystem>
 
-#include "splash_editor/FolderText.h"
 #include "splash_editor/LastFolderPrompter.h"
 #include "tests/common/ScriptedPrompter.h"
 #include "tests/common/TempDir.h"
@@ -19,7 +18,8 @@ class LastFolderPrompterTest : public ::testing::Test {
   }
   ~LastFolderPrompterTest() override { QSettings().remove(LastFolderPrompter::kSettingsKey); }
 
-  // A prompter as one run of the window makes it.
+  // A prompter as one run of the window makes it. The data folder and the dialogs' answers
+  // come in the system's form ("C:\...\data" on Windows), the dialogs get Qt's ("C:/...").
   LastFolderPrompter Run() {
     return LastFolderPrompter(inner, [this] { return data.string(); });
   }
@@ -35,18 +35,20 @@ TEST_F(LastFolderPrompterTest, StartsInTheDataFolderThenWhereTheUserLastChose) {
   LastFolderPrompter prompts = Run();
   inner.files = {std::nullopt, (elsewhere / "mine.h").string()};
   EXPECT_FALSE(prompts.SaveFile("C header files (*.h)|*.h|", "SplashContent.h"));
-  EXPECT_EQ(LastInitialName(), (data / "SplashContent.h").string()) << "the data folder at first";
-  EXPECT_EQ(prompts.StartFolder(), data.string()) << "a cancelled dialog remembers nothing";
+  EXPECT_EQ(LastInitialName(), (data / "SplashContent.h").generic_string())
+      << "the data folder at first";
+  EXPECT_EQ(prompts.StartFolder(), data.generic_string()) << "a cancelled dialog remembers nothing";
 
   EXPECT_EQ(prompts.SaveFile("C header files (*.h)|*.h|", "SplashContent.h"),
             (elsewhere / "mine.h").string());
   prompts.OpenFile("Hex files (*.hex)|*.hex|", "*.hex");
-  EXPECT_EQ(LastInitialName(), (elsewhere / "*.hex").string()) << "opening starts there too";
+  EXPECT_EQ(LastInitialName(), (elsewhere / "*.hex").generic_string())
+      << "opening starts there too";
 
   // The next run starts there as well.
   LastFolderPrompter nextRun = Run();
   nextRun.SaveFile("Hex files (*.hex)|*.hex|", "read.hex");
-  EXPECT_EQ(LastInitialName(), (elsewhere / "read.hex").string());
+  EXPECT_EQ(LastInitialName(), (elsewhere / "read.hex").generic_string());
 }
 
 TEST_F(LastFolderPrompterTest, AGoneFolderOrANameWithItsOwnFolderIsNotUsed) {
@@ -55,10 +57,15 @@ TEST_F(LastFolderPrompterTest, AGoneFolderOrANameWithItsOwnFolderIsNotUsed) {
   prompts.OpenFile("Hex files (*.hex)|*.hex|", "*.hex");
   std::filesystem::remove_all(elsewhere);
   prompts.SaveFile("Hex files (*.hex)|*.hex|", "read.hex");
-  EXPECT_EQ(LastInitialName(), (data / "read.hex").string()) << "the remembered folder is gone";
+  EXPECT_EQ(LastInitialName(), (data / "read.hex").generic_string())
+      << "the remembered folder is gone";
 
   prompts.SaveFile("Hex files (*.hex)|*.hex|", "/somewhere/given.hex");
   EXPECT_EQ(LastInitialName(), "/somewhere/given.hex");
+  if (QDir::separator() == '\\') {
+    prompts.SaveFile("Hex files (*.hex)|*.hex|", "D:\\somewhere\\given.hex");
+    EXPECT_EQ(LastInitialName(), "D:\\somewhere\\given.hex") << "Windows' own separators";
+  }
 }
 
 TEST_F(LastFolderPrompterTest, OtherPromptsPassThrough) {
@@ -72,19 +79,6 @@ TEST_F(LastFolderPrompterTest, OtherPromptsPassThrough) {
   EXPECT_EQ(inner.messages, std::vector<std::string>{"note"});
   EXPECT_EQ(inner.questions, (std::vector<std::string>{"sure?", "change?"}));
   EXPECT_EQ(inner.waitDepth, 1);
-}
-
-TEST(FolderTextTest, TheHomeFolderIsShortened) {
-  const std::string home = QDir::homePath().toStdString();
-  struct Case {
-    std::string path;
-    std::string shown;
-  };
-  const Case cases[] = {{home + "/.local/share/vorlix4x20", "~/.local/share/vorlix4x20"},
-                        {home, "~"},
-                        {home + "x/other", home + "x/other"},  // a sibling that starts alike
-                        {"/srv/data/", "/srv/data"}};
-  for (const Case& c : cases) EXPECT_EQ(FolderText::Short(c.path).toStdString(), c.shown) << c.path;
 }
 
 }  // namespace

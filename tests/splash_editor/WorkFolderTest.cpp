@@ -29,11 +29,12 @@ TEST_F(WorkFolderTest, UploadWritesItsFilesInTheWorkFolderAndSaysWhere) {
       << "said in the page, not only in a tip";
 }
 
-// The folder is said from the start, with the home folder shortened.
+// The folder is said from the start, as FolderText says a folder (the home folder shortened
+// on Linux, the whole path on Windows).
 TEST_F(WorkFolderTest, ThePageSaysWhereTheFilesAreKept) {
   host.workFolder = QDir::homePath().toStdString() + "/.local/share/vorlix4x20";
   CSplashDialog page(host);
-  EXPECT_EQ(page.WorkFolderLine()->text(), "Saved in ~/.local/share/vorlix4x20");
+  EXPECT_EQ(page.WorkFolderLine()->text(), "Saved in " + FolderText::Short(host.workFolder));
   host.workFolder.clear();
   CSplashDialog inCurrentFolder(host);
   EXPECT_EQ(inCurrentFolder.WorkFolderLine()->text(), "Saved in the current folder");

@@ -1,7 +1,9 @@
-#include "tests/cli/CliProcess.h"
+#include "tests/common/ChildProcess.h"
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cwctype>
 #include <filesystem>
 
 namespace {
@@ -22,8 +24,8 @@ void OwnConsole() {
 }
 
 std::wstring Wide(const std::string& text) {
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0);
+  const int size =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring wide(static_cast<size_t>(size), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
   return wide;
@@ -62,31 +64,57 @@ HANDLE NullInput() {
                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// The test's own environment less the named variables (names are not case-sensitive on
+// Windows), as CreateProcessW takes it; empty: the test's own, unchanged.
+std::wstring EnvironmentWithout(const std::vector<std::string>& without) {
+  if (without.empty()) return {};
+  auto same = [](const std::wstring& a, const std::wstring& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](wchar_t x, wchar_t y) { return std::towupper(x) == std::towupper(y); });
+  };
+  std::wstring block;
+  wchar_t* all = GetEnvironmentStringsW();
+  for (const wchar_t* entry = all; *entry; entry += wcslen(entry) + 1) {
+    const std::wstring text = entry;
+    // Names such as "=C:" (a drive's current folder) start with '='.
+    const std::wstring name = text.substr(0, text.find(L'=', 1));
+    if (std::none_of(without.begin(), without.end(),
+                     [&](const std::string& dropped) { return same(name, Wide(dropped)); })) {
+      block += text;
+      block += L'\0';
+    }
+  }
+  FreeEnvironmentStringsW(all);
+  block += L'\0';
+  return block;
+}
+
 }  // namespace
 
-struct CliProcess::Platform {
+struct ChildProcess::Platform {
   PROCESS_INFORMATION process{};
 };
 
-std::string CliProcess::Program() {
+std::string ChildProcess::Beside(const std::string& name) {
   char path[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return (std::filesystem::path(path).parent_path() / "vorlix4x20-cli.exe").string();
+  return (std::filesystem::path(path).parent_path() / (name + ".exe")).string();
 }
 
-CliProcess::CliProcess(const std::vector<std::string>& arguments, const std::string& outFile,
-                       const std::string& errFile, bool apart)
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                           const Setup& setup)
     : platform(std::make_unique<Platform>()) {
   OwnConsole();
-  const std::string program = Program();
   std::string commandLine = Quoted(program);
   for (const std::string& argument : arguments) commandLine += " " + Quoted(argument);
-  const HANDLE out = OutputFile(outFile);
-  const HANDLE err = OutputFile(errFile);
+  const HANDLE out = OutputFile(setup.outFile);
+  const HANDLE err = OutputFile(setup.errFile);
   const HANDLE in = NullInput();
   // As a console passes what the user typed: UTF-16, which the program reads back as UTF-8.
   std::wstring wideProgram = Wide(program);
   std::wstring wideCommandLine = Wide(commandLine);
+  std::wstring environment = EnvironmentWithout(setup.without);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -95,7 +123,8 @@ CliProcess::CliProcess(const std::vector<std::string>& arguments, const std::str
   startup.hStdError = err;
   if (out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE ||
       !CreateProcessW(wideProgram.c_str(), wideCommandLine.data(), nullptr, nullptr, TRUE,
-                      apart ? CREATE_NEW_PROCESS_GROUP : 0, nullptr, nullptr, &startup,
+                      (setup.apart ? CREATE_NEW_PROCESS_GROUP : 0) | CREATE_UNICODE_ENVIRONMENT,
+                      environment.empty() ? nullptr : environment.data(), nullptr, &startup,
                       &platform->process)) {
     platform->process = PROCESS_INFORMATION{};
   }
@@ -104,7 +133,7 @@ CliProcess::CliProcess(const std::vector<std::string>& arguments, const std::str
   if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
 }
 
-CliProcess::~CliProcess() {
+ChildProcess::~ChildProcess() {
   if (Started() && !ended) {
     Terminate();
     if (WaitForSingleObject(platform->process.hProcess, 20000) != WAIT_OBJECT_0) {
@@ -116,15 +145,28 @@ CliProcess::~CliProcess() {
   if (platform->process.hThread) CloseHandle(platform->process.hThread);
 }
 
-bool CliProcess::Started() const { return platform->process.hProcess != nullptr; }
+bool ChildProcess::Started() const { return platform->process.hProcess != nullptr; }
 
-void CliProcess::Interrupt() {
+void ChildProcess::Interrupt() {
   if (Started() && !ended) GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
 }
 
-void CliProcess::Terminate() { Interrupt(); }
+void ChildProcess::Terminate() { Interrupt(); }
 
-int CliProcess::Wait() {
+void ChildProcess::Kill() {
+  if (Started() && !ended) TerminateProcess(platform->process.hProcess, 1);
+}
+
+long ChildProcess::Id() const { return static_cast<long>(platform->process.dwProcessId); }
+
+bool ChildProcess::Ended() {
+  if (!Started() || ended) return true;
+  if (WaitForSingleObject(platform->process.hProcess, 0) != WAIT_OBJECT_0) return false;
+  Wait();
+  return true;
+}
+
+int ChildProcess::Wait() {
   if (!Started() || ended) return status;
   WaitForSingleObject(platform->process.hProcess, INFINITE);
   DWORD code = 0;

@@ -1,14 +1,6 @@
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <array>
 #include <chrono>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,9 +9,9 @@
 #include "emulator/StateLock.h"
 #include "support/ManualClock.h"
 #include "support/Trace.h"
+#include "tests/common/ChildProcess.h"
+#include "tests/common/ProgramWords.h"
 #include "tests/common/TempDir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -76,55 +68,16 @@ struct ProgramRun {
   std::string err;
 };
 
-std::string Slurp(const char* path) {
-  std::string text;
-  if (FILE* file = std::fopen(path, "rb")) {
-    std::array<char, 4096> chunk;
-    for (size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), file)) > 0;) text.append(chunk.data(), n);
-    std::fclose(file);
-  }
-  return text;
-}
-
 // The program itself, with no display to be had: no X, no Wayland, Qt's default platform.
 ProgramRun RunWithoutDisplay(const std::vector<std::string>& arguments) {
-  const std::string program =
-      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "vorlix4x20").string();
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  std::vector<std::string> kept;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
-        entry.rfind("QT_QPA_PLATFORM=", 0) == 0) {
-      continue;
-    }
-    kept.push_back(entry);
-  }
-  std::vector<char*> env;
-  for (std::string& entry : kept) env.push_back(entry.data());
-  env.push_back(nullptr);
-
-  const std::string outPath = std::filesystem::temp_directory_path() / ("vorlix-gui-" + std::to_string(getpid()));
-  const std::string out = outPath + ".out";
-  const std::string err = outPath + ".err";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
+  TempDir dir;
+  ChildProcess program(ChildProcess::Beside("vorlix4x20"), arguments,
+                       {"out", "err", false, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}});
   ProgramRun run;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data()) == 0) {
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  run.out = Slurp(out.c_str());
-  run.err = Slurp(err.c_str());
-  std::filesystem::remove(out);
-  std::filesystem::remove(err);
+  if (!program.Started()) return run;
+  run.status = program.Wait();
+  run.out = ProgramWords("out");
+  run.err = ProgramWords("err");
   return run;
 }
 
@@ -177,48 +130,29 @@ TEST(ShellApp, CommandLineChoosesTheVirtualModulesProfile) {
 TEST(ShellApp, TheWindowHoldsTheVirtualModulesStateFileForItsWholeRun) {
   TempDir dir;
   const std::string state = dir.File("m.state");
-  const std::string program =
-      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "vorlix4x20").string();
   // It quits on its own after a screenshot: a program that took no lock ends the wait below.
-  std::vector<std::string> arguments = {program,
-                                        "-platform",
-                                        "offscreen",
-                                        "--simulate",
-                                        "--sim-state",
-                                        state,
-                                        "--screenshot=" + dir.File("shot.png")};
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
+  ChildProcess program(ChildProcess::Beside("vorlix4x20"),
+                       {"-platform", "offscreen", "--simulate", "--sim-state", state,
+                        "--screenshot=" + dir.File("shot.png")},
+                       {"out", "err", false, {}});
+  ASSERT_TRUE(program.Started());
 
   // Up when the lock file names its holder; a program that takes no lock just ends.
-  int wstatus = 0;
-  bool ended = false;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (Slurp((state + ".lock").c_str()).empty() && std::chrono::steady_clock::now() < deadline) {
-    if (waitpid(pid, &wstatus, WNOHANG) == pid) {
-      ended = true;
-      break;
-    }
+  while (dir.Read("m.state.lock").empty() && !program.Ended() &&
+         std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ManualClock clock;
   StateLock second;
   EXPECT_FALSE(second.Acquire(state, clock)) << "the window took no lock on its state";
-  EXPECT_NE(second.Problem().find("process " + std::to_string(pid) + " "), std::string::npos)
+  EXPECT_NE(second.Problem().find("process " + std::to_string(program.Id()) + " "),
+            std::string::npos)
       << second.Problem();
-  // Seen: no need to wait for the screenshot.
-  if (!ended) {
-    kill(pid, SIGTERM);
-    waitpid(pid, &wstatus, 0);
-  }
+  // Seen: no need to wait for the screenshot. Ended at once, the program cannot let go of
+  // the lock itself: the system does.
+  program.Kill();
+  program.Wait();
   // Gone with the program.
   EXPECT_TRUE(second.Acquire(state, clock)) << second.Problem();
 }
