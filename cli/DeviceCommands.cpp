@@ -9,6 +9,7 @@
 #include "cli/OperationStop.h"
 #include "cli/ScratchFile.h"
 #include "cli/SelfTest.h"
+#include "hid/AccessAdvice.h"
 #include "protocol/DeviceEventText.h"
 #include "protocol/HexImage.h"
 #include "protocol/HexWritePlan.h"
@@ -104,12 +105,7 @@ std::string FileProblem(const CliRequest& request) {
 
 DeviceCommands::DeviceCommands(const Console& console, ProgressBar& progress) : console(console), progress(progress) {}
 
-std::string DeviceCommands::PermissionText() {
-  return "A module is attached, but this user may not open it: its hidraw device is root's.\n"
-         "Install the udev rule packaging/70-vorlix4x20.rules into /etc/udev/rules.d/ (an install\n"
-         "with 'sudo cmake --install' puts it into /usr/lib/udev/rules.d/), run\n"
-         "'sudo udevadm control --reload-rules', then unplug the module and plug it in again.";
-}
+std::string DeviceCommands::PermissionText() { return AccessAdvice::Steps(); }
 
 std::string DeviceCommands::NotFoundText(bool lackedPermission) {
   return lackedPermission ? "Device not found!\n" + PermissionText() : "Device not found!";

@@ -3,12 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "hid/AccessAdvice.h"
 #include "hid/ModuleIdentity.h"
 #include "support/Trace.h"
-
-namespace {
-constexpr const char* kUdevRule = "packaging/70-vorlix4x20.rules";
-}  // namespace
 
 HIDDevices::HIDDevices(HidBackend& backend, Clock& clock) : backend(backend), clock(clock) {}
 
@@ -50,8 +47,8 @@ void HIDDevices::Enumerate(int interfaceType, HList<HIDDescriptor>& results, con
     if (!probe) {
       HidBackend::TraceOpenFailure(error);
       if (error == EACCES || error == EPERM) {
-        Trace(0, "   %s (vendor %04x product %04x) skipped: no permission to open it; the udev rule %s grants it\n",
-              info.path.c_str(), info.vendorId, info.productId, kUdevRule);
+        Trace(0, "   %s (vendor %04x product %04x) skipped: no permission to open it; %s\n",
+              info.path.c_str(), info.vendorId, info.productId, AccessAdvice::Clause());
         if (info.vendorId == vendorId) lackedPermission = true;
       }
       continue;

@@ -5,13 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "hid/AccessAdvice.h"
 #include "hid/ModuleIdentity.h"
 #include "support/HList.h"
 #include "support/Trace.h"
 
 namespace {
-constexpr const char *kUdevHint = " (the udev rule packaging/70-vorlix4x20.rules grants access)";
-
 std::string TryTitle(int attempt) {
   char title[32];
   std::snprintf(title, sizeof title, "Reconnecting %d ...", attempt);
@@ -69,7 +68,7 @@ bool ModuleSession::Open(const HidInterfaceInfo &module, std::string *why) {
     int error = 0;
     if (!bus.Backend().Open(module.path, &error)) {
       *why = "cannot open " + module.path + ": " + std::strerror(error);
-      if (error == EACCES || error == EPERM) *why += kUdevHint;
+      if (error == EACCES || error == EPERM) *why += std::string(" (") + AccessAdvice::Clause() + ")";
       return false;
     }
   }

@@ -10,6 +10,7 @@
 #include "protocol/HexRecordWriter.h"
 #include "protocol/ModeSwitchTiming.h"
 #include "emulator/ModuleEmulator.h"
+#include "hid/AccessAdvice.h"
 #include "hid/EmulatorBackend.h"
 #include "session/ModuleSession.h"
 #include "support/ManualClock.h"
@@ -54,8 +55,8 @@ TEST_F(DeviceCommandsTest, AModuleThatMayNotBeOpenedPointsAtTheUdevRule) {
     EXPECT_EQ(Run({command}), 3) << command;
   }
   const std::string err = console.Err();
-  EXPECT_EQ(err.rfind("Device not found!\nA module is attached, but this user may not open it", 0), 0u) << err;
-  EXPECT_NE(err.find("packaging/70-vorlix4x20.rules"), std::string::npos);
+  // What to do in the system's own words (the udev rule on Linux: AccessAdviceTestPosix).
+  EXPECT_EQ(err.rfind(std::string("Device not found!\n") + AccessAdvice::Steps(), 0), 0u) << err;
 }
 
 TEST_F(DeviceCommandsTest, TwoModulesAreListedAndNeedAPathOrAPortForEverythingElse) {
