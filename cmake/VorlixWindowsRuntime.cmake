@@ -10,14 +10,19 @@ set(VORLIX_QT_RUNTIME_PLUGINS
 set(VORLIX_QT_TEST_PLUGINS platforms/qoffscreen)
 
 set(VORLIX_QT_PLUGIN_DIR "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS}")
+# The DLLs' files, for copying and installing.
+set(VORLIX_QT_RUNTIME_DLL_FILES)
+foreach(_dll IN LISTS VORLIX_QT_RUNTIME_DLLS)
+  string(REPLACE "Qt6" "Qt6::" _target ${_dll})
+  list(APPEND VORLIX_QT_RUNTIME_DLL_FILES $<TARGET_FILE:${_target}>)
+endforeach()
 
 # Copies the runtime (and the test plugins) into bin/ whenever the window is built.
 function(vorlix_copy_qt_runtime target)
   set(_bin ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
   set(_commands)
-  foreach(_dll IN LISTS VORLIX_QT_RUNTIME_DLLS)
-    string(REPLACE "Qt6" "Qt6::" _target ${_dll})
-    list(APPEND _commands COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${_target}> ${_bin}/)
+  foreach(_file IN LISTS VORLIX_QT_RUNTIME_DLL_FILES)
+    list(APPEND _commands COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_file} ${_bin}/)
   endforeach()
   foreach(_plugin IN LISTS VORLIX_QT_RUNTIME_PLUGINS VORLIX_QT_TEST_PLUGINS)
     get_filename_component(_folder ${_plugin} DIRECTORY)
