@@ -22,17 +22,16 @@ std::string Slurp(const std::string& path) {
   return all.str();
 }
 
-// The program's words with "\n" line ends: on Windows its standard streams are text
-// streams, which end lines with "\r\n".
-std::string Words(const std::string& path) {
+}  // namespace
+
+// On Windows the program's standard streams are text streams, which end lines with "\r\n".
+std::string ProgramText(const std::string& path) {
   std::string text = Slurp(path);
   for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
     text.erase(at, 1);
   }
   return text;
 }
-
-}  // namespace
 
 CliRun RunCli(const std::vector<std::string>& arguments) {
   CliProcess process(arguments);
@@ -49,8 +48,8 @@ CliRun FinishCli(CliProcess& process) {
   if (!process.Started()) throw std::runtime_error("cannot start " + CliProcess::Program());
   CliRun run;
   run.status = process.Wait();
-  run.out = Words(".cli-out");
-  run.err = Words(".cli-err");
+  run.out = ProgramText(".cli-out");
+  run.err = ProgramText(".cli-err");
   std::filesystem::remove(".cli-out");
   std::filesystem::remove(".cli-err");
   return run;

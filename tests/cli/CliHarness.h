@@ -19,6 +19,9 @@ struct CliRun {
 // build/bin/vorlix4x20-cli, beside the test program.
 std::string ProgramPath();
 
+// What the program wrote so far into a file (its output, a log), with "\n" line ends.
+std::string ProgramText(const std::string& path);
+
 // Runs build/bin/vorlix4x20-cli (beside the test program) in the working folder with the
 // given arguments, standard output and error captured separately.
 CliRun RunCli(const std::vector<std::string>& arguments);
