@@ -14,7 +14,7 @@ class ModuleEmulator;
 // module this program holds (--sim-state FILE): a socket on the loopback address, named with
 // a random token in "FILE.keys" beside the state's lock, which only the holder writes. A
 // sender connects, writes "TOKEN PRESS..." on one line and gets "taken" once every press has
-// been made; the token keeps out programs that cannot read the state's folder. A socket
+// been made; the token keeps out programs that cannot read the door file. A socket
 // rather than a mailbox file, so that the holder waits on the system instead of looking for
 // the file again and again, on Windows as on POSIX systems.
 class SimKeyListener {
