@@ -4,6 +4,7 @@
 #include <cctype>
 #include <iterator>
 
+#include "cli/SimKeyListener.h"
 #include "emulator/ModuleProfile.h"
 #include "server/KeyMap.h"
 #include "support/FileAccess.h"
@@ -70,16 +71,27 @@ const OptionSpec* Parser::Lookup(const std::string& name, const CommandSpec* com
 }
 
 std::string Parser::Belonging(const std::string& name) {
+  std::vector<const CommandSpec*> owners;
   for (const CommandSpec& spec : CommandCatalog::All()) {
-    if (!OptionSpec::Find(spec.options, name)) continue;
-    std::string names;
-    for (size_t i = 0; i < spec.options.size(); ++i) {
-      if (i > 0) names += i + 1 == spec.options.size() ? " and " : ", ";
-      names += spec.options[i].Names().front();
-    }
-    return names + (spec.options.size() == 1 ? " belongs to " : " belong to ") + spec.words;
+    if (OptionSpec::Find(spec.options, name)) owners.push_back(&spec);
   }
-  return "";
+  if (owners.empty()) return "";
+  if (owners.size() > 1) {
+    // An option of several commands: name them all, not one that the user may not mean.
+    std::string text = OptionSpec::Find(owners[0]->options, name)->Names().front() + " belongs to ";
+    for (size_t i = 0; i < owners.size(); ++i) {
+      if (i > 0) text += i + 1 == owners.size() ? " and " : ", ";
+      text += owners[i]->words;
+    }
+    return text;
+  }
+  const CommandSpec& spec = *owners.front();
+  std::string names;
+  for (size_t i = 0; i < spec.options.size(); ++i) {
+    if (i > 0) names += i + 1 == spec.options.size() ? " and " : ", ";
+    names += spec.options[i].Names().front();
+  }
+  return names + (spec.options.size() == 1 ? " belongs to " : " belong to ") + spec.words;
 }
 
 const CommandSpec* Parser::FindCommand() const {
@@ -260,6 +272,16 @@ bool Parser::ConvertArguments(const std::vector<std::string>& args) {
         request.numbers.push_back(value);
       }
       return true;
+    case CommandId::SimKey:
+      for (const std::string& press : args) {
+        int first = 0, second = 0;
+        if (!SimKeyListener::ParsePress(press, &first, &second)) {
+          return Fail("sim key takes keys 1..8, or two different ones joined by + (1+2), not '" +
+                      press + "'");
+        }
+      }
+      request.texts = args;
+      return true;
     case CommandId::Compare:
       request.texts = args;
       if (!toGiven) return true;
@@ -352,6 +374,16 @@ ArgumentParser::Result Parser::Run() {
   }
   if (request.command->need == DeviceNeed::Simulator && !request.simulate) {
     Fail(std::string(request.command->words) + " needs --simulate");
+    return result;
+  }
+  if (request.command->id == CommandId::SimKey && request.simState.empty()) {
+    Fail(
+        "sim key needs --sim-state FILE: it presses the keys of the virtual module that a "
+        "program using FILE holds");
+    return result;
+  }
+  if (request.watch && request.command->id == CommandId::SplashStart && !request.simulate) {
+    Fail("splash start --watch needs --simulate: only the virtual module's display can be watched");
     return result;
   }
   if (!ConvertArguments(args)) return result;

@@ -15,7 +15,10 @@
 #include "cli/ProgressBar.h"
 #include "cli/ProvisionCommand.h"
 #include "cli/ServeCommand.h"
+#include "cli/SimKeyListener.h"
+#include "cli/SimKeySender.h"
 #include "cli/SimulatedModule.h"
+#include "cli/SplashWatch.h"
 #include "cli/StopSignals.h"
 #include "emulator/StateLock.h"
 #include "hid/PlatformBackend.h"
@@ -132,8 +135,13 @@ int CommandRunner::RunTraced(const CliRequest& request) {
 int CommandRunner::RunSimulated(const CliRequest& request) {
   // Before the virtual module starts any thread: a stop signal must end the server, not the
   // process, so that the module's state is saved.
+  const bool watch = request.command->id == CommandId::SplashStart && request.watch;
   std::optional<StopSignals> signals;
-  if (request.command->id == CommandId::Serve) signals.emplace();
+  if (request.command->id == CommandId::Serve || watch) signals.emplace();
+  // `sim key` reaches the program that holds the state rather than holding it itself.
+  if (request.command->id == CommandId::SimKey) {
+    return SimKeySender(console).Run(request.simState, request.texts);
+  }
   // One process at a time on a state file: each loads it, changes it and saves it whole.
   StateLock lock;
   if (!request.simState.empty() && !lock.Acquire(request.simState, Clock::Real())) {
@@ -161,6 +169,14 @@ int CommandRunner::RunSimulated(const CliRequest& request) {
                 (problem.empty() ? "" : "\n" + problem));
     return kExitFailed;
   }
+  // Another program's `sim key` presses this module's keys.
+  std::optional<SimKeyListener> keys;
+  if (!request.simState.empty()) {
+    keys.emplace(simulated.Module());
+    if (std::string problem; !keys->Open(request.simState, &problem)) {
+      Trace(kTraceFaults, "sim key cannot reach this program: %s", problem.c_str());
+    }
+  }
   int status = 0;
   if (request.command->need == DeviceNeed::Simulator) {
     status = OfflineCommands(console).SimShow(simulated.Module());
@@ -169,6 +185,17 @@ int CommandRunner::RunSimulated(const CliRequest& request) {
         ServeCommand(console).Run(request, simulated.Backend(), simulated.ModuleClock(), *signals);
   } else {
     status = RunOnModule(request, simulated.Backend(), simulated.ModuleClock(), &simulated.Module());
+    if (status == kExitDone && watch) {
+      const bool inPlace = progressOnTerminal && Terminal::EnableEscapes(console.OutStream());
+      SplashWatch splash(console, inPlace);
+      signals->OnStop([&splash] { splash.Stop(); });
+      splash.Run(simulated.Module(), simulated.ModuleManualClock(), Clock::Real());
+      signals->OnStop(nullptr);
+    } else if (status == kExitDone && request.command->id == CommandId::SplashStart) {
+      console.Err(
+          "The virtual module plays the splash only while a program uses it: 'splash start "
+          "--watch' shows it play.");
+    }
   }
   if (std::string problem; !simulated.Save(&problem)) {
     console.Err("Cannot save the virtual module's state to " + request.simState +

@@ -142,9 +142,18 @@ const std::vector<CommandSpec> kCommands = {
      "way. Needs normal mode.\n",
      "FILE cannot be created, reading failed, or the stored splash does not decode",
      "FILE is left as it was"},
-    {CommandId::SplashStart, "splash start", "splash start", 0, 0, DeviceNeed::NormalMode,
-     "play the stored splash", "Makes the module play its stored splash. Needs normal mode.\n",
-     "the module did not take the request"},
+    {CommandId::SplashStart, "splash start", "splash start [--watch]", 0, 0, DeviceNeed::NormalMode,
+     "play the stored splash",
+     "Makes the module play its stored splash. Needs normal mode.\n"
+     "The virtual module plays it only while a program uses it: with --simulate,\n"
+     "--watch plays it in real time and prints the display each time it changes (the\n"
+     "time, display, LEDs, backlight and contrast, then the four rows as 'sim show'\n"
+     "prints them; on a terminal drawn over the one before), until the splash ends;\n"
+     "a splash held by a wait forever is watched until Ctrl-C. With --sim-state FILE,\n"
+     "'sim show' then shows what the splash left on the display.\n",
+     "the module did not take the request",
+     nullptr,
+     {{"--watch", "", "with --simulate: watch the splash play on the virtual\nmodule", ""}}},
     {CommandId::SplashShow, "splash show", "splash show FILE", 1, 1, DeviceNeed::None,
      "list the items of a splash image (no module)",
      "Decodes the splash image in the Intel HEX file FILE and prints one line per\n"
@@ -232,6 +241,17 @@ const std::vector<CommandSpec> kCommands = {
      "circled digits 0..7), LEDs, backlight and contrast, without connecting to it.\n"
      "Needs --simulate, usually with --sim-state FILE.\n",
      "the state file cannot be read"},
+    {CommandId::SimKey, "sim key", "sim key KEY...", 1, 64, DeviceNeed::Simulator,
+     "press keys of the virtual module a program uses",
+     "Presses the keys of the virtual module that another program uses with the same\n"
+     "--simulate --sim-state FILE (serve, say), as a finger on the module would: each\n"
+     "KEY is a key number 1..8, or two joined by + for two keys at once (1+2), held\n"
+     "down for 0.1 s and released; several KEYs are pressed one after the other.\n"
+     "Returns once that program has made the presses. A program without --sim-state\n"
+     "cannot be reached. With serve's default keys, 1 (Escape) opens the menu of\n"
+     "clients such as lcdexec, 2 and 3 move up and down, 4 (Enter) chooses:\n"
+     "  vorlix4x20-cli --simulate --sim-state s.state sim key 1 4 4\n",
+     "no program uses the virtual module in FILE, or it did not take the keys within 5 s"},
     {CommandId::Provision, "provision", "provision PLAN [--watch] [--log FILE]", 1, 1, DeviceNeed::EveryModule,
      "write firmware, EEPROM and splash to all modules",
      kProvisionDetails.c_str(),

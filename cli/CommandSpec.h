@@ -27,6 +27,7 @@ enum class CommandId {
   LcdChar,
   Compare,
   SimShow,
+  SimKey,
   SelfTest,
   Provision,
   Serve,

@@ -41,6 +41,8 @@ class SimulatedModule {
   ModuleEmulator& Module() { return *modules.front(); }
   HidBackend& Backend() { return *triggers; }
   Clock& ModuleClock() { return clock; }
+  // The same clock, for a caller that moves it on itself (a splash watched in real time).
+  ManualClock& ModuleManualClock() { return clock; }
 
  private:
   void AddFault(int index, const std::string& kind);

@@ -617,6 +617,18 @@ bool ModuleEmulator::SplashPlaying() const {
   return impl->player.Playing();
 }
 
+std::optional<Clock::Duration> ModuleEmulator::SplashDueIn() const {
+  Impl::Transaction t(*impl);
+  const Clock::Duration due = impl->SplashDueIn();
+  if (due == Clock::Duration::max()) return std::nullopt;
+  return due;
+}
+
+bool ModuleEmulator::SplashHeld() const {
+  Impl::Transaction t(*impl);
+  return impl->player.GetStatus() == SplashPlayer::Status::Forever;
+}
+
 void ModuleEmulator::SetChangeListener(std::function<void()> listener) {
   Impl::Transaction t(*impl);
   impl->listener = std::move(listener);

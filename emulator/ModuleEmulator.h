@@ -100,6 +100,11 @@ class ModuleEmulator {
   int CursorAddress() const;  // display-data address
   // The stored splash is playing (started by power-up or 0xC1, not yet ended).
   bool SplashPlaying() const;
+  // Module time until the playing splash's next record is due; none when nothing more is
+  // coming (not playing, ended, or held by a wait forever).
+  std::optional<Clock::Duration> SplashDueIn() const;
+  // The splash holds at a wait of 65535: it shows what it shows until the host takes over.
+  bool SplashHeld() const;
   // Called after any visible change or a change of presence, on the thread that caused it
   // (no lock of the module held). A return after a restart delay is noticed by the next
   // call into the module.

@@ -22,13 +22,17 @@ std::string StateLock::HolderText() const {
   return "process " + text.substr(0, space) + " (" + text.substr(space + 1) + ") uses it";
 }
 
-bool StateLock::Acquire(const std::string& statePath, Clock& clock) {
-  Release();
-  problem.clear();
+std::string StateLock::Beside(const std::string& statePath, const std::string& suffix) {
   // Beside the file a link leads to, which is the one saved: every name for it shares a lock.
   const FileAccess::Destination state = FileAccess::DestinationOf(statePath);
-  const std::string lockPath =
-      (state.kind == FileAccess::Destination::Kind::File ? state.path : statePath) + ".lock";
+  return (state.kind == FileAccess::Destination::Kind::File ? state.path : statePath) + suffix;
+}
+
+bool StateLock::Acquire(const std::string& statePath, Clock& clock, Clock::Duration wait) {
+  Release();
+  problem.clear();
+  busy = false;
+  const std::string lockPath = Beside(statePath, ".lock");
   int error = 0;
   if (!OpenFile(lockPath, error)) {
     problem = FileAccess::Describe("create", lockPath, error);
@@ -38,7 +42,8 @@ bool StateLock::Acquire(const std::string& statePath, Clock& clock) {
   for (;;) {
     const Attempt attempt = TryLock(error);
     if (attempt == Attempt::Locked) break;
-    if (attempt == Attempt::Failed || clock.Now() - start >= kWait) {
+    if (attempt == Attempt::Failed || clock.Now() - start >= wait) {
+      busy = attempt == Attempt::Busy;
       problem =
           attempt == Attempt::Failed ? FileAccess::Describe("lock", lockPath, error) : HolderText();
       Release();

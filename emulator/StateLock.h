@@ -22,12 +22,18 @@ class StateLock {
   StateLock(const StateLock&) = delete;
   StateLock& operator=(const StateLock&) = delete;
 
-  // Takes the lock for statePath, waiting up to kWait on clock. False when another process
+  // Takes the lock for statePath, waiting up to `wait` on clock. False when another process
   // holds it all that time or the lock file cannot be made; Problem() then says which
   // process ("process 1234 (vorlix4x20-cli serve --simulate ...) uses it") or why.
-  bool Acquire(const std::string& statePath, Clock& clock);
+  bool Acquire(const std::string& statePath, Clock& clock, Clock::Duration wait = kWait);
   void Release();
   const std::string& Problem() const { return problem; }
+  // After a failed Acquire: another process holds the lock (rather than the lock file
+  // failing).
+  bool Busy() const { return busy; }
+  // The name of a file that goes with the state file statePath, beside the lock:
+  // "FILE" + suffix, or beside the file a link FILE leads to.
+  static std::string Beside(const std::string& statePath, const std::string& suffix);
 
  private:
   std::string HolderText() const;
@@ -46,5 +52,6 @@ class StateLock {
 
   std::intptr_t file = -1;  // a descriptor on POSIX systems, a handle on Windows
   bool held = false;
+  bool busy = false;
   std::string problem;
 };

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "cli/CommandSpec.h"
+#include "cli/SimKeyListener.h"
 #include "emulator/ModuleEmulator.h"
+#include "emulator/StateLock.h"
 #include "protocol/HexImage.h"
 #include "protocol/HexRecordWriter.h"
 #include "splash/SplashEncoder.h"
@@ -357,6 +359,15 @@ TEST_F(CliEndToEnd, EveryCommandsExitStatusForSuccessFailureAndUsage) {
   const Args flasher = {"--simulate", "--sim-mode", "flasher"};
   const Args broken = {"--simulate", "--sim-state", "garbage.state"};
   const Args stored = {"--simulate", "--sim-state", "module.state"};
+  // A virtual module that this test holds, as serve would, for `sim key`.
+  const Args held = {"--simulate", "--sim-state", "held.state"};
+  ManualClock heldClock;
+  ModuleEmulator heldModule(heldClock);
+  StateLock heldLock;
+  ASSERT_TRUE(heldLock.Acquire("held.state", Clock::Real())) << heldLock.Problem();
+  SimKeyListener heldDoor(heldModule);
+  std::string doorProblem;
+  ASSERT_TRUE(heldDoor.Open("held.state", &doorProblem)) << doorProblem;
   auto with = [](Args options, const Args& command) {
     options.insert(options.end(), command.begin(), command.end());
     return options;
@@ -372,45 +383,69 @@ TEST_F(CliEndToEnd, EveryCommandsExitStatusForSuccessFailureAndUsage) {
   const Case cases[] = {
       {"list", with(sim, {"list"}), with(broken, {"list"}), 1, with(sim, {"list", "all"})},
       {"info", with(sim, {"info"}), with(broken, {"info"}), 1, with(sim, {"info", "now"})},
-      {"mode", with(sim, {"mode", "flasher"}), with(broken, {"mode", "normal"}), 1, with(sim, {"mode", "sideways"})},
+      {"mode", with(sim, {"mode", "flasher"}), with(broken, {"mode", "normal"}), 1,
+       with(sim, {"mode", "sideways"})},
       {"firmware write", with(flasher, {"firmware", "write", "fw.hex"}),
-       with(flasher, {"firmware", "write", "missing.hex"}), 1, with(flasher, {"firmware", "write"})},
-      {"firmware update", with(sim, {"firmware", "update", "fw.hex"}), with(sim, {"firmware", "update", "missing.hex"}),
-       1, with(sim, {"firmware", "update"})},
+       with(flasher, {"firmware", "write", "missing.hex"}), 1,
+       with(flasher, {"firmware", "write"})},
+      {"firmware update", with(sim, {"firmware", "update", "fw.hex"}),
+       with(sim, {"firmware", "update", "missing.hex"}), 1, with(sim, {"firmware", "update"})},
       {"flash erase", with(flasher, {"flash", "erase"}), with(sim, {"flash", "erase"}), 3,
        with(flasher, {"flash", "erase", "x3000", "x2000"})},
       {"flash read", with(flasher, {"flash", "read", "out.hex", "x2000", "x2040"}),
-       with(flasher, {"flash", "read", "missing/out.hex"}), 1, with(flasher, {"flash", "read", "out.hex", "x2000"})},
-      {"eeprom write", with(sim, {"eeprom", "write", "ee.hex"}), with(sim, {"eeprom", "write", "folder"}), 1,
+       with(flasher, {"flash", "read", "missing/out.hex"}), 1,
+       with(flasher, {"flash", "read", "out.hex", "x2000"})},
+      {"eeprom write", with(sim, {"eeprom", "write", "ee.hex"}),
+       with(sim, {"eeprom", "write", "folder"}), 1,
        with(sim, {"eeprom", "write", "ee.hex", "x10"})},
-      {"eeprom read", with(sim, {"eeprom", "read", "out.hex"}), with(sim, {"eeprom", "read", "folder"}), 1,
+      {"eeprom read", with(sim, {"eeprom", "read", "out.hex"}),
+       with(sim, {"eeprom", "read", "folder"}), 1,
        with(sim, {"eeprom", "read", "out.hex", "x10", "x0"})},
-      {"splash upload", with(sim, {"splash", "upload", "sp.hex"}), with(sim, {"splash", "upload", "ee.hex"}), 1,
-       with(sim, {"splash", "upload"})},
+      {"splash upload", with(sim, {"splash", "upload", "sp.hex"}),
+       with(sim, {"splash", "upload", "ee.hex"}), 1, with(sim, {"splash", "upload"})},
       {"splash download", with(stored, {"splash", "download", "back.hex"}),
-       with(stored, {"splash", "download", "missing/back.hex"}), 1, with(sim, {"splash", "download"})},
+       with(stored, {"splash", "download", "missing/back.hex"}), 1,
+       with(sim, {"splash", "download"})},
       {"splash start", with(sim, {"splash", "start"}), with(flasher, {"splash", "start"}), 3,
        with(sim, {"splash", "start", "now"})},
-      {"splash show", {"splash", "show", "sp.hex"}, {"splash", "show", "missing.hex"}, 1, {"splash", "show"}},
-      {"splash header", {"splash", "header", "sp.hex", "-o", "out.h"},
-       {"splash", "header", "sp.hex", "-o", "missing/out.h"}, 1, {"splash", "header", "sp.hex", "-o"}},
-      {"lcd text", with(sim, {"lcd", "text", "hi"}), with(sim, {"lcd", "text", longText}), 1, with(sim, {"lcd", "text"})},
+      {"splash show",
+       {"splash", "show", "sp.hex"},
+       {"splash", "show", "missing.hex"},
+       1,
+       {"splash", "show"}},
+      {"splash header",
+       {"splash", "header", "sp.hex", "-o", "out.h"},
+       {"splash", "header", "sp.hex", "-o", "missing/out.h"},
+       1,
+       {"splash", "header", "sp.hex", "-o"}},
+      {"lcd text", with(sim, {"lcd", "text", "hi"}), with(sim, {"lcd", "text", longText}), 1,
+       with(sim, {"lcd", "text"})},
       {"lcd leds", with(sim, {"lcd", "leds", "3"}), with(flasher, {"lcd", "leds", "3"}), 3,
        with(sim, {"lcd", "leds", "300"})},
-      {"lcd backlight", with(sim, {"lcd", "backlight", "3"}), with(flasher, {"lcd", "backlight", "3"}), 3,
-       with(sim, {"lcd", "backlight", "21"})},
-      {"lcd contrast", with(sim, {"lcd", "contrast", "3"}), with(flasher, {"lcd", "contrast", "3"}), 3,
-       with(sim, {"lcd", "contrast", "-1"})},
+      {"lcd backlight", with(sim, {"lcd", "backlight", "3"}),
+       with(flasher, {"lcd", "backlight", "3"}), 3, with(sim, {"lcd", "backlight", "21"})},
+      {"lcd contrast", with(sim, {"lcd", "contrast", "3"}), with(flasher, {"lcd", "contrast", "3"}),
+       3, with(sim, {"lcd", "contrast", "-1"})},
       {"lcd char", with(sim, {"lcd", "char", "1", "1", "2", "3", "4", "5", "6", "7", "8"}),
        with(flasher, {"lcd", "char", "1", "1", "2", "3", "4", "5", "6", "7", "8"}), 3,
        with(sim, {"lcd", "char", "8", "1", "2", "3", "4", "5", "6", "7", "8"})},
-      {"compare", {"compare", "ee.hex", "ee.hex"}, {"compare", "ee.hex", "other.hex"}, 1, {"compare", "ee.hex"}},
+      {"compare",
+       {"compare", "ee.hex", "ee.hex"},
+       {"compare", "ee.hex", "other.hex"},
+       1,
+       {"compare", "ee.hex"}},
       {"sim show", with(sim, {"sim", "show"}), with(broken, {"sim", "show"}), 1, {"sim", "show"}},
-      {"selftest", with(sim, {"selftest"}), with(broken, {"selftest"}), 1, with(sim, {"selftest", "now"})},
-      {"provision", with(sim, {"provision", "plan.ini"}), with(sim, {"provision", "missing.ini"}), 1,
-       with(sim, {"provision"})},
+      {"sim key", with(held, {"sim", "key", "1"}), with(stored, {"sim", "key", "1"}), 1,
+       with(stored, {"sim", "key", "0"})},
+      {"selftest", with(sim, {"selftest"}), with(broken, {"selftest"}), 1,
+       with(sim, {"selftest", "now"})},
+      {"provision", with(sim, {"provision", "plan.ini"}), with(sim, {"provision", "missing.ini"}),
+       1, with(sim, {"provision"})},
       // Serving runs until a signal: its success is the status after SIGTERM, below.
-      {"serve", {}, with(sim, {"serve", "--listen", "192.0.2.1", "--port", "0"}), 1,
+      {"serve",
+       {},
+       with(sim, {"serve", "--listen", "192.0.2.1", "--port", "0"}),
+       1,
        with(sim, {"serve", "--port", "70000"})},
   };
   std::set<std::string> covered;

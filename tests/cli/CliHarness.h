@@ -8,6 +8,7 @@
 
 #include "cli/Console.h"
 #include "tests/cli/CliProcess.h"
+#include "tests/common/ProgramWords.h"
 
 // What one run of the real program gave.
 struct CliRun {

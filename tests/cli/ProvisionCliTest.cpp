@@ -191,19 +191,32 @@ TEST_F(ProvisionCli, MistakesAreRefusedBeforeAnyModuleIsTouched) {
     int status;
     const char* err;
   } cases[] = {
-      {{"--simulate", "provision", "typo.ini"}, 1,
-       "typo.ini: line 2: unknown key 'firmwre' (known: firmware, firmware-version, eeprom, splash)\n"},
-      {{"--simulate", "provision", "plan.ini", "--log", "/nonexistent/run.log"}, 1,
+      {{"--simulate", "provision", "typo.ini"},
+       1,
+       "typo.ini: line 2: unknown key 'firmwre' (known: firmware, firmware-version, eeprom, "
+       "splash)\n"},
+      {{"--simulate", "provision", "plan.ini", "--log", "/nonexistent/run.log"},
+       1,
        "Cannot open the log /nonexistent/run.log: No such file or directory\n"},
-      {{"--simulate", "provision", "plan.ini", "--path", "9-9"}, 3, "Device not found!\nNo module at 9-9"},
-      {{"--simulate", "info", "--watch"}, 2, "--watch and --log belong to provision"},
+      {{"--simulate", "provision", "plan.ini", "--path", "9-9"},
+       3,
+       "Device not found!\nNo module at 9-9"},
+      {{"--simulate", "info", "--watch"}, 2, "--watch belongs to splash start and provision"},
+      {{"--simulate", "info", "--log", "x"}, 2, "--watch and --log belong to provision"},
       {{"--sim-modules", "2", "provision", "plan.ini"}, 2, "need --simulate"},
       // One range, whichever side is crossed.
-      {{"--simulate", "--sim-modules", "0", "provision", "plan.ini"}, 2, "--sim-modules must be 1..16, not 0"},
-      {{"--simulate", "--sim-modules", "20", "provision", "plan.ini"}, 2, "--sim-modules must be 1..16, not 20"},
-      {{"--simulate", "--sim-modules", "2", "--sim-state", "m.state", "list"}, 2,
+      {{"--simulate", "--sim-modules", "0", "provision", "plan.ini"},
+       2,
+       "--sim-modules must be 1..16, not 0"},
+      {{"--simulate", "--sim-modules", "20", "provision", "plan.ini"},
+       2,
+       "--sim-modules must be 1..16, not 20"},
+      {{"--simulate", "--sim-modules", "2", "--sim-state", "m.state", "list"},
+       2,
        "--sim-state keeps one virtual module, not --sim-modules 2"},
-      {{"--simulate", "--sim-modules", "2", "--sim-fault", "3:late", "list"}, 2, "--sim-fault takes MODULE:KIND"},
+      {{"--simulate", "--sim-modules", "2", "--sim-fault", "3:late", "list"},
+       2,
+       "--sim-fault takes MODULE:KIND"},
       {{"--simulate", "--sim-fault", "1:explode", "list"}, 2, "not '1:explode'"},
   };
   for (const auto& c : cases) {

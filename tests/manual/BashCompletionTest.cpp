@@ -60,7 +60,7 @@ TEST(BashCompletionTest, OffersCommandsArgumentsAndOptionValues) {
       {"--simulate --sim-state lcd l", "lcd list"},  // "lcd" was the state file, not a command
       {"--simulate --sim-state s.st lcd b", "backlight"},
       {"help sp", "splash"},
-      {"sim ", "show"},
+      {"sim ", "key show"},
       {"-q --ver", "--version"},
       // files wherever a command or option takes one
       {"provision f", "firmware.hex fonts.txt"},
