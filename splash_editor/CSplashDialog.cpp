@@ -28,10 +28,12 @@
 
 namespace {
 
+// Etched on all four sides: a sunken panel draws its lower and right edges in the light
+// shade, which is white on Windows, where the page is white too.
 QLabel* FramedText(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setAlignment(Qt::AlignCenter);
-  label->setFrameShape(QFrame::Panel);
+  label->setFrameShape(QFrame::Box);
   label->setFrameShadow(QFrame::Sunken);
   label->setWordWrap(true);
   return label;
