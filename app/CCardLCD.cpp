@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -17,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/FixedPitchFont.h"
 #include "protocol/DisplayReports.h"
 #include "protocol/HIDVorlix4x20.h"
 #include "protocol/LcdCharset.h"
@@ -41,7 +41,7 @@ constexpr int kBacklightMax = 20;
 // The host's text font in a fixed pitch, so the box lines up with the display's columns.
 // Its height counts the whole character cell; the glyphs take about four fifths of it.
 QFont DisplayFont(const QFont& host) {
-  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  QFont font = FixedPitchFont::System();
   int pixels = host.pixelSize();
   if (pixels <= 0) pixels = host.pointSize() > 0 ? host.pointSize() * 4 / 3 : 26;
   font.setPixelSize(std::max(10, pixels * 4 / 5));

@@ -1,11 +1,11 @@
 #include "app/CCompareResult.h"
 
 #include <QDialogButtonBox>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "app/FixedPitchFont.h"
 #include "splash_editor/DialogButtons.h"
 
 CCompareResult::CCompareResult(QWidget* parent) : QDialog(parent) {
@@ -13,7 +13,7 @@ CCompareResult::CCompareResult(QWidget* parent) : QDialog(parent) {
   textBox = new QPlainTextEdit(this);
   textBox->setReadOnly(true);
   textBox->setLineWrapMode(QPlainTextEdit::NoWrap);
-  textBox->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  textBox->setFont(FixedPitchFont::System());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(textBox);

@@ -28,11 +28,13 @@
 
 namespace {
 
+// One line on all four sides in the palette's mid tone: a sunken panel draws its lower and
+// right edges in the light shade, which is white on Windows, where the page is white too.
 QLabel* FramedText(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setAlignment(Qt::AlignCenter);
-  label->setFrameShape(QFrame::Panel);
-  label->setFrameShadow(QFrame::Sunken);
+  label->setFrameShape(QFrame::Box);
+  label->setStyleSheet(QStringLiteral("QLabel { border: 1px solid palette(mid); }"));
   label->setWordWrap(true);
   return label;
 }

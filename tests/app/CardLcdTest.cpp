@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/CCardLCD.h"
+#include "app/CCompareResult.h"
 #include "splash/SplashText.h"
 #include "splash_editor/CLcdView.h"
 #include "splash_editor/CPopupCommand.h"
@@ -83,6 +84,22 @@ TEST_F(CardLcdTest, FirstShowSendsStartTextLedsContrastAndBacklight) {
   EXPECT_EQ(ShownFrames(*page), 0);
   EXPECT_EQ(page->FirstKey(), 0);
   EXPECT_EQ(page->SecondKey(), 0);
+}
+
+// The LCD text box stands for the display's columns and the compare results list bytes in
+// columns: every character takes the same width, also where the system's own fixed-pitch
+// family is missing (no Courier New under Wine), where the font matcher would hand out a
+// proportional face.
+TEST_F(CardLcdTest, TextInColumnsIsInAFixedPitch) {
+  auto page = MakePage();
+  CCompareResult results;
+  for (const QPlainTextEdit* box : {page->TextBox(), results.TextBox()}) {
+    const QFontMetrics metrics(box->font());
+    const int width = metrics.horizontalAdvance('W');
+    for (const QChar c : QStringLiteral("il. 0A[\\"))
+      EXPECT_EQ(metrics.horizontalAdvance(c), width)
+          << "'" << QString(c).toStdString() << "' in " << box->font().family().toStdString();
+  }
 }
 
 TEST_F(CardLcdTest, TypingIsMirroredAtTheNextTickOnlyWhileShown) {

@@ -1,9 +1,15 @@
+#include <gtest/gtest.h>
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
-#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
 
 #include "splash_editor/CCardSplash.h"
 #include "splash_editor/CPopupRepeat.h"
@@ -45,6 +51,38 @@ TEST_F(SplashPageTest, StartsEmptyWithEveryButton) {
   page.show();
   EXPECT_EQ(e.geometry(), page.rect());
   EXPECT_EQ(page.Editor(), &e) << "created once";
+}
+
+// The status line and the two hints are framed on all four sides, also on a white page
+// with a white light shade, as Windows draws the tab page and its 3D edges.
+TEST_F(SplashPageTest, FramedTextsAreWholeOnAWhitePage) {
+  FakeHost pageHost;
+  CCardSplash page(pageHost);
+  QPalette white = page.palette();
+  for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Light})
+    white.setColor(role, Qt::white);
+  page.setPalette(white);
+  page.resize(800, 600);
+  page.show();
+  int framed = 0;
+  for (QLabel* label : page.Editor()->findChildren<QLabel*>()) {
+    if (label->frameShape() == QFrame::NoFrame) continue;
+    ++framed;
+    const QImage image = label->grab().toImage();
+    const int w = image.width(), h = image.height();
+    // Each side's two outermost lines, in the middle of that side.
+    const std::vector<std::pair<const char*, std::array<QPoint, 2>>> sides = {
+        {"left", {QPoint(0, h / 2), QPoint(1, h / 2)}},
+        {"top", {QPoint(w / 2, 0), QPoint(w / 2, 1)}},
+        {"right", {QPoint(w - 1, h / 2), QPoint(w - 2, h / 2)}},
+        {"bottom", {QPoint(w / 2, h - 1), QPoint(w / 2, h - 2)}},
+    };
+    for (const auto& [side, points] : sides) {
+      const int darkest = std::min(qGray(image.pixel(points[0])), qGray(image.pixel(points[1])));
+      EXPECT_LT(darkest, 200) << label->text().toStdString() << ": no " << side << " edge";
+    }
+  }
+  EXPECT_EQ(framed, 3);
 }
 
 TEST_F(SplashPageTest, StatusLineKeepsItsHeightWhateverItHolds) {
