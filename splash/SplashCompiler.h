@@ -16,6 +16,9 @@ class SplashCompiler {
   // Without a module to ask: the budget of 1024 bytes of splash memory (the virtual
   // module's) less the 64 a module keeps.
   static constexpr int32_t kDefaultBudget = 960;
+  // Room for any image the header's content length can give: to check a script before
+  // the module's budget is known.
+  static constexpr int32_t kLargestBudget = 0x10000;
 
   struct Output {
     bool ok = false;

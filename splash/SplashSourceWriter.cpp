@@ -20,6 +20,9 @@ std::string Hex(int32_t value) {
 
 // The character a code draws when it is the only code that character maps to.
 std::string Drawn(uint8_t code) {
+  // Code DF is the half-width semi-voiced mark, and also what the display has for the
+  // degree sign: "20°C" reads better than "20ﾟC".
+  if (code == LcdCharset::RomCode(U'°')) return "°";
   const std::string shown =
       LcdCharset::ToUtf8(std::string_view(reinterpret_cast<const char*>(&code), 1));
   size_t at = 0;

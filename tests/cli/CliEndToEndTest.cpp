@@ -169,6 +169,64 @@ TEST_F(CliEndToEnd, SplashImageShowsUploadsDownloadsAndExportsItsHeader) {
   EXPECT_EQ(dir.Read("other.h"), dir.Read("expected.h"));
 }
 
+TEST_F(CliEndToEnd, SplashScriptsCompileToTheImageAndComeBackAsText) {
+  WriteSplashImage("sp.hex", SampleSplash());
+  std::vector<uint8_t> image(kModuleBudget, 0xFF);
+  ASSERT_TRUE(LoadHexImage(image.data(), kModuleBudget, "sp.hex"));
+  const std::string bytes = std::to_string((image[0] | (image[1] << 8)) + 3);
+
+  EXPECT_EQ(Ok({"splash", "decompile", "sp.hex", "-o", "boot.splash"}),
+            "Wrote boot.splash: 8 items\n");
+  EXPECT_EQ(Ok({"splash", "compile", "boot.splash"}),
+            "Wrote boot.hex: Splash uses " + bytes +
+                " from 960 bytes, 8 items, built-in initialisation\n");
+  EXPECT_EQ(dir.Read("boot.hex"), dir.Read("sp.hex"));
+  // "-" is standard output, which then holds the data alone.
+  const CliRun toStdout = RunCli({"splash", "decompile", "sp.hex", "-o", "-"});
+  EXPECT_EQ(toStdout.out, dir.Read("boot.splash"));
+  EXPECT_EQ(toStdout.err, "Wrote standard output: 8 items\n");
+  auto lines = [](std::string text) {  // the captured output comes without carriage returns
+    std::erase(text, '\r');
+    return text;
+  };
+  EXPECT_EQ(lines(RunCli({"splash", "compile", "boot.splash", "-o", "-"}).out),
+            lines(dir.Read("sp.hex")));
+
+  // The module takes the script as it takes the image, and gives it back as text.
+  EXPECT_EQ(Ok(Simulated({"splash", "upload", "boot.splash"})),
+            "Splash uploaded successfully!\nSplash uses " + bytes + " from 960 bytes\n");
+  EXPECT_EQ(Ok(Simulated({"splash", "download", "back.splash", "--text"}))
+                .rfind("Splash downloaded!\n", 0),
+            0u);
+  EXPECT_EQ(dir.Read("back.splash"), dir.Read("boot.splash"));
+
+  // A mistake: its place and what was expected, and nothing written or sent.
+  dir.Write("bad.splash", "backlight 10\n\ncontrast 300\n");
+  dir.Write("bad.hex", "kept\n");
+  const CliRun bad = RunCli({"splash", "compile", "bad.splash"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err, "bad.splash:3:10: contrast level 300 is outside 0–255\n");
+  EXPECT_EQ(dir.Read("bad.hex"), "kept\n");
+  const CliRun refused = RunCli(Simulated({"splash", "upload", "bad.splash"}));
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, bad.err);
+  EXPECT_EQ(Ok({"--simulate", "--sim-state", "module.state", "splash", "download", "still.splash",
+                "--text"})
+                .rfind("Splash downloaded!\n", 0),
+            0u);
+  EXPECT_EQ(dir.Read("still.splash"), dir.Read("boot.splash"));
+
+  // Too long for the budget: the item from which on it does not fit.
+  const CliRun tight =
+      RunCli({"splash", "compile", "boot.splash", "--budget", "60", "-o", "tight.hex"});
+  EXPECT_EQ(tight.status, 1);
+  EXPECT_EQ(tight.err.rfind("boot.splash:", 0), 0u) << tight.err;
+  EXPECT_NE(tight.err.find(": Splash data too long! The image needs " + bytes + " bytes"),
+            std::string::npos)
+      << tight.err;
+  EXPECT_FALSE(std::filesystem::exists("tight.hex"));
+}
+
 TEST_F(CliEndToEnd, DisplayCommandsShowOnTheVirtualModule) {
   Ok(Simulated({"lcd", "text", "Hello\nworld \\0 \\\\ and a line longer than twenty"}));
   EXPECT_EQ(Ok(Simulated({"sim", "show"})),
@@ -351,6 +409,7 @@ TEST_F(CliEndToEnd, EveryCommandsExitStatusForSuccessFailureAndUsage) {
   dir.Write("garbage.state", "not a module\n");
   std::filesystem::create_directory("folder");
   Ok(Simulated({"splash", "upload", "sp.hex"}));  // module.state holds a splash
+  Ok({"splash", "decompile", "sp.hex", "-o", "sp.splash"});
   dir.Write("plan.ini", "[provision]\neeprom = ee.hex\n");
 
   const Args sim = {"--simulate"};
@@ -372,45 +431,77 @@ TEST_F(CliEndToEnd, EveryCommandsExitStatusForSuccessFailureAndUsage) {
   const Case cases[] = {
       {"list", with(sim, {"list"}), with(broken, {"list"}), 1, with(sim, {"list", "all"})},
       {"info", with(sim, {"info"}), with(broken, {"info"}), 1, with(sim, {"info", "now"})},
-      {"mode", with(sim, {"mode", "flasher"}), with(broken, {"mode", "normal"}), 1, with(sim, {"mode", "sideways"})},
+      {"mode", with(sim, {"mode", "flasher"}), with(broken, {"mode", "normal"}), 1,
+       with(sim, {"mode", "sideways"})},
       {"firmware write", with(flasher, {"firmware", "write", "fw.hex"}),
-       with(flasher, {"firmware", "write", "missing.hex"}), 1, with(flasher, {"firmware", "write"})},
-      {"firmware update", with(sim, {"firmware", "update", "fw.hex"}), with(sim, {"firmware", "update", "missing.hex"}),
-       1, with(sim, {"firmware", "update"})},
+       with(flasher, {"firmware", "write", "missing.hex"}), 1,
+       with(flasher, {"firmware", "write"})},
+      {"firmware update", with(sim, {"firmware", "update", "fw.hex"}),
+       with(sim, {"firmware", "update", "missing.hex"}), 1, with(sim, {"firmware", "update"})},
       {"flash erase", with(flasher, {"flash", "erase"}), with(sim, {"flash", "erase"}), 3,
        with(flasher, {"flash", "erase", "x3000", "x2000"})},
       {"flash read", with(flasher, {"flash", "read", "out.hex", "x2000", "x2040"}),
-       with(flasher, {"flash", "read", "missing/out.hex"}), 1, with(flasher, {"flash", "read", "out.hex", "x2000"})},
-      {"eeprom write", with(sim, {"eeprom", "write", "ee.hex"}), with(sim, {"eeprom", "write", "folder"}), 1,
+       with(flasher, {"flash", "read", "missing/out.hex"}), 1,
+       with(flasher, {"flash", "read", "out.hex", "x2000"})},
+      {"eeprom write", with(sim, {"eeprom", "write", "ee.hex"}),
+       with(sim, {"eeprom", "write", "folder"}), 1,
        with(sim, {"eeprom", "write", "ee.hex", "x10"})},
-      {"eeprom read", with(sim, {"eeprom", "read", "out.hex"}), with(sim, {"eeprom", "read", "folder"}), 1,
+      {"eeprom read", with(sim, {"eeprom", "read", "out.hex"}),
+       with(sim, {"eeprom", "read", "folder"}), 1,
        with(sim, {"eeprom", "read", "out.hex", "x10", "x0"})},
-      {"splash upload", with(sim, {"splash", "upload", "sp.hex"}), with(sim, {"splash", "upload", "ee.hex"}), 1,
-       with(sim, {"splash", "upload"})},
+      {"splash upload", with(sim, {"splash", "upload", "sp.hex"}),
+       with(sim, {"splash", "upload", "ee.hex"}), 1, with(sim, {"splash", "upload"})},
       {"splash download", with(stored, {"splash", "download", "back.hex"}),
-       with(stored, {"splash", "download", "missing/back.hex"}), 1, with(sim, {"splash", "download"})},
+       with(stored, {"splash", "download", "missing/back.hex"}), 1,
+       with(sim, {"splash", "download"})},
       {"splash start", with(sim, {"splash", "start"}), with(flasher, {"splash", "start"}), 3,
        with(sim, {"splash", "start", "now"})},
-      {"splash show", {"splash", "show", "sp.hex"}, {"splash", "show", "missing.hex"}, 1, {"splash", "show"}},
-      {"splash header", {"splash", "header", "sp.hex", "-o", "out.h"},
-       {"splash", "header", "sp.hex", "-o", "missing/out.h"}, 1, {"splash", "header", "sp.hex", "-o"}},
-      {"lcd text", with(sim, {"lcd", "text", "hi"}), with(sim, {"lcd", "text", longText}), 1, with(sim, {"lcd", "text"})},
+      {"splash show",
+       {"splash", "show", "sp.hex"},
+       {"splash", "show", "missing.hex"},
+       1,
+       {"splash", "show"}},
+      {"splash header",
+       {"splash", "header", "sp.hex", "-o", "out.h"},
+       {"splash", "header", "sp.hex", "-o", "missing/out.h"},
+       1,
+       {"splash", "header", "sp.hex", "-o"}},
+      {"splash compile",
+       {"splash", "compile", "sp.splash", "-o", "out.hex"},
+       {"splash", "compile", "missing.splash"},
+       1,
+       {"splash", "compile", "sp.splash", "--budget", "0"}},
+      {"splash decompile",
+       {"splash", "decompile", "sp.hex", "-o", "out.splash"},
+       {"splash", "decompile", "ee.hex", "-o", "out.splash"},
+       1,
+       {"splash", "decompile"}},
+      {"lcd text", with(sim, {"lcd", "text", "hi"}), with(sim, {"lcd", "text", longText}), 1,
+       with(sim, {"lcd", "text"})},
       {"lcd leds", with(sim, {"lcd", "leds", "3"}), with(flasher, {"lcd", "leds", "3"}), 3,
        with(sim, {"lcd", "leds", "300"})},
-      {"lcd backlight", with(sim, {"lcd", "backlight", "3"}), with(flasher, {"lcd", "backlight", "3"}), 3,
-       with(sim, {"lcd", "backlight", "21"})},
-      {"lcd contrast", with(sim, {"lcd", "contrast", "3"}), with(flasher, {"lcd", "contrast", "3"}), 3,
-       with(sim, {"lcd", "contrast", "-1"})},
+      {"lcd backlight", with(sim, {"lcd", "backlight", "3"}),
+       with(flasher, {"lcd", "backlight", "3"}), 3, with(sim, {"lcd", "backlight", "21"})},
+      {"lcd contrast", with(sim, {"lcd", "contrast", "3"}), with(flasher, {"lcd", "contrast", "3"}),
+       3, with(sim, {"lcd", "contrast", "-1"})},
       {"lcd char", with(sim, {"lcd", "char", "1", "1", "2", "3", "4", "5", "6", "7", "8"}),
        with(flasher, {"lcd", "char", "1", "1", "2", "3", "4", "5", "6", "7", "8"}), 3,
        with(sim, {"lcd", "char", "8", "1", "2", "3", "4", "5", "6", "7", "8"})},
-      {"compare", {"compare", "ee.hex", "ee.hex"}, {"compare", "ee.hex", "other.hex"}, 1, {"compare", "ee.hex"}},
+      {"compare",
+       {"compare", "ee.hex", "ee.hex"},
+       {"compare", "ee.hex", "other.hex"},
+       1,
+       {"compare", "ee.hex"}},
       {"sim show", with(sim, {"sim", "show"}), with(broken, {"sim", "show"}), 1, {"sim", "show"}},
-      {"selftest", with(sim, {"selftest"}), with(broken, {"selftest"}), 1, with(sim, {"selftest", "now"})},
-      {"provision", with(sim, {"provision", "plan.ini"}), with(sim, {"provision", "missing.ini"}), 1,
-       with(sim, {"provision"})},
+      {"selftest", with(sim, {"selftest"}), with(broken, {"selftest"}), 1,
+       with(sim, {"selftest", "now"})},
+      {"provision", with(sim, {"provision", "plan.ini"}), with(sim, {"provision", "missing.ini"}),
+       1, with(sim, {"provision"})},
       // Serving runs until a signal: its success is the status after SIGTERM, below.
-      {"serve", {}, with(sim, {"serve", "--listen", "192.0.2.1", "--port", "0"}), 1,
+      {"serve",
+       {},
+       with(sim, {"serve", "--listen", "192.0.2.1", "--port", "0"}),
+       1,
        with(sim, {"serve", "--port", "70000"})},
   };
   std::set<std::string> covered;
