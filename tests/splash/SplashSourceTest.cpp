@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -285,6 +288,38 @@ TEST(SplashSourceTest, WriterShowsBlocksIndentedAndGlyphsAsPictures) {
             "}\n"
             "stop-block\n"
             "start-block 5\n");
+}
+
+// The format's description shows lines that read as it says, and the example's text.
+TEST(SplashSourceTest, TheFormatsDescriptionHoldsWhatItShows) {
+  const std::filesystem::path source(VORLIX_SOURCE_DIR);
+  auto slurp = [](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+  };
+  const std::string doc = slurp(source / "docs" / "splash-format.md");
+  std::istringstream lines(doc);
+  int shown = 0;
+  for (std::string line; std::getline(lines, line);) {
+    // Table rows whose first cell is a line of a script: "| `backlight 20` | ...".
+    if (line.rfind("| `", 0) != 0) continue;
+    const std::string item = line.substr(3, line.find('`', 3) - 3);
+    if (item == "font 0" || item.find("{") != std::string::npos || item.front() == '\\') continue;
+    SCOPED_TRACE(item);
+    EXPECT_FALSE(Read(item).empty());
+    ++shown;
+  }
+  EXPECT_GE(shown, 12);
+  // The README's short script.
+  const std::string readme = slurp(source / "README.md");
+  const size_t start = readme.find("```\n# boot.splash\n");
+  ASSERT_NE(start, std::string::npos);
+  EXPECT_EQ(Read(readme.substr(start + 4, readme.find("```", start + 4) - start - 4)).size(), 21u);
+  EXPECT_NE(doc.find("```\n" + slurp(source / "examples" / "splash.splash") + "```\n"),
+            std::string::npos)
+      << "the example in docs/splash-format.md is not examples/splash.splash";
 }
 
 }  // namespace
