@@ -25,7 +25,6 @@
 #include "splash/SplashItemVector.h"
 #include "splash/SplashSourceWriter.h"
 #include "support/FileAccess.h"
-#include "support/SaveFile.h"
 #include "support/ScratchFile.h"
 #include "support/Terminal.h"
 
@@ -503,14 +502,7 @@ int DeviceCommands::SplashDownload(const std::string& fileName, bool text,
     return kExitFailed;
   }
   std::string problem;
-  if (text) {
-    const std::string script = SplashSourceWriter::Write(items);
-    SaveFile file(fileName);
-    if (!file.Open() || !file.Write(script.data(), script.size()) || !file.Commit())
-      problem = file.Problem();
-  } else {
-    problem = scratch.CopyTo(fileName);
-  }
+  problem = text ? SplashSourceWriter::Save(items, fileName) : scratch.CopyTo(fileName);
   if (!problem.empty()) {
     console.Err(std::string(kDownloadFailed) + "\n" + problem);
     return kExitFailed;

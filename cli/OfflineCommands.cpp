@@ -17,7 +17,6 @@
 #include "splash/SplashSourceWriter.h"
 #include "splash/SplashText.h"
 #include "support/FileAccess.h"
-#include "support/SaveFile.h"
 
 namespace {
 
@@ -183,10 +182,8 @@ int OfflineCommands::SplashDecompile(const std::string& fileName, const std::str
     return kExitFailed;
   }
   const std::string target = output.empty() ? FileAccess::kStandardOutput : output;
-  const std::string text = SplashSourceWriter::Write(items);
-  SaveFile file(target);
-  if (!file.Open() || !file.Write(text.data(), text.size()) || !file.Commit()) {
-    console.Err(file.Problem());
+  if (const std::string problem = SplashSourceWriter::Save(items, target); !problem.empty()) {
+    console.Err(problem);
     return kExitFailed;
   }
   Wrote(target, "Wrote " + FileAccess::Shown(target) + Format(": %d items", items.Count()));

@@ -78,16 +78,21 @@ SplashCompiler::Output SplashCompiler::Compile(std::string_view text, const std:
 SplashCompiler::Output SplashCompiler::CompileFile(const std::string& fileName, int32_t budget,
                                                    SplashEncoder& encoder) {
   Output output;
-  if (std::string problem = FileAccess::ReadProblem(fileName); !problem.empty()) {
-    output.problem = problem;
-    return output;
-  }
+  std::string text;
+  if (!ReadSource(fileName, text, output.problem)) return output;
+  return Compile(text, fileName, budget, encoder);
+}
+
+bool SplashCompiler::ReadSource(const std::string& fileName, std::string& text,
+                                std::string& problem) {
+  text.clear();
+  problem = FileAccess::ReadProblem(fileName);
+  if (!problem.empty()) return false;
   FILE* file = FileAccess::Open(fileName, "rb");
   if (!file) {
-    output.problem = FileAccess::ReadProblem(fileName);
-    return output;
+    problem = FileAccess::ReadProblem(fileName);
+    return false;
   }
-  std::string text;
   char chunk[4096];
   size_t got;
   bool tooLarge = false;
@@ -98,15 +103,12 @@ SplashCompiler::Output SplashCompiler::CompileFile(const std::string& fileName, 
       break;
     }
   }
-  const bool failed = std::ferror(file) != 0;
+  const int error = std::ferror(file) ? errno : 0;
   std::fclose(file);
-  if (failed) {
-    output.problem = FileAccess::Describe("read", fileName, errno);
-    return output;
+  if (error != 0) {
+    problem = FileAccess::Describe("read", fileName, error);
+  } else if (tooLarge) {
+    problem = fileName + ": larger than a splash script can be (16 MiB)";
   }
-  if (tooLarge) {
-    output.problem = fileName + ": larger than a splash script can be (16 MiB)";
-    return output;
-  }
-  return Compile(text, fileName, budget, encoder);
+  return problem.empty();
 }

@@ -36,4 +36,6 @@ class SplashCompiler {
   static Output Compile(std::string_view text, const std::string& name, int32_t budget,
                         SplashEncoder& encoder);
   static Output CompileFile(const std::string& fileName, int32_t budget, SplashEncoder& encoder);
+  // The text of a script file; false with the reason ("cannot open a.splash: ...").
+  static bool ReadSource(const std::string& fileName, std::string& text, std::string& problem);
 };

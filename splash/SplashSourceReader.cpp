@@ -139,10 +139,15 @@ class Reader {
     tokens.clear();
     position = 0;
     size_t i = 0;
+    // Columns counted on from the token before: a long line costs no more than its length.
+    size_t counted = 0;
+    int column = 1;
     while (true) {
       while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
       Token token;
-      token.column = ColumnOf(line, i);
+      column += ColumnOf(line.substr(counted), i - counted) - 1;
+      counted = i;
+      token.column = column;
       if (i >= line.size() || line[i] == '#') {
         tokens.push_back(token);
         return true;
@@ -347,8 +352,11 @@ class Reader {
       case Token::kEnd:
         return true;
       case Token::kClose: {
-        if (blocks.empty() || braceDepths.back() != depth) {
-          return Fail(first.column, "'}' closes no repeat block");
+        if (blocks.empty()) return Fail(first.column, "'}' closes no repeat block");
+        if (braceDepths.back() != depth) {
+          return Fail(first.column, "a start-block in the repeat block of line " +
+                                        std::to_string(blocks.back().line) +
+                                        " is still open: 'stop-block' expected before '}'");
         }
         blocks.pop_back();
         braceDepths.pop_back();

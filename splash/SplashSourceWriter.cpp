@@ -6,6 +6,7 @@
 #include "protocol/LcdCharset.h"
 #include "splash/SplashRecords.h"
 #include "splash/SplashText.h"
+#include "support/SaveFile.h"
 #include "support/Utf8.h"
 
 namespace {
@@ -162,4 +163,12 @@ std::string SplashSourceWriter::Write(const SplashItemList& items) {
     if (item.kind == CycleStart && paired) indent += "  ";
   }
   return text;
+}
+
+std::string SplashSourceWriter::Save(const SplashItemList& items, const std::string& fileName) {
+  const std::string text = Write(items);
+  SaveFile file(fileName);
+  if (!file.Open() || !file.Write(text.data(), text.size()) || !file.Commit())
+    return file.Problem();
+  return {};
 }

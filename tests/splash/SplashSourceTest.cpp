@@ -171,6 +171,9 @@ TEST(SplashSourceTest, MistakesAreRefusedWithTheirLineAndColumn) {
       {"timer 100 msec\n  repeat 2 {\ntimer 100 msec\n", 2, 12,
        "the repeat block opened here is not closed: '}' expected before the end of the file"},
       {"}", 1, 1, "'}' closes no repeat block"},
+      {"repeat 1 {\n  start-block 2\n}", 3, 1,
+       "a start-block in the repeat block of line 1 is still open: 'stop-block' expected before "
+       "'}'"},
       {"repeat 1 {\n  stop-block\n}", 2, 3,
        "'stop-block' would close the repeat block of line 1: '}' closes it"},
       {"fade backlight 0 to 30 steps 5 delay 100 msec", 1, 21,
