@@ -94,6 +94,9 @@ class Reader {
   }
 
   SplashSourceReader::Result Run() {
+    // Mostly one item a line: the list grows once, not item by item.
+    result.items.reserve(lines.size());
+    result.places.reserve(lines.size());
     while (next < lines.size()) {
       if (!Line()) return result;
     }
