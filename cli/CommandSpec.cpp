@@ -36,8 +36,8 @@ const std::vector<CommandSpec> kCommands = {
      "it is in. Flash programming needs flasher mode; everything else needs normal\n"
      "mode.\n",
      "the module did not come back after the switch, or came back in the other mode"},
-    {CommandId::FirmwareWrite, "firmware write", "firmware write FILE [--no-verify]", 1, 1,
-     DeviceNeed::FlasherMode, "program the firmware from a HEX file",
+    {CommandId::FirmwareWrite, "firmware write", "firmware write FILE [--no-verify]", 1, 1, DeviceNeed::FlasherMode,
+     "program the firmware from a HEX file",
      "Programs the flash from the Intel HEX file FILE: erases exactly the 64-byte\n"
      "blocks that receive data, writes the records, then reads them back and compares\n"
      "them with the file (--no-verify skips the read-back). Needs flasher mode.\n"
@@ -46,37 +46,32 @@ const std::vector<CommandSpec> kCommands = {
      "is refused before anything is sent, with the lines and the reason on the next\n"
      "line. If programming or the compare fails, the firmware's first block is erased\n"
      "so that a half-written firmware cannot start.\n",
-     "FILE cannot be read or is not a valid firmware HEX file, or programming or the compare "
-     "failed",
+     "FILE cannot be read or is not a valid firmware HEX file, or programming or the compare failed",
      "the firmware's first block is erased, so the module stays in flasher mode"},
-    {CommandId::FirmwareUpdate, "firmware update", "firmware update FILE [--no-verify]", 1, 1,
-     DeviceNeed::AnyMode, "the whole firmware update in one go",
+    {CommandId::FirmwareUpdate, "firmware update", "firmware update FILE [--no-verify]", 1, 1, DeviceNeed::AnyMode,
+     "the whole firmware update in one go",
      "Updates the firmware from the Intel HEX file FILE in either mode: checks the\n"
      "file, switches the module to flasher mode, programs and verifies the flash as\n"
      "'firmware write' does (--no-verify skips the read-back), switches back to\n"
      "normal mode and prints the version before and after. A file that cannot be\n"
      "used is refused before the module is switched. If programming fails, the\n"
      "module stays in flasher mode with the firmware's first block erased.\n",
-     "FILE cannot be read or is not a valid firmware HEX file, the module did not come back after "
-     "a switch, "
+     "FILE cannot be read or is not a valid firmware HEX file, the module did not come back after a switch, "
      "programming or the compare failed, or the new firmware does not start",
      "the firmware's first block is erased, so the module stays in flasher mode"},
     {CommandId::FlashErase, "flash erase", "flash erase [FROM TO]", 0, 2, DeviceNeed::FlasherMode,
      "erase flash (default x2000 x6000)",
      "Erases the flash in 64-byte blocks from FROM up to, not including, TO.\n"
      "Defaults: FROM x2000, TO x6000 (the whole firmware). Needs flasher mode.\n",
-     "erasing failed", "part of the range is erased"},
+     "erasing failed",
+     "part of the range is erased"},
     {CommandId::FlashRead, "flash read", "flash read FILE [FROM TO]", 1, 3, DeviceNeed::FlasherMode,
      "read flash into a HEX file (x2000 x6000)",
      "Reads the flash from FROM up to, not including, TO into the Intel HEX file FILE.\n"
      "Defaults: FROM x2000, TO x6000 (the whole firmware). Needs flasher mode.\n",
-     "FILE cannot be created, or reading failed", "FILE is left as it was"},
-    {CommandId::EepromWrite,
-     "eeprom write",
-     "eeprom write FILE [--no-verify] [--yes]",
-     1,
-     1,
-     DeviceNeed::NormalMode,
+     "FILE cannot be created, or reading failed",
+     "FILE is left as it was"},
+    {CommandId::EepromWrite, "eeprom write", "eeprom write FILE [--no-verify] [--yes]", 1, 1, DeviceNeed::NormalMode,
      "program the internal EEPROM from a HEX file",
      "Writes the records of the Intel HEX file FILE into the internal EEPROM, then\n"
      "reads them back and compares them with the file (--no-verify skips that). A\n"
@@ -89,29 +84,24 @@ const std::vector<CommandSpec> kCommands = {
      "the EEPROM holds part of the file",
      {{"--yes", "", "write FILE even when it looks like a splash image", ""}},
      "FILE looks like a splash image and --yes was not given: nothing was written"},
-    {CommandId::EepromRead, "eeprom read", "eeprom read FILE [FROM TO]", 1, 3,
-     DeviceNeed::NormalMode, "read the EEPROM into a HEX file (x0000 x0100)",
+    {CommandId::EepromRead, "eeprom read", "eeprom read FILE [FROM TO]", 1, 3, DeviceNeed::NormalMode,
+     "read the EEPROM into a HEX file (x0000 x0100)",
      "Reads the internal EEPROM from FROM up to, not including, TO into the Intel HEX\n"
      "file FILE. Defaults: FROM x0000, TO x0100 (all 256 bytes). Needs normal mode.\n",
-     "FILE cannot be created, or reading failed", "FILE is left as it was"},
-    {CommandId::SplashUpload, "splash upload", "splash upload FILE [--no-verify]", 1, 1,
-     DeviceNeed::NormalMode, "program the splash memory (image or script)",
+     "FILE cannot be created, or reading failed",
+     "FILE is left as it was"},
+    {CommandId::SplashUpload, "splash upload", "splash upload FILE [--no-verify]", 1, 1, DeviceNeed::NormalMode,
+     "program the splash memory (image or script)",
      "Programs the splash memory from FILE, a splash image as an Intel HEX file (the\n"
      "form of splash_write.hex, or a file made by 'splash download'), or a splash\n"
      "script (a name ending in .splash), compiled first for the module's budget as\n"
      "'splash compile' does. The image is checked first: it must decode and be\n"
      "smaller than the module's splash budget. After writing, the image is read back\n"
      "and compared (--no-verify skips that). Needs normal mode.\n",
-     "FILE cannot be read, is not a splash image or is too large, the script has a mistake, or "
-     "programming or "
+     "FILE cannot be read, is not a splash image or is too large, the script has a mistake, or programming or "
      "the compare failed",
      "the splash memory's first block is erased"},
-    {CommandId::SplashDownload,
-     "splash download",
-     "splash download FILE [--text]",
-     1,
-     1,
-     DeviceNeed::NormalMode,
+    {CommandId::SplashDownload, "splash download", "splash download FILE [--text]", 1, 1, DeviceNeed::NormalMode,
      "read the stored splash as HEX or as a script",
      "Reads the stored splash image (its stored size + 3 bytes) into the Intel HEX\n"
      "file FILE and says whether it decodes; FILE holds what the module holds either\n"
@@ -128,12 +118,7 @@ const std::vector<CommandSpec> kCommands = {
      "Decodes the splash image in the Intel HEX file FILE and prints one line per\n"
      "item, as the splash editor describes it. No module needed.\n",
      "FILE cannot be read or does not decode"},
-    {CommandId::SplashHeader,
-     "splash header",
-     "splash header FILE [-o OUT]",
-     1,
-     1,
-     DeviceNeed::None,
+    {CommandId::SplashHeader, "splash header", "splash header FILE [-o OUT]", 1, 1, DeviceNeed::None,
      "write SplashContent.h for an image (no module)",
      "Decodes the splash image in FILE and writes the C header for its items, as an\n"
      "upload from the splash editor does (initialisation records from lcd.ini in the\n"
@@ -142,12 +127,7 @@ const std::vector<CommandSpec> kCommands = {
      "FILE cannot be read or does not decode, or the header cannot be written",
      nullptr,
      {{"-o, --output", "OUT", "write the header to OUT instead ('-': standard output)", ""}}},
-    {CommandId::SplashCompile,
-     "splash compile",
-     "splash compile FILE [-o OUT] [--budget N]",
-     1,
-     1,
-     DeviceNeed::None,
+    {CommandId::SplashCompile, "splash compile", "splash compile FILE [-o OUT] [--budget N]", 1, 1, DeviceNeed::None,
      "make a splash image from a script (no module)",
      "Compiles the splash script FILE (one item a line, docs/splash-format.md) into\n"
      "the splash image the splash editor makes for the same list, as an Intel HEX\n"
@@ -161,12 +141,7 @@ const std::vector<CommandSpec> kCommands = {
      nullptr,
      {{"-o, --output", "OUT", "write the image to OUT instead ('-': standard output)", ""},
       {"--budget", "N", "the budget in bytes, which the image stays below (960)", ""}}},
-    {CommandId::SplashDecompile,
-     "splash decompile",
-     "splash decompile FILE [-o OUT]",
-     1,
-     1,
-     DeviceNeed::None,
+    {CommandId::SplashDecompile, "splash decompile", "splash decompile FILE [-o OUT]", 1, 1, DeviceNeed::None,
      "write a splash image as a script (no module)",
      "Decodes the splash image in the Intel HEX file FILE and writes its items as a\n"
      "splash script (docs/splash-format.md), which 'splash compile' makes into the\n"
@@ -186,31 +161,24 @@ const std::vector<CommandSpec> kCommands = {
      "what is beyond the four rows is cut. Either is said on standard error.\n"
      "Needs normal mode. Example:\n"
      "  vorlix4x20-cli lcd text \"$(printf 'Hello\\nworld \\\\0')\"\n",
-     "the text was cut or holds characters the display lacks (it is shown all the same), or the "
-     "module did not take it"},
+     "the text was cut or holds characters the display lacks (it is shown all the same), or the module did not take it"},
     {CommandId::LcdLeds, "lcd leds", "lcd leds MASK", 1, 1, DeviceNeed::NormalMode,
      "light the LEDs in MASK (bit 0 is LED1)",
      "Lights the LEDs whose bits are set in MASK (0..255; bit 0 is LED1, bit 7 LED8).\n"
      "Needs normal mode.\n",
      "the module did not take the request"},
     {CommandId::LcdBacklight, "lcd backlight", "lcd backlight LEVEL", 1, 1, DeviceNeed::NormalMode,
-     "backlight level 0..20",
-     "Sets the backlight to LEVEL (0 off .. 20 full). Needs normal mode.\n",
+     "backlight level 0..20", "Sets the backlight to LEVEL (0 off .. 20 full). Needs normal mode.\n",
      "the module did not take the request"},
     {CommandId::LcdContrast, "lcd contrast", "lcd contrast VALUE", 1, 1, DeviceNeed::NormalMode,
      "contrast 0..255", "Sends the contrast VALUE (0..255). Needs normal mode.\n",
      "the module did not take the request"},
-    {CommandId::LcdChar, "lcd char", "lcd char INDEX B0 B1 B2 B3 B4 B5 B6 B7", 9, 9,
-     DeviceNeed::NormalMode, "define custom character INDEX (0..7)",
+    {CommandId::LcdChar, "lcd char", "lcd char INDEX B0 B1 B2 B3 B4 B5 B6 B7", 9, 9, DeviceNeed::NormalMode,
+     "define custom character INDEX (0..7)",
      "Defines custom character INDEX (0..7) from eight pixel rows B0 (top) .. B7, each\n"
      "0..31 with bit 4 the leftmost pixel. Needs normal mode.\n",
      "the module did not take the request"},
-    {CommandId::Compare,
-     "compare",
-     "compare FILE1 FILE2 [--to END] [--dump]",
-     2,
-     2,
-     DeviceNeed::None,
+    {CommandId::Compare, "compare", "compare FILE1 FILE2 [--to END] [--dump]", 2, 2, DeviceNeed::None,
      "compare two HEX files (no module)",
      "Compares the images of two Intel HEX files at every address either file holds\n"
      "data at, or with --to over addresses 0 up to, not including, END; addresses a\n"
@@ -219,22 +187,15 @@ const std::vector<CommandSpec> kCommands = {
      "differs and nothing lies outside does it say that the files are identical.\n"
      "Only the addresses the files hold are compared one by one, so END may be as\n"
      "large as xFFFFFFFF. No module needed.\n",
-     "the files differ or hold data outside the compared range, a file cannot be read or is not a "
-     "HEX file, or a dump cannot be written",
+     "the files differ or hold data outside the compared range, a file cannot be read or is not a HEX file, or a dump cannot be written",
      nullptr,
      {{"--to", "END", "compare up to, not including, END (default: all the\nfiles hold)", ""},
       {"--dump", "",
-       "also write their hexadecimal dumps f1.txt and f2.txt (one\nline per 32 addresses up to END "
-       "or the end of the data)\ninto the working "
+       "also write their hexadecimal dumps f1.txt and f2.txt (one\nline per 32 addresses up to END or the end of the data)\ninto the working "
        "directory, each completely or not at all",
        ""}}},
-    {CommandId::SelfTest,
-     "selftest",
-     "selftest [--keys] [--write [--yes]] [--trace-file FILE]",
-     0,
-     0,
-     DeviceNeed::AnyMode,
-     "check a module end to end, one line per check",
+    {CommandId::SelfTest, "selftest", "selftest [--keys] [--write [--yes]] [--trace-file FILE]", 0, 0,
+     DeviceNeed::AnyMode, "check a module end to end, one line per check",
      "Checks the module without changing what it stores, in under a minute, and prints\n"
      "one line per check: ok, failed with the reason, or skipped. The checks: the\n"
      "module's interfaces and their report lengths, the firmware version, the splash\n"
@@ -249,13 +210,11 @@ const std::vector<CommandSpec> kCommands = {
      nullptr,
      {{"--keys", "", "also ask you to press a key on the module (20 s)", ""},
       {"--write", "",
-       "also write the EEPROM and the splash memory with test\ncontent, read it back, and restore "
-       "and verify what they\n"
+       "also write the EEPROM and the splash memory with test\ncontent, read it back, and restore and verify what they\n"
        "held; asks first",
        ""},
       {"--yes", "", "with --write: write without asking", ""},
-      {"--trace-file", "FILE", "write the whole report trace into FILE: send it with a\nbug report",
-       ""}},
+      {"--trace-file", "FILE", "write the whole report trace into FILE: send it with a\nbug report", ""}},
      "--write without --yes and without a terminal to ask on: the write checks did not run"},
     {CommandId::SimShow, "sim show", "sim show", 0, 0, DeviceNeed::Simulator,
      "show the virtual module (with --simulate)",
@@ -264,12 +223,7 @@ const std::vector<CommandSpec> kCommands = {
      "circled digits 0..7), LEDs, backlight and contrast, without connecting to it.\n"
      "Needs --simulate, usually with --sim-state FILE.\n",
      "the state file cannot be read"},
-    {CommandId::Provision,
-     "provision",
-     "provision PLAN [--watch] [--log FILE]",
-     1,
-     1,
-     DeviceNeed::EveryModule,
+    {CommandId::Provision, "provision", "provision PLAN [--watch] [--log FILE]", 1, 1, DeviceNeed::EveryModule,
      "write firmware, EEPROM and splash to all modules",
      "Provisions every module attached, in parallel, from the plan PLAN, an INI file:\n"
      "  [provision]\n"
@@ -288,18 +242,11 @@ const std::vector<CommandSpec> kCommands = {
      "--path DEVICE (a device path or a USB port location such as 1-1.4) limits it\n"
      "to that module. Ctrl-C lets the steps under way finish, then stops.\n"
      "Exit status 0 only when every module was provisioned.\n",
-     "PLAN or the log cannot be used, or a module was not provisioned (the table and the log say "
-     "which step failed)",
+     "PLAN or the log cannot be used, or a module was not provisioned (the table and the log say which step failed)",
      nullptr,
      {{"--watch", "", "keep going, provisioning each module plugged in, until\nCtrl-C", ""},
-      {"--log", "FILE",
-       "append one JSON line per module and attempt to FILE\n('-': standard output)", ""}}},
-    {CommandId::Serve,
-     "serve",
-     "serve [--listen ADDR] [--port PORT] [--keys MAP]",
-     0,
-     0,
-     DeviceNeed::NormalMode,
+      {"--log", "FILE", "append one JSON line per module and attempt to FILE\n('-': standard output)", ""}}},
+    {CommandId::Serve, "serve", "serve [--listen ADDR] [--port PORT] [--keys MAP]", 0, 0, DeviceNeed::NormalMode,
      "show LCDproc clients' screens on the module",
      "Runs a display server that speaks the LCDproc client protocol, so lcdproc,\n"
      "lcdexec, lcdvc and other LCDproc clients show their screens on the module. It\n"
@@ -315,8 +262,7 @@ const std::vector<CommandSpec> kCommands = {
       {"--port", "PORT", "the TCP port to listen on (default 13666)", ""},
       {"--keys", "MAP",
        "name the module's keys 1..8 and infrared codes, e.g.\n"
-       "1=Escape,2=Up,3=Down,4=Enter,5=Left,6=Right,ir:0x16=Up\n(that, with 7=F1 and 8=F2, is the "
-       "default)",
+       "1=Escape,2=Up,3=Down,4=Enter,5=Left,6=Right,ir:0x16=Up\n(that, with 7=F1 and 8=F2, is the default)",
        ""}}},
 };
 
