@@ -194,6 +194,12 @@ bool Parser::ReadOptions() {
     } else if (name == "-o" || name == "--output") {
       if (value.empty()) return Fail(name + " needs a file name");
       request.output = value;
+    } else if (name == "--budget") {
+      uint32_t bytes = 0;
+      if (!Number(value, {"--budget", 65535, 1}, bytes)) return false;
+      request.budget = static_cast<int32_t>(bytes);
+    } else if (name == "--text") {
+      request.text = true;
     } else if (name == "--watch") {
       request.watch = true;
     } else if (name == "--log") {

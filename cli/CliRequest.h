@@ -28,8 +28,12 @@ struct CliRequest {
   // Numeric arguments after checking: [FROM, TO] of a range (defaults filled in), the
   // value of lcd leds/backlight/contrast, or INDEX and the eight rows of lcd char.
   std::vector<uint32_t> numbers;
-  // splash header: -o OUT; empty for SplashContent.h in the working directory.
+  // splash header, compile, decompile: -o OUT; empty for the command's default.
   std::string output;
+  // splash compile: --budget BYTES; 0 for SplashCompiler::kDefaultBudget.
+  int32_t budget = 0;
+  // splash download: --text.
+  bool text = false;
   // compare: END and --dump; without --to every address either file holds data at.
   bool compareEndGiven = false;
   uint32_t compareEnd = 0;

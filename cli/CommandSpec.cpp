@@ -22,10 +22,12 @@ const std::string kProvisionDetails =
         "  firmware-version = 1.03     ; modules already on it keep theirs\n"
         "  eeprom = settings.hex\n"
         "  splash = splash_write.hex   ; as the splash editor writes it\n"
-        "Every key is optional; paths are relative to the plan. Each module is switched\n"
-        "to flasher mode for its firmware and back, every write is read back and\n"
-        "compared, and the version and splash sizes are read at the end. A module whose\n"
-        "firmware write fails is left in flasher mode.\n"
+        "Every key is optional; paths are relative to the plan. The splash may also be\n"
+        "a splash script (a name ending in .splash), compiled once, before any module is\n"
+        "touched, as 'splash compile' does. Each module is switched to flasher mode\n"
+        "for its firmware and back, every write is read back and compared, and the\n"
+        "version and splash sizes are read at the end. A module whose firmware write\n"
+        "fails is left in flasher mode.\n"
         "On a terminal a table shows every module's step and progress; otherwise one\n"
         "line per step.\n"
         "--path DEVICE (a device path, or a USB port location such as 1-1.4 or, on\n"
@@ -127,21 +129,25 @@ const std::vector<CommandSpec> kCommands = {
      "FILE cannot be created, or reading failed",
      "FILE is left as it was"},
     {CommandId::SplashUpload, "splash upload", "splash upload FILE [--no-verify]", 1, 1, DeviceNeed::NormalMode,
-     "program the splash memory from an image file",
+     "program the splash memory (image or script)",
      "Programs the splash memory from FILE, a splash image as an Intel HEX file (the\n"
-     "form of splash_write.hex, or a file made by 'splash download'). The image is\n"
-     "checked first: it must decode and be smaller than the module's splash budget.\n"
-     "After writing, the image is read back and compared (--no-verify skips that).\n"
-     "Needs normal mode.\n",
-     "FILE cannot be read, is not a splash image or is too large, or programming or the compare failed",
+     "form of splash_write.hex, or a file made by 'splash download'), or a splash\n"
+     "script (a name ending in .splash), compiled first for the module's budget as\n"
+     "'splash compile' does. The image is checked first: it must decode and be\n"
+     "smaller than the module's splash budget. After writing, the image is read back\n"
+     "and compared (--no-verify skips that). Needs normal mode.\n",
+     "FILE cannot be read, is not a splash image or is too large, the script has a mistake, or programming or "
+     "the compare failed",
      "the splash memory's first block is erased"},
-    {CommandId::SplashDownload, "splash download", "splash download FILE", 1, 1, DeviceNeed::NormalMode,
-     "read the stored splash image into a HEX file",
+    {CommandId::SplashDownload, "splash download", "splash download FILE [--text]", 1, 1, DeviceNeed::NormalMode,
+     "read the stored splash as HEX or as a script",
      "Reads the stored splash image (its stored size + 3 bytes) into the Intel HEX\n"
      "file FILE and says whether it decodes; FILE holds what the module holds either\n"
-     "way. Needs normal mode.\n",
+     "way. With --text FILE gets the splash as a script instead, as 'splash\n"
+     "decompile' writes it, and only when it decodes. Needs normal mode.\n",
      "FILE cannot be created, reading failed, or the stored splash does not decode",
-     "FILE is left as it was"},
+     "FILE is left as it was",
+     {{"--text", "", "write the splash as a script (.splash), not as HEX", ""}}},
     {CommandId::SplashStart, "splash start", "splash start [--watch]", 0, 0, DeviceNeed::NormalMode,
      "play the stored splash",
      "Makes the module play its stored splash. Needs normal mode.\n"
@@ -168,6 +174,29 @@ const std::vector<CommandSpec> kCommands = {
      "FILE cannot be read or does not decode, or the header cannot be written",
      nullptr,
      {{"-o, --output", "OUT", "write the header to OUT instead ('-': standard output)", ""}}},
+    {CommandId::SplashCompile, "splash compile", "splash compile FILE [-o OUT] [--budget N]", 1, 1, DeviceNeed::None,
+     "make a splash image from a script (no module)",
+     "Compiles the splash script FILE (one item a line, docs/splash-format.md) into\n"
+     "the splash image the splash editor makes for the same list, as an Intel HEX\n"
+     "file: initialisation records from lcd.ini in the working directory, or the\n"
+     "built-in ones. The image must be smaller than the budget, by default 960 bytes\n"
+     "(a module with 1024 bytes of splash memory; 'info' tells a module's). A mistake\n"
+     "is named by its line and column (boot.splash:7:12: ...) and nothing is\n"
+     "written. By default the image goes to FILE's name with .hex for .splash.\n"
+     "No module needed.\n",
+     "FILE cannot be read, has a mistake or does not fit the budget, or OUT cannot be written",
+     nullptr,
+     {{"-o, --output", "OUT", "write the image to OUT instead ('-': standard output)", ""},
+      {"--budget", "N", "the budget in bytes, which the image stays below (960)", ""}}},
+    {CommandId::SplashDecompile, "splash decompile", "splash decompile FILE [-o OUT]", 1, 1, DeviceNeed::None,
+     "write a splash image as a script (no module)",
+     "Decodes the splash image in the Intel HEX file FILE and writes its items as a\n"
+     "splash script (docs/splash-format.md), which 'splash compile' makes into the\n"
+     "same bytes again. The script goes to standard output, or to OUT. An image that\n"
+     "does not decode writes nothing. No module needed.\n",
+     "FILE cannot be read or does not decode, or OUT cannot be written",
+     nullptr,
+     {{"-o, --output", "OUT", "write the script to OUT (default '-': standard output)", ""}}},
     {CommandId::LcdText, "lcd text", "lcd text TEXT", 1, 1, DeviceNeed::NormalMode,
      "show TEXT; \\0..\\7 are the custom characters",
      "Shows TEXT on the four rows of the display, as the LCD page sends its text box:\n"

@@ -20,6 +20,8 @@ enum class CommandId {
   SplashStart,
   SplashShow,
   SplashHeader,
+  SplashCompile,
+  SplashDecompile,
   LcdText,
   LcdLeds,
   LcdBacklight,

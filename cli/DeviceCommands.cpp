@@ -7,7 +7,6 @@
 #include "cli/ExitCode.h"
 #include "cli/NextCommand.h"
 #include "cli/OperationStop.h"
-#include "cli/ScratchFile.h"
 #include "cli/SelfTest.h"
 #include "hid/AccessAdvice.h"
 #include "protocol/DeviceEventText.h"
@@ -19,12 +18,15 @@
 #include "protocol/MemoryRange.h"
 #include "protocol/Reports.h"
 #include "session/ModuleSession.h"
+#include "splash/SplashCompiler.h"
 #include "splash/SplashDecoder.h"
 #include "splash/SplashEncoder.h"
 #include "splash/SplashFigures.h"
 #include "splash/SplashImageFile.h"
 #include "splash/SplashItemVector.h"
+#include "splash/SplashSourceWriter.h"
 #include "support/FileAccess.h"
+#include "support/ScratchFile.h"
 #include "support/Terminal.h"
 
 namespace {
@@ -78,6 +80,13 @@ std::string FileProblem(const CliRequest& request) {
               DeviceEventText::Failure(OP_WRITE, static_cast<uint32_t>(refused)),
               MemoryProgrammer::RefusalDetail(refused, plan, detail));
         }
+      } else if (SplashCompiler::IsSource(request.texts[0])) {
+        // A mistake in the script is found before the module is touched; the budget waits
+        // for the module.
+        SplashEncoder encoder;
+        const SplashCompiler::Output compiled =
+            SplashCompiler::CompileFile(request.texts[0], SplashCompiler::kLargestBudget, encoder);
+        if (!compiled.ok) return compiled.problem;
       } else if (std::string problem; ValidateHexFile(request.texts[0], nullptr, &problem) != 0) {
         return DeviceEventText::WithDetail(
             DeviceEventText::Failure(OP_WRITE, static_cast<uint32_t>(RESULT_BAD_INPUT)), problem);
@@ -140,7 +149,8 @@ int DeviceCommands::Run(const CliRequest& request, ModuleSession& connection) {
     case CommandId::Info: return Info(connection);
     case CommandId::Mode: return Mode(request, connection);
     case CommandId::SplashUpload: return SplashUpload(request.texts[0], connection);
-    case CommandId::SplashDownload: return SplashDownload(request.texts[0], connection);
+    case CommandId::SplashDownload:
+      return SplashDownload(request.texts[0], request.text, connection);
     case CommandId::SelfTest: return RunSelfTest(request, connection);
     case CommandId::FirmwareUpdate: return FirmwareUpdate(request, connection);
     case CommandId::FirmwareWrite:
@@ -390,8 +400,28 @@ void DeviceCommands::SayFirmwareAgain(const std::string& command) {
                   : "Write the firmware again: " + command);
 }
 
-int DeviceCommands::SplashUpload(const std::string& fileName, ModuleSession& connection) {
+int DeviceCommands::SplashUpload(const std::string& requested, ModuleSession& connection) {
   HIDVorlix4x20& protocol = *connection.Protocol();
+  // A script is compiled for this module's budget into an image file of its own, which
+  // then goes the way of every image.
+  const bool script = SplashCompiler::IsSource(requested);
+  const ScratchFile compiledImage(script ? "splash_write.hex" : "");
+  const std::string& fileName = script ? compiledImage.Name() : requested;
+  if (script) {
+    protocol.RequestMaxStxSize();
+    SplashEncoder encoder;
+    const SplashCompiler::Output compiled =
+        SplashCompiler::CompileFile(requested, SplashBudget(protocol.MaxStxSize()), encoder);
+    if (!compiled.ok) {
+      console.Err(compiled.problem);
+      return kExitFailed;
+    }
+    if (!WriteHexImage(32, fileName, compiled.image.data(),
+                       static_cast<uint32_t>(compiled.image.size()))) {
+      console.Err("ERROR: Could not write temporary splash file!");
+      return kExitFailed;
+    }
+  }
   SplashImageFile image;
   if (!image.Load(fileName)) {
     console.Err(DeviceEventText::WithDetail(DeviceEventText::Failure(OP_WRITE, static_cast<uint32_t>(RESULT_BAD_INPUT)),
@@ -431,7 +461,8 @@ int DeviceCommands::SplashUpload(const std::string& fileName, ModuleSession& con
   return kExitDone;
 }
 
-int DeviceCommands::SplashDownload(const std::string& fileName, ModuleSession& connection) {
+int DeviceCommands::SplashDownload(const std::string& fileName, bool text,
+                                   ModuleSession& connection) {
   HIDVorlix4x20& protocol = *connection.Protocol();
   protocol.RequestMaxStxSize();
   const uint32_t size = MemoryLayout::SplashImageBytes(protocol.StxSize());
@@ -440,8 +471,9 @@ int DeviceCommands::SplashDownload(const std::string& fileName, ModuleSession& c
   if (!BeginOperation(protocol)) return kExitInterrupted;
   // The file is read back to decode it; a stream cannot be, so its image goes to a scratch
   // file first and from there, whole, to the stream.
+  // A script is written from the image once it has decoded.
   const bool stream =
-      FileAccess::DestinationOf(fileName).kind == FileAccess::Destination::Kind::Stream;
+      text || FileAccess::DestinationOf(fileName).kind == FileAccess::Destination::Kind::Stream;
   const ScratchFile scratch(stream ? "splash.hex" : "");
   const std::string& readFile = scratch.Name().empty() ? fileName : scratch.Name();
   const bool read = protocol.ReadToHexFile(false, MEMORY_SPLASH, readFile, 0, size);
@@ -456,12 +488,22 @@ int DeviceCommands::SplashDownload(const std::string& fileName, ModuleSession& c
     console.Err("Parsing not succesfull! (1)");
     return kExitFailed;
   }
-  if (const std::string problem = scratch.CopyTo(fileName); !problem.empty()) {
+  SplashItemVector items;
+  const bool decoded =
+      DecodeSplash(image.data(), image.size(), SplashBudget(protocol.MaxStxSize()), items);
+  if (text && !decoded) {
+    console.Err(
+        "Splash downloaded with errors!!!\nNothing was written: a script holds only a splash that "
+        "decodes.");
+    return kExitFailed;
+  }
+  std::string problem;
+  problem = text ? SplashSourceWriter::Save(items, fileName) : scratch.CopyTo(fileName);
+  if (!problem.empty()) {
     console.Err(std::string(kDownloadFailed) + "\n" + problem);
     return kExitFailed;
   }
-  SplashItemVector items;
-  if (DecodeSplash(image.data(), image.size(), SplashBudget(protocol.MaxStxSize()), items)) {
+  if (decoded) {
     Result(Format("Splash downloaded!\n%d bytes, %d items", static_cast<int>(size), items.Count()));
   } else {
     // The file holds what the module holds, but the splash it stores is not all there.

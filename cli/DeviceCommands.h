@@ -52,7 +52,8 @@ class DeviceCommands : public HIDGraphics {
   // Ends it: kExitInterrupted when a second Ctrl-C stopped it, status otherwise.
   int EndOperation(int status);
   int SplashUpload(const std::string& fileName, ModuleSession& connection);
-  int SplashDownload(const std::string& fileName, ModuleSession& connection);
+  // text: the file gets the splash as a script rather than the image.
+  int SplashDownload(const std::string& fileName, bool text, ModuleSession& connection);
   int Display(const CliRequest& request, ModuleSession& connection);
   int RunSelfTest(const CliRequest& request, ModuleSession& connection);
   int FirmwareUpdate(const CliRequest& request, ModuleSession& connection);

@@ -1,14 +1,20 @@
 #include "cli/OfflineCommands.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "cli/ExitCode.h"
-#include "splash/SplashImageFile.h"
 #include "emulator/ModuleEmulator.h"
-#include "protocol/LcdCharset.h"
 #include "protocol/HexCompare.h"
+#include "protocol/HexRecordWriter.h"
+#include "protocol/LcdCharset.h"
+#include "splash/SplashCompiler.h"
 #include "splash/SplashEncoder.h"
+#include "splash/SplashFigures.h"
+#include "splash/SplashImageFile.h"
 #include "splash/SplashItemVector.h"
+#include "splash/SplashSourceWriter.h"
 #include "splash/SplashText.h"
 #include "support/FileAccess.h"
 
@@ -17,8 +23,6 @@ namespace {
 constexpr const char* kInvalidSplash = "Hex file seems to be invalid!";
 // Without a module there is no budget to keep to: decode everything the image holds.
 constexpr int32_t kNoBudget = 0x7FFFFFFF;
-// The largest content length the image header can carry, for an encode without a module.
-constexpr int32_t kLargestBudget = 0x10000;
 
 // The compare texts end lines with CR LF, as the GUI's result box wants; a terminal and a
 // script want plain line ends.
@@ -46,6 +50,10 @@ int OfflineCommands::Run(const CliRequest& request) {
     case CommandId::Compare: return Compare(request);
     case CommandId::SplashShow: return SplashShow(request.texts[0]);
     case CommandId::SplashHeader: return SplashHeader(request.texts[0], request.output);
+    case CommandId::SplashCompile:
+      return SplashCompile(request);
+    case CommandId::SplashDecompile:
+      return SplashDecompile(request.texts[0], request.output);
     default: return kExitUsage;
   }
 }
@@ -64,39 +72,32 @@ int OfflineCommands::Compare(const CliRequest& request) {
   return result.identical && result.dumpProblems.empty() ? kExitDone : kExitFailed;
 }
 
-int OfflineCommands::SplashShow(const std::string& fileName) {
+OfflineCommands::Loaded OfflineCommands::LoadImageItems(const std::string& fileName,
+                                                        SplashItemVector& items) {
   SplashImageFile image;
-  SplashItemVector items;
   if (!image.Load(fileName)) {
     console.Err(std::string(kInvalidSplash) + "\n" + image.Problem());
-    return kExitFailed;
+    return Loaded::kNoImage;
   }
   if (const std::string why = image.NotAnImage(fileName); !why.empty()) {
     console.Err(std::string(kInvalidSplash) + "\n" + why);
-    return kExitFailed;
+    return Loaded::kNoImage;
   }
-  const bool ok = image.Decode(items, kNoBudget);
+  return image.Decode(items, kNoBudget) ? Loaded::kItems : Loaded::kUndecodable;
+}
+
+int OfflineCommands::SplashShow(const std::string& fileName) {
+  SplashItemVector items;
+  const Loaded loaded = LoadImageItems(fileName, items);
   for (int i = 0; i < items.Count(); ++i) console.Out(LcdCharset::ToUtf8(DescribeItem(items.ItemAt(i))));
-  if (!ok) {
-    console.Err(kInvalidSplash);
-    return kExitFailed;
-  }
-  return kExitDone;
+  if (loaded == Loaded::kUndecodable) console.Err(kInvalidSplash);
+  return loaded == Loaded::kItems ? kExitDone : kExitFailed;
 }
 
 int OfflineCommands::SplashHeader(const std::string& fileName, const std::string& output) {
-  SplashImageFile image;
   SplashItemVector items;
-  if (!image.Load(fileName)) {
-    console.Err(std::string(kInvalidSplash) + "\n" + image.Problem());
-    return kExitFailed;
-  }
-  if (const std::string why = image.NotAnImage(fileName); !why.empty()) {
-    console.Err(std::string(kInvalidSplash) + "\n" + why);
-    return kExitFailed;
-  }
-  if (!image.Decode(items, kNoBudget)) {
-    console.Err(kInvalidSplash);
+  if (const Loaded loaded = LoadImageItems(fileName, items); loaded != Loaded::kItems) {
+    if (loaded == Loaded::kUndecodable) console.Err(kInvalidSplash);
     return kExitFailed;
   }
   const std::string header = output.empty() ? SplashExport::kDefaultFileName : output;
@@ -108,7 +109,7 @@ int OfflineCommands::SplashHeader(const std::string& fileName, const std::string
   }
   SplashEncoder encoder;
   encoder.SetFileNames(SplashEncoder::kInitFileName, header);
-  SplashImage encoded = encoder.EncodeSplash(items, kLargestBudget, true);
+  SplashImage encoded = encoder.EncodeSplash(items, SplashCompiler::kLargestBudget, true);
   // A full disk shows only now; the header it left is the one there before.
   if (const std::string& problem = encoder.Export().Problem(); !problem.empty()) {
     console.Err(problem);
@@ -124,12 +125,68 @@ int OfflineCommands::SplashHeader(const std::string& fileName, const std::string
       Format(", %d items", items.Count()) +
       Format(", %d records", encoder.Export().RecordCounter()) +
       (ownInit ? ", initialisation from lcd.ini" : ", built-in initialisation");
-  // A header sent to standard output is kept clean of the words about it.
-  if (FileAccess::SameAs(header, console.OutStream())) {
+  Wrote(header, summary);
+  return kExitDone;
+}
+
+void OfflineCommands::Wrote(const std::string& output, const std::string& summary) {
+  // Data sent to standard output is kept clean of the words about it.
+  if (FileAccess::SameAs(output, console.OutStream())) {
     console.Err(summary);
   } else {
     console.Out(summary);
   }
+}
+
+int OfflineCommands::SplashCompile(const CliRequest& request) {
+  const std::string& source = request.texts[0];
+  std::string output = request.output;
+  if (output.empty()) {
+    const bool named = SplashCompiler::IsSource(source);
+    output = (named ? source.substr(0, source.size() - std::strlen(SplashCompiler::kExtension))
+                    : source) +
+             ".hex";
+  }
+  const int32_t budget = request.budget > 0 ? request.budget : SplashCompiler::kDefaultBudget;
+  SplashEncoder encoder;
+  const SplashCompiler::Output compiled = SplashCompiler::CompileFile(source, budget, encoder);
+  if (!compiled.ok) {
+    console.Err(compiled.problem);
+    return kExitFailed;
+  }
+  HexRecordWriter writer;
+  if (!writer.Create(output)) {
+    console.Err(writer.Problem());
+    return kExitFailed;
+  }
+  // In records of 32 bytes, as the splash editor writes its image.
+  const uint32_t size = static_cast<uint32_t>(compiled.image.size());
+  for (uint32_t at = 0; at < size; at += 32)
+    writer.WriteData(at, compiled.image.data() + at, std::min(32u, size - at));
+  if (!writer.Finish()) {
+    console.Err(writer.Problem());
+    return kExitFailed;
+  }
+  const bool ownInit = FileAccess::ReadProblem(SplashEncoder::kInitFileName).empty();
+  Wrote(output, "Wrote " + FileAccess::Shown(output) + ": " + SplashFigures::Usage(size, budget) +
+                    Format(", %d items", compiled.items) +
+                    (ownInit ? ", initialisation from lcd.ini" : ", built-in initialisation"));
+  return kExitDone;
+}
+
+int OfflineCommands::SplashDecompile(const std::string& fileName, const std::string& output) {
+  SplashItemVector items;
+  if (const Loaded loaded = LoadImageItems(fileName, items); loaded != Loaded::kItems) {
+    if (loaded == Loaded::kUndecodable)
+      console.Err(std::string(kInvalidSplash) + "\nNothing was written.");
+    return kExitFailed;
+  }
+  const std::string target = output.empty() ? FileAccess::kStandardOutput : output;
+  if (const std::string problem = SplashSourceWriter::Save(items, target); !problem.empty()) {
+    console.Err(problem);
+    return kExitFailed;
+  }
+  Wrote(target, "Wrote " + FileAccess::Shown(target) + Format(": %d items", items.Count()));
   return kExitDone;
 }
 

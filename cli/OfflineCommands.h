@@ -4,8 +4,10 @@
 #include "cli/Console.h"
 
 class ModuleEmulator;
+class SplashItemVector;
 
-// The commands that need no module: compare, splash show, splash header, and sim show,
+// The commands that need no module: compare, splash show, header, compile and decompile,
+// and sim show,
 // which reads the virtual module without connecting to it.
 class OfflineCommands {
  public:
@@ -22,8 +24,19 @@ class OfflineCommands {
  private:
   int Compare(const CliRequest& request);
   int SplashShow(const std::string& fileName);
+  // Reads the splash image of a HEX file into items. A file that is no image is said to be
+  // none here; an image that does not decode is for the caller to report (items holds what
+  // decoded before the fault).
+  enum class Loaded { kItems, kNoImage, kUndecodable };
+  Loaded LoadImageItems(const std::string& fileName, SplashItemVector& items);
   // Writes the C header to output, or to SplashContent.h when it is empty.
   int SplashHeader(const std::string& fileName, const std::string& output);
+  // The image of a splash script, by default beside it with .hex for .splash.
+  int SplashCompile(const CliRequest& request);
+  // The script of an image, by default on standard output.
+  int SplashDecompile(const std::string& fileName, const std::string& output);
+  // What a command wrote, on standard output unless the data went there.
+  void Wrote(const std::string& output, const std::string& summary);
 
   const Console& console;
 };

@@ -56,7 +56,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/pack
 # The example files the README's and the manual's examples work on; only the shipped
 # ones, not what trying them leaves in the folder.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
-        FILES_MATCHING PATTERN "*.hex" PATTERN "*.ini")
+        FILES_MATCHING PATTERN "*.hex" PATTERN "*.ini" PATTERN "splash.splash")
 
 # The Debian package (scripts/package): CPack's DEB generator over the install rules above.
 set(VORLIX_SYSTEMD_UNITS "")

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string ScratchFile(const std::string& port) {
+std::string ReadBackFile(const std::string& port) {
   std::string name = "vorlix4x20-" + std::to_string(ProcessId::Current()) + "-";
   for (char c : port) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
   std::error_code error;
@@ -159,7 +159,7 @@ bool ModuleWorker::Splash() {
              " bytes; this module takes fewer than " + std::to_string(budget);
       return false;
     }
-    return WriteVerified(MEMORY_SPLASH, plan.Splash(), why);
+    return WriteVerified(MEMORY_SPLASH, plan.SplashImage(), why);
   });
 }
 
@@ -208,7 +208,8 @@ bool ModuleWorker::WriteVerified(int32_t memoryType, const std::string& fileName
     *why = operationFailure.empty() ? "the module is not in the mode this memory needs" : operationFailure;
     return false;
   }
-  if (!ReadBack::Verify(protocol, memoryType, fileName, ScratchFile(record.port), why)) return false;
+  if (!ReadBack::Verify(protocol, memoryType, fileName, ReadBackFile(record.port), why))
+    return false;
   *why = "written and verified";
   return true;
 }

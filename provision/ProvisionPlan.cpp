@@ -1,5 +1,6 @@
 #include "provision/ProvisionPlan.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "protocol/HexWritePlan.h"
 #include "protocol/MemoryLayout.h"
 #include "protocol/MemoryProgrammer.h"
+#include "splash/SplashCompiler.h"
 #include "splash/SplashImageFile.h"
 #include "splash/SplashItemVector.h"
 #include "support/FileAccess.h"
@@ -186,7 +188,26 @@ bool ProvisionPlan::CheckFiles(std::string* error) {
       return false;
     }
   }
-  if (!splash.empty()) {
+  if (!splash.empty() && SplashCompiler::IsSource(splash)) {
+    if (!Readable(splash, error)) return false;
+    // Compiled once for every module; each module's budget is checked when it is reached.
+    SplashEncoder encoder;
+    const SplashCompiler::Output compiled =
+        SplashCompiler::CompileFile(splash, SplashCompiler::kLargestBudget, encoder);
+    if (!compiled.ok) {
+      *error = compiled.problem;
+      return false;
+    }
+    // A name of its own for each plan: another plan in this process keeps its file.
+    static std::atomic<int> plans{0};
+    compiledSplash = std::make_shared<ScratchFile>("splash-" + std::to_string(++plans) + ".hex");
+    if (!WriteHexImage(32, compiledSplash->Name(), compiled.image.data(),
+                       static_cast<uint32_t>(compiled.image.size()))) {
+      *error = "Cannot write the image of " + splash + " to " + compiledSplash->Name();
+      return false;
+    }
+    splashSize = static_cast<uint32_t>(compiled.image.size());
+  } else if (!splash.empty()) {
     if (!Readable(splash, error)) return false;
     SplashImageFile image;
     SplashItemVector items;

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "support/ScratchFile.h"
 
 // What every module of a provisioning run receives, read from a small INI file:
 //
@@ -10,7 +13,8 @@
 //   firmware = firmware.hex      ; HEX file for the flash
 //   firmware-version = 1.03      ; the version that file holds
 //   eeprom = settings.hex        ; HEX file for the internal EEPROM
-//   splash = splash_write.hex    ; splash image as the splash editor writes it
+//   splash = splash_write.hex    ; splash image as the splash editor writes it,
+//                                ; or a splash script (boot.splash), compiled once
 //
 // Every key is optional; relative paths are taken from the plan's folder. Lines starting
 // with ';' or '#' are comments. Anything else is an error, so that a typing mistake is
@@ -34,6 +38,11 @@ class ProvisionPlan {
   const std::optional<Version>& FirmwareVersion() const { return firmwareVersion; }
   const std::string& Eeprom() const { return eeprom; }
   const std::string& Splash() const { return splash; }
+  // The HEX image the modules get: the splash file itself, or the image a script
+  // compiled to (a file of the program's own while the plan lives).
+  const std::string& SplashImage() const {
+    return compiledSplash ? compiledSplash->Name() : splash;
+  }
   // Size in bytes of the splash image (checked by Load).
   uint32_t SplashSize() const { return splashSize; }
 
@@ -50,4 +59,6 @@ class ProvisionPlan {
   std::string eeprom;
   std::string splash;
   uint32_t splashSize = 0;
+  // Shared by the plan's copies; the file goes with the last of them.
+  std::shared_ptr<ScratchFile> compiledSplash;
 };

@@ -1,6 +1,7 @@
 #include "splash/SplashItemVector.h"
 
 SplashItemVector::SplashItemVector(std::vector<SplashItem> items) {
+  rows.reserve(items.size());
   for (const SplashItem& item : items) rows.push_back({item, false});
 }
 

@@ -7,8 +7,10 @@
 #include "protocol/HexImage.h"
 #include "protocol/MemoryLayout.h"
 #include "protocol/Reports.h"
+#include "splash/SplashCompiler.h"
 #include "splash/SplashDecoder.h"
 #include "splash/SplashFigures.h"
+#include "splash/SplashSourceReader.h"
 #include "splash/SplashVisibility.h"
 #include "support/Trace.h"
 #include "support/WaitCursor.h"
@@ -18,6 +20,7 @@ namespace {
 constexpr uint32_t kNoLimit = 0xFFFFFFFF;
 constexpr uint32_t kHexRecordLength = 32;
 constexpr const char* kInvalidImport = "Hex file seems to be invalid!";
+constexpr const char* kInvalidScript = "The splash script cannot be imported:";
 
 // An image larger than the module's budget is decoded up to the budget only; the user must
 // know that the list is not all the image holds.
@@ -127,8 +130,12 @@ void SplashTransfer::DownloadSplash() {
 
 void SplashTransfer::ImportSplashHex() {
   if (!ConfirmOverwrite()) return;
-  const std::optional<std::string> fileName = prompter.OpenFile("Hex files (*.hex)|*.hex|", "*.hex");
+  const std::optional<std::string> fileName = prompter.OpenFile(kImportFilter, "*.hex");
   if (!fileName) return;
+  if (SplashCompiler::IsSource(*fileName)) {
+    ImportScript(*fileName);
+    return;
+  }
   HEXFile file(*fileName);
   // A file that cannot be read says so, with where and why: silence would leave the user
   // guessing whether anything happened.
@@ -172,4 +179,20 @@ void SplashTransfer::ImportSplashHex() {
   const bool invalid = (!decoded.ok && !decoded.startCut) || (list.Empty() && decoded.itemsCut == 0);
   if (invalid) text = text.empty() ? std::string(kInvalidImport) : std::string(kInvalidImport) + "\n" + text;
   if (!text.empty()) prompter.Message(text);
+}
+
+void SplashTransfer::ImportScript(const std::string& fileName) {
+  std::string text, problem;
+  if (!SplashCompiler::ReadSource(fileName, text, problem)) {
+    prompter.Message(std::string(kInvalidScript) + "\n" + problem);
+    return;
+  }
+  const SplashSourceReader::Result read = SplashSourceReader::Read(text);
+  if (!read.ok) {
+    // Where the mistake is, so that it can be mended in the file; the list stays as it was.
+    prompter.Message(std::string(kInvalidScript) + "\n" + read.Message(fileName));
+    return;
+  }
+  list.DeleteAll();
+  for (const SplashItem& item : read.items) list.Append(item);
 }

@@ -17,6 +17,9 @@ class SplashTransfer {
   static constexpr const char* kReadFile = "splash_read.hex";
   // Import files at or above this image size are not taken.
   static constexpr uint64_t kMaxImportSize = 500000;
+  // The import takes splash images and splash scripts.
+  static constexpr const char* kImportFilter =
+      "Hex files (*.hex)|*.hex|Splash scripts (*.splash)|*.splash|";
 
   SplashTransfer(SplashItemList& list, SplashStatusLine& status, Prompter& prompter, SplashMemory& memory,
                  SplashEncoder& encoder);
@@ -27,10 +30,12 @@ class SplashTransfer {
 
   void UploadSplash();
   void DownloadSplash();
+  // A HEX image, or a splash script (a name ending in .splash) read as the list it gives.
   void ImportSplashHex();
 
  private:
   bool ConfirmOverwrite();
+  void ImportScript(const std::string& fileName);
   int32_t Budget() const;
 
   SplashItemList& list;

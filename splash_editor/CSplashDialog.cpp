@@ -13,9 +13,11 @@
 #include "protocol/HexImage.h"
 #include "splash/ProtocolSplashMemory.h"
 #include "splash/SplashBlocks.h"
+#include "splash/SplashCompiler.h"
 #include "splash/SplashEncoder.h"
 #include "splash/SplashExport.h"
 #include "splash/SplashFigures.h"
+#include "splash/SplashSourceWriter.h"
 #include "splash/SplashTransfer.h"
 #include "splash_editor/CListImageCtrl.h"
 #include "splash_editor/CSplashPreview.h"
@@ -27,6 +29,9 @@
 #include "support/Prompter.h"
 
 namespace {
+
+// The export writes the HEX image or, for a name ending in .splash, the splash script.
+constexpr const char* kExportFilter = "Hex files (*.hex)|*.hex|Splash scripts (*.splash)|*.splash|";
 
 // One line on all four sides in the palette's mid tone: a sunken panel draws its lower and
 // right edges in the light shade, which is white on Windows, where the page is white too.
@@ -73,7 +78,9 @@ void CSplashDialog::BuildControls() {
                      "where you choose")
           .arg(QLatin1String(SplashExport::kDefaultFileName)));
   exportHexButton->setToolTip(
-      "Saves the list as the splash HEX image an upload sends, where you choose");
+      "Saves the list as the splash HEX image an upload sends, or as a splash script "
+      "(*.splash), where you choose");
+  importButton->setToolTip("Replaces the list with a splash HEX image's or a splash script's");
   appendButton = button("&Append", &CSplashDialog::OnAppend);
   deleteButton = button("&Delete", &CSplashDialog::OnDelete);
   insertAfterButton = button("Insert afte&r ...", &CSplashDialog::OnInsertAfter);
@@ -271,8 +278,10 @@ void CSplashDialog::Export(bool header) {
   }
   const std::optional<std::string> path =
       header ? prompts.SaveFile("C header files (*.h)|*.h|", SplashExport::kDefaultFileName)
-             : prompts.SaveFile("Hex files (*.hex)|*.hex|", "splash.hex");
+             : prompts.SaveFile(kExportFilter, "splash.hex");
   if (!path) return;
+  // A name ending in .splash gets the list as a splash script, which compiles back to it.
+  const bool script = !header && SplashCompiler::IsSource(*path);
   // An encoder of its own: the upload's working header stays as the last upload left it.
   SplashEncoder exporter;
   exporter.SetFileNames(SplashEncoder::kInitFileName, *path);
@@ -290,6 +299,8 @@ void CSplashDialog::Export(bool header) {
   if (header) {
     image = exporter.EncodeSplash(*rows, budget, true);
     problem = exporter.Export().Problem();
+  } else if (script) {
+    problem = SplashSourceWriter::Save(*rows, *path);
   } else {
     SplashEncoder::WriteHeader(image);
     // In records of 32 bytes, as the upload writes its image.

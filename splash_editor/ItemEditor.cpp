@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "splash/SequenceGenerator.h"
 #include "splash/SplashItemList.h"
 #include "splash/SplashText.h"
 #include "splash_editor/CPopupBrightness.h"
@@ -18,7 +19,6 @@
 #include "splash_editor/CPopupTextAutoscroll.h"
 #include "splash_editor/CSplashSelector.h"
 #include "splash_editor/DialogRunner.h"
-#include "splash_editor/SequenceGenerator.h"
 
 namespace {
 

@@ -171,6 +171,64 @@ TEST_F(CliEndToEnd, SplashImageShowsUploadsDownloadsAndExportsItsHeader) {
   EXPECT_EQ(dir.Read("other.h"), dir.Read("expected.h"));
 }
 
+TEST_F(CliEndToEnd, SplashScriptsCompileToTheImageAndComeBackAsText) {
+  WriteSplashImage("sp.hex", SampleSplash());
+  std::vector<uint8_t> image(kModuleBudget, 0xFF);
+  ASSERT_TRUE(LoadHexImage(image.data(), kModuleBudget, "sp.hex"));
+  const std::string bytes = std::to_string((image[0] | (image[1] << 8)) + 3);
+
+  EXPECT_EQ(Ok({"splash", "decompile", "sp.hex", "-o", "boot.splash"}),
+            "Wrote boot.splash: 8 items\n");
+  EXPECT_EQ(Ok({"splash", "compile", "boot.splash"}),
+            "Wrote boot.hex: Splash uses " + bytes +
+                " from 960 bytes, 8 items, built-in initialisation\n");
+  EXPECT_EQ(dir.Read("boot.hex"), dir.Read("sp.hex"));
+  // "-" is standard output, which then holds the data alone.
+  const CliRun toStdout = RunCli({"splash", "decompile", "sp.hex", "-o", "-"});
+  EXPECT_EQ(toStdout.out, dir.Read("boot.splash"));
+  EXPECT_EQ(toStdout.err, "Wrote standard output: 8 items\n");
+  auto lines = [](std::string text) {  // the captured output comes without carriage returns
+    std::erase(text, '\r');
+    return text;
+  };
+  EXPECT_EQ(lines(RunCli({"splash", "compile", "boot.splash", "-o", "-"}).out),
+            lines(dir.Read("sp.hex")));
+
+  // The module takes the script as it takes the image, and gives it back as text.
+  EXPECT_EQ(Ok(Simulated({"splash", "upload", "boot.splash"})),
+            "Splash uploaded successfully!\nSplash uses " + bytes + " from 960 bytes\n");
+  EXPECT_EQ(Ok(Simulated({"splash", "download", "back.splash", "--text"}))
+                .rfind("Splash downloaded!\n", 0),
+            0u);
+  EXPECT_EQ(dir.Read("back.splash"), dir.Read("boot.splash"));
+
+  // A mistake: its place and what was expected, and nothing written or sent.
+  dir.Write("bad.splash", "backlight 10\n\ncontrast 300\n");
+  dir.Write("bad.hex", "kept\n");
+  const CliRun bad = RunCli({"splash", "compile", "bad.splash"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err, "bad.splash:3:10: contrast level 300 is outside 0–255\n");
+  EXPECT_EQ(dir.Read("bad.hex"), "kept\n");
+  const CliRun refused = RunCli(Simulated({"splash", "upload", "bad.splash"}));
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, bad.err);
+  EXPECT_EQ(Ok({"--simulate", "--sim-state", "module.state", "splash", "download", "still.splash",
+                "--text"})
+                .rfind("Splash downloaded!\n", 0),
+            0u);
+  EXPECT_EQ(dir.Read("still.splash"), dir.Read("boot.splash"));
+
+  // Too long for the budget: the item from which on it does not fit.
+  const CliRun tight =
+      RunCli({"splash", "compile", "boot.splash", "--budget", "60", "-o", "tight.hex"});
+  EXPECT_EQ(tight.status, 1);
+  EXPECT_EQ(tight.err.rfind("boot.splash:", 0), 0u) << tight.err;
+  EXPECT_NE(tight.err.find(": Splash data too long! The image needs " + bytes + " bytes"),
+            std::string::npos)
+      << tight.err;
+  EXPECT_FALSE(std::filesystem::exists("tight.hex"));
+}
+
 TEST_F(CliEndToEnd, DisplayCommandsShowOnTheVirtualModule) {
   Ok(Simulated({"lcd", "text", "Hello\nworld \\0 \\\\ and a line longer than twenty"}));
   EXPECT_EQ(Ok(Simulated({"sim", "show"})),
@@ -353,6 +411,7 @@ TEST_F(CliEndToEnd, EveryCommandsExitStatusForSuccessFailureAndUsage) {
   dir.Write("garbage.state", "not a module\n");
   std::filesystem::create_directory("folder");
   Ok(Simulated({"splash", "upload", "sp.hex"}));  // module.state holds a splash
+  Ok({"splash", "decompile", "sp.hex", "-o", "sp.splash"});
   dir.Write("plan.ini", "[provision]\neeprom = ee.hex\n");
 
   const Args sim = {"--simulate"};
@@ -408,18 +467,14 @@ TEST_F(CliEndToEnd, EveryCommandsExitStatusForSuccessFailureAndUsage) {
        with(sim, {"splash", "download"})},
       {"splash start", with(sim, {"splash", "start"}), with(flasher, {"splash", "start"}), 3,
        with(sim, {"splash", "start", "now"})},
-      {"splash show",
-       {"splash", "show", "sp.hex"},
-       {"splash", "show", "missing.hex"},
-       1,
-       {"splash", "show"}},
-      {"splash header",
-       {"splash", "header", "sp.hex", "-o", "out.h"},
-       {"splash", "header", "sp.hex", "-o", "missing/out.h"},
-       1,
-       {"splash", "header", "sp.hex", "-o"}},
-      {"lcd text", with(sim, {"lcd", "text", "hi"}), with(sim, {"lcd", "text", longText}), 1,
-       with(sim, {"lcd", "text"})},
+      {"splash show", {"splash", "show", "sp.hex"}, {"splash", "show", "missing.hex"}, 1, {"splash", "show"}},
+      {"splash header", {"splash", "header", "sp.hex", "-o", "out.h"},
+       {"splash", "header", "sp.hex", "-o", "missing/out.h"}, 1, {"splash", "header", "sp.hex", "-o"}},
+      {"splash compile", {"splash", "compile", "sp.splash", "-o", "out.hex"}, {"splash", "compile", "missing.splash"},
+       1, {"splash", "compile", "sp.splash", "--budget", "0"}},
+      {"splash decompile", {"splash", "decompile", "sp.hex", "-o", "out.splash"},
+       {"splash", "decompile", "ee.hex", "-o", "out.splash"}, 1, {"splash", "decompile"}},
+      {"lcd text", with(sim, {"lcd", "text", "hi"}), with(sim, {"lcd", "text", longText}), 1, with(sim, {"lcd", "text"})},
       {"lcd leds", with(sim, {"lcd", "leds", "3"}), with(flasher, {"lcd", "leds", "3"}), 3,
        with(sim, {"lcd", "leds", "300"})},
       {"lcd backlight", with(sim, {"lcd", "backlight", "3"}),

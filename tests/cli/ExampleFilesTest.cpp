@@ -11,11 +11,14 @@
 #include <vector>
 
 #include "cli/CommandSpec.h"
+#include "protocol/HexImage.h"
 #include "protocol/LcdCharset.h"
 #include "provision/ProvisionPlan.h"
-#include "protocol/HexImage.h"
+#include "splash/SplashCompiler.h"
 #include "splash/SplashEncoder.h"
+#include "splash/SplashImageFile.h"
 #include "splash/SplashItemVector.h"
+#include "splash/SplashSourceWriter.h"
 #include "splash/SplashText.h"
 #include "tests/cli/CliHarness.h"
 #include "tests/common/TempDir.h"
@@ -157,12 +160,25 @@ TEST(Examples, ShippedFilesAreWhatTheToolMakes) {
   WriteHexRecords("firmware.hex", 0x2000, FirmwareImage(), 16);
   WriteHexRecords("eeprom.hex", 0, EepromImage(), 16);
   WriteSplash("splash.hex");
+  dir.Write("splash.splash", SplashSourceWriter::Write(SplashItems()));
   const bool rewrite = std::getenv("VORLIX_WRITE_EXAMPLES") != nullptr;
-  for (const char* name : {"firmware.hex", "eeprom.hex", "splash.hex"}) {
+  for (const char* name : {"firmware.hex", "eeprom.hex", "splash.hex", "splash.splash"}) {
     SCOPED_TRACE(name);
     if (rewrite) std::filesystem::copy_file(name, kExamples / name, std::filesystem::copy_options::overwrite_existing);
     EXPECT_EQ(Slurp(kExamples / name), dir.Read(name)) << "examples/" << name << " is out of date";
   }
+}
+
+// The splash example as text makes the example image, byte for byte.
+TEST(Examples, SplashScriptCompilesToTheSplashImage) {
+  SplashEncoder encoder;
+  encoder.SetFileNames("no-lcd.ini", "SplashContent.h");
+  const SplashCompiler::Output compiled = SplashCompiler::CompileFile(
+      (kExamples / "splash.splash").string(), SplashCompiler::kDefaultBudget, encoder);
+  ASSERT_TRUE(compiled.ok) << compiled.problem;
+  SplashImageFile image;
+  ASSERT_TRUE(image.Load((kExamples / "splash.hex").string())) << image.Problem();
+  EXPECT_EQ(compiled.image, image.Bytes());
 }
 
 // The README's command-line examples, run as written from a copy of examples/: the block

@@ -98,17 +98,27 @@ TEST_F(ProvisionPlanFiles, ChecksTheFilesBeforeAnyModuleIsTouched) {
       {"firmware = firmware.hex\neeprom = eeprom.hex\nsplash = splash.hex\n", ""},
       {"firmware = missing.hex\n", "Cannot read missing.hex: No such file or directory"},
       {"firmware = boot.hex\n",
-       "boot.hex holds data at x1FF0, inside the boot loader's area; a firmware file starts at x2000"},
+       "boot.hex holds data at x1FF0, inside the boot loader's area; a firmware file starts at "
+       "x2000"},
       // The reason in the single commands' words.
-      {"eeprom = broken.hex\n", "broken.hex is not a valid Intel HEX file: line 1: checksum is 77, expected 68"},
+      {"eeprom = broken.hex\n",
+       "broken.hex is not a valid Intel HEX file: line 1: checksum is 77, expected 68"},
       // The write's own plan: the wrong file for a memory is refused before any module.
       {"eeprom = firmware.hex\n",
-       "firmware.hex: lines 2\u20135: data at 0x2000\u20130x207F lies outside the EEPROM (0x0000\u20130x00FF): this "
+       "firmware.hex: lines 2\u20135: data at 0x2000\u20130x207F lies outside the EEPROM "
+       "(0x0000\u20130x00FF): this "
        "looks like a firmware file"},
       {"splash = eeprom.hex\n", "eeprom.hex holds data at 0x0010\u20130x0027, not a splash image"},
-      {"splash = broken.hex\n", "broken.hex is not a valid Intel HEX file: line 1: checksum is 77, expected 68"},
+      {"splash = broken.hex\n",
+       "broken.hex is not a valid Intel HEX file: line 1: checksum is 77, expected 68"},
       {"splash = .\n", "Cannot read .: Is a directory"},
+      // A script is compiled once, with its mistakes named by line and column.
+      {"splash = boot.splash\n", ""},
+      {"splash = bad.splash\n", "bad.splash:2:11: backlight level 30 is outside 0–20"},
+      {"splash = missing.splash\n", "Cannot read missing.splash: No such file or directory"},
   };
+  dir.Write("boot.splash", "backlight 5\n");
+  dir.Write("bad.splash", "# a mistake\nbacklight 30\n");
   for (const auto& c : cases) EXPECT_EQ(Load(c.keys), c.error) << c.keys;
   EXPECT_EQ(Load("firmware = ../firmware.hex\n", "plans/plan.ini"), "") << "paths are the plan's";
   // Names beyond ASCII name one file for the plan, its folder and the files it names

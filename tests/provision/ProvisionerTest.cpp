@@ -59,6 +59,19 @@ TEST_F(ProvisionerTest, EveryModuleIsProvisionedAndVerifiedThroughItsOwnModeSwit
   }
 }
 
+TEST_F(ProvisionerTest, ASplashScriptIsWrittenAsTheImageItCompilesTo) {
+  AddModule();
+  AddModule();
+  dir.Write("boot.splash", "backlight 5  # the fixture's splash image, as a script\n");
+  const std::map<std::string, ModuleRecord> records =
+      Provision(Plan("firmware = firmware.hex\neeprom = eeprom.hex\nsplash = boot.splash\n"));
+  ASSERT_EQ(records.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(records.at(PortOf(i)).outcome, Outcome::Done) << records.at(PortOf(i)).message;
+    ExpectProvisioned(*modules[i]);
+  }
+}
+
 TEST_F(ProvisionerTest, AFaultyModuleFailsAloneWithAClearRowAndLogLine) {
   for (int i = 0; i < 8; ++i) AddModule();
   // 1: unplugged during its firmware write. 2: its firmware write is answered wrongly.

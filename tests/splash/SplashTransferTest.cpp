@@ -317,11 +317,28 @@ TEST_F(SplashImportTest, ImportOfAnUploadedImage) {
   const std::vector<SplashItem> uploaded = list.Items();
   list.DeleteAll();
   Import("splash_write.hex");
-  EXPECT_EQ(prompter.fileDialogs.back(), (std::pair<std::string, std::string>{"Hex files (*.hex)|*.hex|", "*.hex"}));
+  EXPECT_EQ(prompter.fileDialogs.back(),
+            (std::pair<std::string, std::string>{SplashTransfer::kImportFilter, "*.hex"}));
   EXPECT_EQ(list.Items(), uploaded);
   EXPECT_EQ(prompter.messages, std::vector<std::string>{"Splash uploaded successfully!"});
   EXPECT_EQ(prompter.waitCursorShown, 1);
   EXPECT_EQ(prompter.waitDepth, 0);
+}
+
+TEST_F(SplashImportTest, ImportOfASplashScriptGivesItsListOrNamesItsMistake) {
+  SetList({Simple(Led, 9)});
+  dir.Write("boot.splash", "backlight 20\nrepeat 2 {\n  timer forever\n}\n");
+  prompter.answers = {true, true};
+  Import("boot.splash");
+  EXPECT_EQ(list.Items(), (std::vector<SplashItem>{Simple(Brightness, 20), Simple(CycleStart, 2),
+                                                   Simple(Timer, 65535), Simple(CycleStop)}));
+  EXPECT_TRUE(prompter.messages.empty());
+  dir.Write("bad.splash", "backlight 20\n  leds 300\n");
+  Import("bad.splash");
+  EXPECT_EQ(prompter.messages,
+            std::vector<std::string>{"The splash script cannot be imported:\n"
+                                     "bad.splash:2:8: LED mask 300 is outside 0–255"});
+  EXPECT_EQ(list.Count(), 4) << "the list stays as it was";
 }
 
 TEST_F(SplashImportTest, ImportAsksAndCanBeCancelled) {

@@ -4,8 +4,8 @@
 #include <QMouseEvent>
 #include <algorithm>
 
+#include "splash/SequenceGenerator.h"
 #include "splash/SplashText.h"
-#include "splash_editor/SequenceGenerator.h"
 
 FakeDialogRunner::Step Choose(SplashItemKind kind) {
   return [kind](QDialog& dialog) {

@@ -14,6 +14,7 @@
 #include "hid/HIDDevices.h"
 #include "protocol/HIDVorlix4x20.h"
 #include "splash/SplashRecords.h"
+#include "splash/SplashSourceReader.h"
 #include "splash_editor/CPopupBrightnessAutofade.h"
 #include "splash_editor/CPopupCommand.h"
 #include "splash_editor/CPopupContrast.h"
@@ -73,6 +74,27 @@ TEST_F(SplashEndToEndTest, AListBuiltInTheEditorComesBackFromTheModule) {
   EXPECT_EQ(host.prompter.waitDepth, 0);
 }
 
+// The text form: what the window exports compiles back to the same list, and the import
+// reads it back.
+TEST_F(SplashEndToEndTest, TheListExportedAsTextComesBackThroughTheImport) {
+  Fill({MakeLevel(Contrast, 40), splash_test::Simple(CycleStart, 3), MakeText(1, 2, "Hello \\1"),
+        MakeTimer(5), splash_test::Simple(CycleStop), MakeLed(0x81), MakeCommand({0x01, 0x0C})});
+  const std::vector<SplashItem> built = Items();
+  host.prompter.files = {dir.File("boot.splash")};
+  editor->exportHexButton->click();
+  const SplashSourceReader::Result read = SplashSourceReader::Read(dir.Read("boot.splash"));
+  ASSERT_TRUE(read.ok) << read.Message("boot.splash");
+  EXPECT_EQ(read.items, built);
+  EXPECT_NE(editor->StatusLine()->text().toStdString().find("\nExported to "), std::string::npos);
+
+  host.prompter.answers = {true};
+  editor->cleanButton->click();
+  ASSERT_EQ(List().RowCount(), 0);
+  host.prompter.files = {dir.File("boot.splash")};
+  editor->importButton->click();
+  EXPECT_EQ(Items(), built);
+}
+
 TEST_F(SplashEndToEndTest, StartSplashSendsTheStartReport) {
   module.ClearReceivedReports();
   editor->startSplashButton->click();
@@ -127,7 +149,8 @@ TEST_F(SplashEndToEndTest, ExportsAskWhereAndHoldWhatAnUploadSends) {
   const Case cases[] = {
       {"header", editor->exportHeaderButton, "C header files (*.h)|*.h|", "SplashContent.h",
        "SplashContent.h"},
-      {"hex", editor->exportHexButton, "Hex files (*.hex)|*.hex|", "splash.hex",
+      {"hex", editor->exportHexButton,
+       "Hex files (*.hex)|*.hex|Splash scripts (*.splash)|*.splash|", "splash.hex",
        "splash_write.hex"},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "splash_editor/SequenceGenerator.h"
+#include "splash/SequenceGenerator.h"
 #include "tests/splash_editor/EditorFixture.h"
 
 namespace {

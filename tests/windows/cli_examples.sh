@@ -15,7 +15,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$source_dir/examples" "$work/examples"
 cd "$work/examples"
-for f in *.hex *.ini; do sed -i 's/\r*$/\r/' "$f"; done
+for f in *.hex *.ini *.splash; do sed -i 's/\r*$/\r/' "$f"; done
 
 windows_path() {
   local full
@@ -28,7 +28,7 @@ run() {
   local args=() a
   for a in "$@"; do
     case "$a" in
-      *.hex | *.ini | *.h | *.jsonl | *.state) args+=("$(windows_path "$a")") ;;
+      *.hex | *.ini | *.h | *.jsonl | *.state | *.splash) args+=("$(windows_path "$a")") ;;
       *) args+=("$a") ;;
     esac
   done

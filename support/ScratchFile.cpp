@@ -1,4 +1,4 @@
-#include "cli/ScratchFile.h"
+#include "support/ScratchFile.h"
 
 #include <filesystem>
 #include <fstream>

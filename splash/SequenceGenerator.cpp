@@ -1,4 +1,4 @@
-#include "splash_editor/SequenceGenerator.h"
+#include "splash/SequenceGenerator.h"
 
 #include <algorithm>
 
@@ -37,8 +37,8 @@ SplashItem SequenceGenerator::TypedText(int row, int column, const std::string& 
   return TextItem(row - 1, column - 1, Fit(UnescapeText(typed), room));
 }
 
-std::vector<SplashItem> SequenceGenerator::Fade(SplashItemKind levelKind, int from, int to, int steps,
-                                                int delay) {
+std::vector<SplashItem> SequenceGenerator::Fade(SplashItemKind levelKind, int from, int to,
+                                                int steps, int delay) {
   std::vector<SplashItem> items;
   if (from == to || steps < 1) return items;
   auto emit = [&](float v) {
@@ -63,8 +63,8 @@ std::vector<SplashItem> SequenceGenerator::Fade(SplashItemKind levelKind, int fr
   return items;
 }
 
-std::vector<SplashItem> SequenceGenerator::ScrollingText(const std::string& text, int times, int delay, int row,
-                                                         bool left) {
+std::vector<SplashItem> SequenceGenerator::ScrollingText(const std::string& text, int times,
+                                                         int delay, int row, bool left) {
   std::vector<uint8_t> line = Fit(std::vector<uint8_t>(text.begin(), text.end()), RowLength);
   std::vector<SplashItem> items;
   for (int i = 0; i < times; ++i) {
@@ -77,6 +77,21 @@ std::vector<SplashItem> SequenceGenerator::ScrollingText(const std::string& text
       line.pop_back();
       line.insert(line.begin(), ' ');
     }
+  }
+  return items;
+}
+
+std::vector<SplashItem> SequenceGenerator::RunningLeds(int32_t mask, int steps, int delay,
+                                                       bool left) {
+  std::vector<SplashItem> items;
+  uint32_t pattern = static_cast<uint32_t>(mask) & 0xFF;
+  for (int i = 0; i < steps; ++i) {
+    SplashItem leds;
+    leds.kind = Led;
+    leds.mask = static_cast<int32_t>(pattern);
+    items.push_back(leds);
+    items.push_back(TimerItem(delay));
+    pattern = left ? (pattern >> 1 | pattern << 7) & 0xFF : (pattern << 1 | pattern >> 7) & 0xFF;
   }
   return items;
 }

@@ -26,9 +26,13 @@ class SequenceGenerator {
   // by a Timer of `delay`. The running level is kept in single precision; when its steps
   // overshoot `to`, the level `to` is added at the end (0 -> 20 in 7 steps: 0, 2, 5, 8, 11,
   // 14, 17, 20).
-  static std::vector<SplashItem> Fade(SplashItemKind levelKind, int from, int to, int steps, int delay);
+  static std::vector<SplashItem> Fade(SplashItemKind levelKind, int from, int to, int steps,
+                                      int delay);
   // `times` Text items on `row` (1-based), the text fitted to the whole row and shifted
   // one place per item, each followed by a Timer of `delay`. The text is taken literally.
-  static std::vector<SplashItem> ScrollingText(const std::string& text, int times, int delay, int row,
-                                               bool left);
+  static std::vector<SplashItem> ScrollingText(const std::string& text, int times, int delay,
+                                               int row, bool left);
+  // `steps` Led items, the first showing `mask`, each turned one place after the one before
+  // (left: LED k takes LED k + 1; right: LED k takes LED k - 1), each followed by a Timer.
+  static std::vector<SplashItem> RunningLeds(int32_t mask, int steps, int delay, bool left);
 };
