@@ -11,7 +11,7 @@
 
 #include "tests/cli/CliHarness.h"
 #include "tests/common/TempDir.h"
-#include "tests/server/ChildProcess.h"
+#include "tests/server/ClientProgram.h"
 #include "tests/server/RecordingRelay.h"
 
 namespace {
@@ -35,7 +35,7 @@ bool WaitFor(Condition condition) {
 }
 
 TEST(SimKeyThroughServe, DrivesLcdexecsMenuAndRunsTheChosenEntry) {
-  if (!ChildProcess::Available("lcdexec")) {
+  if (!ClientProgram::Available("lcdexec")) {
     GTEST_SKIP() << "lcdexec is not installed (scripts/setup installs it)";
   }
   TempDir dir;
@@ -57,7 +57,7 @@ TEST(SimKeyThroughServe, DrivesLcdexecsMenuAndRunsTheChosenEntry) {
       << "[lcdexec]\nAddress=127.0.0.1\nPort=" << relay.Port() << "\nForeground=true\n"
       << "[MainMenu]\nEntry=Touch\n"
       << "[Touch]\nDisplayName=\"Touch file\"\nExec=\"touch " << marker << "\"\n";
-  ChildProcess lcdexec({"lcdexec", "-f", "-c", dir.File("lcdexec.conf")}, dir.File("lcdexec.log"));
+  ClientProgram lcdexec({"lcdexec", "-f", "-c", dir.File("lcdexec.conf")}, dir.File("lcdexec.log"));
   ASSERT_TRUE(lcdexec.Started());
   ASSERT_TRUE(WaitFor([&] {
     const std::string sent = relay.FromClient();

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "tests/common/TempDir.h"
-#include "tests/server/ChildProcess.h"
+#include "tests/server/ClientProgram.h"
 #include "tests/server/RecordingRelay.h"
 #include "tests/server/ServerHarness.h"
 
 namespace {
 
 #define REQUIRE_PROGRAM(name)         \
-  if (!ChildProcess::Available(name)) \
+  if (!ClientProgram::Available(name)) \
   GTEST_SKIP() << name << " is not installed (scripts/setup installs it)"
 
 std::string Row(const std::string& rows, int row) {
@@ -49,7 +49,7 @@ TEST(DebianClients, LcdprocShowsTitlesBarsAndTheBigClock) {
   REQUIRE_PROGRAM("lcdproc");
   TempDir dir;
   ServerHarness harness(8);  // a second per screen, so the rotation comes round quickly
-  ChildProcess lcdproc(
+  ClientProgram lcdproc(
       {"lcdproc", "-f", "-s", "127.0.0.1", "-p", std::to_string(harness.Port()), "C", "L", "K"},
       dir.File("lcdproc.log"));
   ASSERT_TRUE(lcdproc.Started());
@@ -92,7 +92,7 @@ TEST(DebianClients, LcdprocBigClockBlinksItsColonsWithoutAComplaint) {
     conf += std::string("[") + screen + "]\nActive=false\n";
   }
   dir.Write("lcdproc.conf", conf);
-  ChildProcess lcdproc({"lcdproc", "-f", "-c", dir.File("lcdproc.conf"), "-s", "127.0.0.1", "-p",
+  ClientProgram lcdproc({"lcdproc", "-f", "-c", dir.File("lcdproc.conf"), "-s", "127.0.0.1", "-p",
                         std::to_string(relay.Port()), "K"},
                        dir.File("lcdproc.log"));
   ASSERT_TRUE(lcdproc.Started());
@@ -135,7 +135,7 @@ TEST(DebianClients, LcdexecMenuRunsTheChosenCommandOnAKeyPress) {
          << "[MainMenu]\nEntry=Touch\n"
          << "[Touch]\nDisplayName=\"Touch file\"\nExec=\"touch " << marker << "\"\n";
   }
-  ChildProcess lcdexec({"lcdexec", "-f", "-c", dir.File("lcdexec.conf")}, dir.File("lcdexec.log"));
+  ClientProgram lcdexec({"lcdexec", "-f", "-c", dir.File("lcdexec.conf")}, dir.File("lcdexec.log"));
   ASSERT_TRUE(lcdexec.Started());
   // Keys 1 (Escape: the menu) and 4 (Enter) of the default key setting, pressed and released.
   auto press = [&](int key) {
@@ -182,7 +182,7 @@ TEST(DebianClients, PerlClientLibraryShowsItsScreen) {
             "$line->set(data => 'from IO::LCDproc');\n"
             "$client->flushAnswers();\n"
             "sleep 60;\n");
-  ChildProcess perl({"perl", dir.File("client.pl"), std::to_string(harness.Port())},
+  ClientProgram perl({"perl", dir.File("client.pl"), std::to_string(harness.Port())},
                     dir.File("perl.log"));
   ASSERT_TRUE(perl.Started());
   EXPECT_TRUE(ServerHarness::WaitFor([&] {

@@ -1,4 +1,4 @@
-#include "tests/server/ChildProcess.h"
+#include "tests/server/ClientProgram.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,7 +11,7 @@
 
 extern char** environ;
 
-ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std::string& logFile) {
+ClientProgram::ClientProgram(const std::vector<std::string>& arguments, const std::string& logFile) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -25,14 +25,14 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std:
   posix_spawn_file_actions_destroy(&actions);
 }
 
-ChildProcess::~ChildProcess() {
+ClientProgram::~ClientProgram() {
   if (pid <= 0) return;
   kill(pid, SIGTERM);
   int status = 0;
   waitpid(pid, &status, 0);
 }
 
-bool ChildProcess::Running() {
+bool ClientProgram::Running() {
   if (pid <= 0) return false;
   int status = 0;
   if (waitpid(pid, &status, WNOHANG) == 0) return true;
@@ -40,7 +40,7 @@ bool ChildProcess::Running() {
   return false;
 }
 
-bool ChildProcess::Available(const std::string& program) {
+bool ClientProgram::Available(const std::string& program) {
   const char* path = std::getenv("PATH");
   std::istringstream dirs(path ? path : "/usr/bin:/bin");
   for (std::string dir; std::getline(dirs, dir, ':');) {

@@ -7,12 +7,12 @@
 
 // A program the test starts (its output goes to a log file) and ends when it goes out of
 // scope: SIGTERM, then its exit is collected.
-class ChildProcess {
+class ClientProgram {
  public:
-  ChildProcess(const std::vector<std::string>& arguments, const std::string& logFile);
-  ~ChildProcess();
-  ChildProcess(const ChildProcess&) = delete;
-  ChildProcess& operator=(const ChildProcess&) = delete;
+  ClientProgram(const std::vector<std::string>& arguments, const std::string& logFile);
+  ~ClientProgram();
+  ClientProgram(const ClientProgram&) = delete;
+  ClientProgram& operator=(const ClientProgram&) = delete;
   bool Started() const { return pid > 0; }
   // True while it runs.
   bool Running();
