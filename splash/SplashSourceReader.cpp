@@ -8,6 +8,7 @@
 #include "splash/SequenceGenerator.h"
 #include "splash/SplashBlocks.h"
 #include "splash/SplashRecords.h"
+#include "support/ParseNumber.h"
 #include "support/Utf8.h"
 
 namespace {
@@ -51,31 +52,13 @@ std::string Shown(const Token& token) {
   return "";
 }
 
+// Decimal or 0x hexadecimal, as the text form writes numbers; the command line's bare
+// "x2000" is not one of the script's forms.
 std::optional<int64_t> NumberOf(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  int base = 10;
-  size_t start = 0;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    base = 16;
-    start = 2;
-  }
-  int64_t value = 0;
-  for (size_t i = start; i < text.size(); ++i) {
-    const char c = text[i];
-    int digit;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (base == 16 && c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else if (base == 16 && c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
-    } else {
-      return std::nullopt;
-    }
-    value = value * base + digit;
-    if (value > 0xFFFFFFFFLL) return std::nullopt;
-  }
-  return value;
+  if (!text.empty() && (text[0] == 'x' || text[0] == 'X')) return std::nullopt;
+  const std::optional<uint32_t> number = ParseNumber(text);
+  if (!number) return std::nullopt;
+  return *number;
 }
 
 class Reader {
