@@ -7,8 +7,8 @@
 #include "app/CCardFont.h"
 #include "app/CCardLCD.h"
 #include "splash_editor/CCardSplash.h"
-#include "splash_editor/CardHost.h"
 #include "support/Prompter.h"
+#include "widgets/CardHost.h"
 
 CBaseClassForCards::CBaseClassForCards(CardHost& host, QWidget* parent) : QTabWidget(parent), host(host) {
   lcdCard = new CCardLCD(host);

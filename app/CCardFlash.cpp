@@ -20,12 +20,12 @@
 #include "protocol/MemoryRange.h"
 #include "protocol/Reports.h"
 #include "splash/SplashImageFile.h"
-#include "splash_editor/CardHost.h"
-#include "splash_editor/DialogRunner.h"
-#include "splash_editor/KeyBindings.h"
 #include "support/ParseNumber.h"
 #include "support/Prompter.h"
 #include "support/WaitCursor.h"
+#include "widgets/CardHost.h"
+#include "widgets/DialogRunner.h"
+#include "widgets/KeyBindings.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 
 #include "protocol/HIDVorlix4x20.h"
-#include "splash_editor/CLcdView.h"
-#include "splash_editor/CardHost.h"
-#include "splash_editor/ThemeColors.h"
+#include "widgets/CLcdView.h"
+#include "widgets/CardHost.h"
+#include "widgets/ThemeColors.h"
 
 namespace {
 

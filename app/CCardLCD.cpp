@@ -22,13 +22,13 @@
 #include "protocol/LcdCharset.h"
 #include "protocol/Reports.h"
 #include "splash/SplashItem.h"
-#include "splash_editor/CLcdView.h"
 #include "splash_editor/CPopupCommand.h"
-#include "splash_editor/CardHost.h"
-#include "splash_editor/DialogRunner.h"
-#include "splash_editor/SliderPopup.h"
-#include "splash_editor/ThemeColors.h"
 #include "support/HArray.h"
+#include "widgets/CLcdView.h"
+#include "widgets/CardHost.h"
+#include "widgets/DialogRunner.h"
+#include "widgets/PercentText.h"
+#include "widgets/ThemeColors.h"
 
 namespace {
 
@@ -250,9 +250,9 @@ void CCardLCD::ShowSliderValues() {
   // The same percentages as the splash editor's: one scale across the window.
   contrastValue->setText(QStringLiteral("Contrast %1")
                              .arg(QString::fromStdString(
-                                 SliderPopup::PercentText(contrastSlider->value(), kContrastMax))));
+                                 PercentText(contrastSlider->value(), kContrastMax))));
   backlightValue->setText(QStringLiteral("Backlight %1")
-                              .arg(QString::fromStdString(SliderPopup::PercentText(
+                              .arg(QString::fromStdString(PercentText(
                                   backlightSlider->value(), kBacklightMax))));
 }
 

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/FixedPitchFont.h"
-#include "splash_editor/DialogButtons.h"
+#include "widgets/DialogButtons.h"
 
 CCompareResult::CCompareResult(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Results");

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "splash_editor/DialogButtons.h"
+#include "widgets/DialogButtons.h"
 
 CReadMinMax::CReadMinMax(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Read ...");

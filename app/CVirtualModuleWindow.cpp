@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "emulator/ModuleEmulator.h"
-#include "splash_editor/CLcdView.h"
+#include "widgets/CLcdView.h"
 
 namespace {
 

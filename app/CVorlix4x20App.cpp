@@ -13,16 +13,16 @@
 #include "app/CVirtualModuleWindow.h"
 #include "app/CVorlix4x20Dlg.h"
 #include "app/GuiOptions.h"
-#include "support/OptionReader.h"
 #include "emulator/ModuleEmulator.h"
 #include "emulator/StateLock.h"
 #include "hid/EmulatorBackend.h"
 #include "hid/PlatformBackend.h"
-#include "splash_editor/ModalDialogRunner.h"
-#include "splash_editor/QtPrompter.h"
 #include "support/Clock.h"
 #include "support/FileAccess.h"
+#include "support/OptionReader.h"
 #include "support/Trace.h"
+#include "widgets/ModalDialogRunner.h"
+#include "widgets/QtPrompter.h"
 
 namespace {
 

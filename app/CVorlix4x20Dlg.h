@@ -15,8 +15,8 @@
 #include "protocol/HIDGraphics.h"
 #include "protocol/ModeSwitchTiming.h"
 #include "session/ModuleSession.h"
-#include "splash_editor/CardHost.h"
-#include "splash_editor/LastFolderPrompter.h"
+#include "widgets/CardHost.h"
+#include "widgets/LastFolderPrompter.h"
 
 class CBaseClassForCards;
 class QAction;

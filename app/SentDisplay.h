@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "splash_editor/CLcdView.h"
+#include "widgets/CLcdView.h"
 
 class ModuleFirmware;
 

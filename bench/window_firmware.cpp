@@ -18,9 +18,9 @@
 #include "emulator/ModuleEmulator.h"
 #include "hid/EmulatorBackend.h"
 #include "protocol/HIDVorlix4x20.h"
-#include "splash_editor/DialogRunner.h"
 #include "support/Prompter.h"
 #include "support/Trace.h"
+#include "widgets/DialogRunner.h"
 
 namespace {
 

@@ -62,7 +62,7 @@
 #include "emulator/ModuleFirmware.h"
 #include "emulator/ModuleStateFile.h"
 #include "emulator/SplashPlayer.h"
-#include "hid/ModuleIdentity.h"
+#include "identity/ModuleIds.h"
 #include "support/Signal.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "splash_editor/ThemeColors.h"
+#include "widgets/ThemeColors.h"
 
 CPopupFont::CPopupFont(QWidget* parent) : PopupDialog(parent, "Font") {
   characterList = new QComboBox(this);

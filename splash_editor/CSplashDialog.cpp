@@ -21,12 +21,12 @@
 #include "splash/SplashTransfer.h"
 #include "splash_editor/CListImageCtrl.h"
 #include "splash_editor/CSplashPreview.h"
-#include "splash_editor/CardHost.h"
-#include "splash_editor/FolderText.h"
 #include "splash_editor/ItemEditor.h"
-#include "splash_editor/KeyBindings.h"
 #include "splash_editor/SplashListRows.h"
 #include "support/Prompter.h"
+#include "widgets/CardHost.h"
+#include "widgets/FolderText.h"
+#include "widgets/KeyBindings.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include "splash/SplashFigures.h"
 #include "splash/SplashText.h"
 #include "splash/SplashVisibility.h"
-#include "splash_editor/CLcdView.h"
 #include "splash_editor/CListImageCtrl.h"
-#include "splash_editor/CardHost.h"
-#include "splash_editor/KeyBindings.h"
 #include "splash_editor/SplashListRows.h"
-#include "splash_editor/ThemeColors.h"
+#include "widgets/CLcdView.h"
+#include "widgets/CardHost.h"
+#include "widgets/KeyBindings.h"
+#include "widgets/ThemeColors.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "splash_editor/CListImageCtrl.h"
-#include "splash_editor/DialogButtons.h"
+#include "widgets/DialogButtons.h"
 
 namespace {
 

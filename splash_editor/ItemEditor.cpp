@@ -18,7 +18,7 @@
 #include "splash_editor/CPopupText.h"
 #include "splash_editor/CPopupTextAutoscroll.h"
 #include "splash_editor/CSplashSelector.h"
-#include "splash_editor/DialogRunner.h"
+#include "widgets/DialogRunner.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QGridLayout>
 #include <QPushButton>
 
-#include "splash_editor/ThemeColors.h"
+#include "widgets/ThemeColors.h"
 
 LedToggles::LedToggles(QWidget *parent, QWidget *picture)
     : grid(new QGridLayout) {

@@ -7,9 +7,9 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "splash_editor/DialogButtons.h"
 #include "splash_editor/KindIcons.h"
-#include "splash_editor/QtPrompter.h"
+#include "widgets/DialogButtons.h"
+#include "widgets/QtPrompter.h"
 
 PopupDialog::PopupDialog(QWidget* parent, const QString& title) : QDialog(parent) {
   setWindowTitle(title);

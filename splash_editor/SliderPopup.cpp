@@ -4,13 +4,10 @@
 #include <QSlider>
 
 #include "splash/SplashItem.h"
+#include "widgets/PercentText.h"
 
 SliderPopup::SliderPopup(QWidget* parent, const QString& title, int maximum)
     : PopupDialog(parent, title), maximum(maximum) {}
-
-std::string SliderPopup::PercentText(int position, int maximum) {
-  return std::to_string(position * 100 / maximum) + " %";
-}
 
 SliderPopup::Gauge& SliderPopup::AddGauge(int32_t& position, std::string& percentage) {
   auto* slider = new QSlider(Qt::Horizontal, this);

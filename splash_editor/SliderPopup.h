@@ -16,9 +16,6 @@ class SliderPopup : public PopupDialog {
  public:
   SliderPopup(QWidget* parent, const QString& title, int maximum);
 
-  // "%d %": position * 100 / maximum, integer division.
-  static std::string PercentText(int position, int maximum);
-
  protected:
   struct Gauge {
     QSlider* slider;

@@ -17,12 +17,12 @@
 #include "hid/HIDDevices.h"
 #include "protocol/HIDGraphics.h"
 #include "protocol/HIDVorlix4x20.h"
-#include "tests/common/VirtualModuleLink.h"
-#include "splash_editor/CardHost.h"
 #include "support/ManualClock.h"
 #include "tests/common/FakeDialogRunner.h"
 #include "tests/common/ScriptedPrompter.h"
 #include "tests/common/TempDir.h"
+#include "tests/common/VirtualModuleLink.h"
+#include "widgets/CardHost.h"
 
 // An Intel HEX file text with the bytes from address on (below 64 KiB), 16 per record.
 inline std::string HexFileText(uint32_t address, const std::vector<uint8_t>& bytes) {

@@ -15,9 +15,9 @@
 #include "app/CCardLCD.h"
 #include "app/CCompareResult.h"
 #include "splash/SplashText.h"
-#include "splash_editor/CLcdView.h"
 #include "splash_editor/CPopupCommand.h"
 #include "tests/app/CardFixture.h"
+#include "widgets/CLcdView.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "emulator/CharacterRom.h"
-#include "splash_editor/CLcdView.h"
+#include "widgets/CLcdView.h"
 
 namespace {
 

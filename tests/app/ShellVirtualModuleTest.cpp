@@ -7,8 +7,8 @@
 #include "app/CVirtualModuleWindow.h"
 #include "app/ModuleWatcher.h"
 #include "protocol/HIDVorlix4x20.h"
-#include "splash_editor/CLcdView.h"
 #include "tests/app/ShellFixture.h"
+#include "widgets/CLcdView.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include "protocol/HIDVorlix4x20.h"
 #include "protocol/ModeSwitchTiming.h"
 #include "splash_editor/CCardSplash.h"
-#include "splash_editor/CLcdView.h"
 #include "splash_editor/CListImageCtrl.h"
 #include "splash_editor/CSplashDialog.h"
-#include "splash_editor/LastFolderPrompter.h"
 #include "tests/app/ShellFixture.h"
+#include "widgets/CLcdView.h"
+#include "widgets/LastFolderPrompter.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "splash_editor/DialogRunner.h"
+#include "widgets/DialogRunner.h"
 
 // Answers modal dialogs in order: each scripted step gets the dialog (to read or fill its
 // controls) and returns QDialog::Accepted or QDialog::Rejected. Unscripted dialogs are

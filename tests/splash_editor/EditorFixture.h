@@ -12,10 +12,10 @@
 #include "splash_editor/CListImageCtrl.h"
 #include "splash_editor/CSplashDialog.h"
 #include "splash_editor/CSplashSelector.h"
-#include "splash_editor/CardHost.h"
 #include "tests/common/FakeDialogRunner.h"
 #include "tests/common/ScriptedPrompter.h"
 #include "tests/common/TempDir.h"
+#include "widgets/CardHost.h"
 
 // A page host with scripted prompts and dialogs; the protocol object is the test's.
 class FakeHost : public CardHost {

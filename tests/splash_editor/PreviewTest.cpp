@@ -5,10 +5,10 @@
 #include <filesystem>
 
 #include "emulator/SplashPlayer.h"
-#include "splash_editor/CLcdView.h"
 #include "splash_editor/CSplashPreview.h"
 #include "support/ManualClock.h"
 #include "tests/splash_editor/EditorFixture.h"
+#include "widgets/CLcdView.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "splash/SplashExport.h"
 #include "splash/SplashTransfer.h"
-#include "splash_editor/FolderText.h"
 #include "tests/splash_editor/EditorFixture.h"
+#include "widgets/FolderText.h"
 
 namespace {
 

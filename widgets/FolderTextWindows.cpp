@@ -1,4 +1,4 @@
-#include "splash_editor/FolderText.h"
+#include "widgets/FolderText.h"
 
 #include <QDir>
 

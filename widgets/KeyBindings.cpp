@@ -1,4 +1,4 @@
-#include "splash_editor/KeyBindings.h"
+#include "widgets/KeyBindings.h"
 
 #include <QKeyEvent>
 #include <QWidget>

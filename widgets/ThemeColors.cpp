@@ -1,4 +1,4 @@
-#include "splash_editor/ThemeColors.h"
+#include "widgets/ThemeColors.h"
 
 #include <QPalette>
 

@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "splash_editor/QtPrompter.h"
+#include "widgets/QtPrompter.h"
 
 namespace {
 

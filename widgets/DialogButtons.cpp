@@ -1,4 +1,4 @@
-#include "splash_editor/DialogButtons.h"
+#include "widgets/DialogButtons.h"
 
 #include <QDialog>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "splash_editor/LastFolderPrompter.h"
+#include "widgets/LastFolderPrompter.h"
 
 #include <QDir>
 #include <QFileInfo>

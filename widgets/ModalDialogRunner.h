@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "splash_editor/DialogRunner.h"
+#include "widgets/DialogRunner.h"
 
 class ModalDialogRunner : public DialogRunner {
  public:

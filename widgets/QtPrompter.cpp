@@ -1,4 +1,4 @@
-#include "splash_editor/QtPrompter.h"
+#include "widgets/QtPrompter.h"
 
 #include <QApplication>
 #include <QFileDialog>

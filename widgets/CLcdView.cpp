@@ -1,4 +1,4 @@
-#include "splash_editor/CLcdView.h"
+#include "widgets/CLcdView.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 
-#include "splash_editor/FolderText.h"
+#include "widgets/FolderText.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <QSettings>
 #include <filesystem>
 
-#include "splash_editor/LastFolderPrompter.h"
 #include "tests/common/ScriptedPrompter.h"
 #include "tests/common/TempDir.h"
+#include "widgets/LastFolderPrompter.h"
 
 namespace {
 
