@@ -1,16 +1,18 @@
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "app/CCardFlash.h"
+#include "app/CCardLCD.h"
 #include "tests/app/CardFixture.h"
 #include "tests/app/ShellFixture.h"
 #include "tests/common/Mnemonics.h"
 
 // Where the keys land on the flash page: after a mode switch, after the page's letter, and
-// on the first arrow key in its list.
+// on the first arrow key in its list; and a pressed module key that looks unlike focus.
 
 namespace {
 
@@ -137,6 +139,34 @@ TEST(FocusFlashListTest, TheFirstKeyAfterTabbingInTakesTheMarkedRow) {
     Press(page.ActionList(), Qt::Key_Down);
     EXPECT_EQ(Selected(*page.ActionList()), "Read internal EEPROM");
   }
+}
+
+// A pressed module key is a filled plate around its LED toggle, in a colour unlike the
+// highlight ring the toggle wears with the keyboard focus.
+TEST(FocusLcdKeysTest, APressedKeyLooksUnlikeTheFocus) {
+  FakeCardHost host;
+  CCardLCD page(host, nullptr, 0);
+  ASSERT_TRUE(Activate(page));
+  page.ShowKeys(3, 0);
+  QApplication::processEvents();
+  ASSERT_TRUE(page.KeyMarker(2)->isVisible());
+  QPushButton* focused = page.LedButton(4);
+  focused->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(focused->hasFocus());
+
+  const QColor highlight = page.palette().color(QPalette::Highlight);
+  const QImage pressed = page.LedButton(2)->parentWidget()->grab().toImage();
+  const QImage ring = focused->grab().toImage();
+  const int middle = pressed.height() / 2;
+  // The focus ring: the toggle's edge in the highlight colour.
+  EXPECT_EQ(ring.pixelColor(1, ring.height() / 2), highlight);
+  // The plate fills the room around the pressed toggle, on both sides, in one colour.
+  const QColor plate = pressed.pixelColor(1, middle);
+  for (int x : {4, pressed.width() - 2, pressed.width() - 5}) {
+    EXPECT_EQ(pressed.pixelColor(x, middle), plate) << "x " << x;
+  }
+  EXPECT_NE(plate, highlight);
+  EXPECT_NE(plate, page.palette().color(QPalette::Window)) << "no frame: a plate";
 }
 
 }  // namespace
