@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "emulator/StateLock.h"
 #include "hid/EmulatorBackend.h"
 #include "hid/PlatformBackend.h"
+#include "splash_editor/FocusMarkStyle.h"
 #include "splash_editor/ModalDialogRunner.h"
 #include "splash_editor/QtPrompter.h"
 #include "support/Clock.h"
@@ -230,6 +232,8 @@ int CVorlix4x20App::Run(int& argc, char** argv) {
     case Request::Run: break;
   }
   QApplication application(argc, argv);
+  // The style the platform or -style chose, with keyboard focus marks that are plain to see.
+  QApplication::setStyle(new FocusMarkStyle(QApplication::style()->name()));
   // Message boxes carry the program's name; window titles stay exactly as set.
   QApplication::setApplicationName(QStringLiteral("Vorlix4x20"));
   // Remembered settings (the file dialogs' last folder) go to ~/.config/vorlix4x20/, beside
