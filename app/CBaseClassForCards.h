@@ -20,6 +20,8 @@ class CBaseClassForCards : public QTabWidget {
   ~CBaseClassForCards() override;
 
   void SetMode(bool flasher);
+  // Puts the focus on the current page's first control when it has no visible place.
+  void FocusIntoPage();
   bool IsPageDisabled(int index) const { return disabledPages.count(index) != 0; }
 
   CCardLCD* LcdCard() const { return lcdCard; }
@@ -32,8 +34,6 @@ class CBaseClassForCards : public QTabWidget {
 
  private:
   void OnCurrentChanged(int index);
-  // Puts the focus on the current page's first control when it has no visible place.
-  void FocusIntoPage();
   void SetPageDisabled(int index, bool disabled);
 
   CardHost& host;

@@ -1,7 +1,9 @@
 #include "app/CCardFlash.h"
 
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <filesystem>
 #include <QListWidget>
@@ -78,8 +80,13 @@ CCardFlash::CCardFlash(CardHost& host, QWidget* parent) : QWidget(parent), host(
   auto* actionsLayout = new QVBoxLayout(actions);
   actionsLayout->addWidget(actionList);
   connect(actionList, &QListWidget::itemDoubleClicked, this, &CCardFlash::RunSelectedAction);
-  const auto run = [this] { RunSelectedAction(); };
+  // Enter runs the row with the focus frame, selected or not yet.
+  const auto run = [this] {
+    if (!RowSelected() && actionList->currentItem()) SelectFramedRow();
+    RunSelectedAction();
+  };
   KeyBindings::Attach(actionList, {{Qt::Key_Return, run}, {Qt::Key_Enter, run}, {Qt::Key_Space, run}});
+  actionList->installEventFilter(this);
   // The box's title names the mouse only.
   auto* keysHint = new QLabel("Or select with the arrow keys and press Enter", actions);
   keysHint->setForegroundRole(QPalette::PlaceholderText);
@@ -132,6 +139,48 @@ void CCardFlash::SetMode(bool flasher) {
     auto* item = new QListWidgetItem(entry.text, actionList);
     item->setData(Qt::UserRole, static_cast<int>(entry.action));
   }
+  // The list keeps the keys across a mode switch: a row of the new list is marked for them.
+  if (actionList->hasFocus()) SelectFramedRow();
+}
+
+bool CCardFlash::RowSelected() const { return !actionList->selectedItems().isEmpty(); }
+
+void CCardFlash::SelectFramedRow() {
+  if (actionList->count() == 0) return;
+  const int row = actionList->currentRow() >= 0 ? actionList->currentRow() : 0;
+  actionList->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+}
+
+bool CCardFlash::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != actionList || RowSelected()) return QWidget::eventFilter(watched, event);
+  if (event->type() == QEvent::FocusIn) {
+    // A page letter, a mode switch or the window's return gives the list the keys: the row
+    // it frames is selected, so Enter acts on it. Tab only frames a row (the first arrow key
+    // takes it), and a click selects its own.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason &&
+        reason != Qt::MouseFocusReason) {
+      SelectFramedRow();
+    }
+  } else if (event->type() == QEvent::KeyPress) {
+    // The first arrow key selects the framed row rather than the one past it.
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+          SelectFramedRow();
+          return true;
+        default:
+          break;
+      }
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void CCardFlash::RunSelectedAction() {

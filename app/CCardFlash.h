@@ -33,7 +33,14 @@ class CCardFlash : public QWidget {
   static constexpr const char* kHexFilter = "Hex files (*.hex)|*.hex|";
   static constexpr const char* kRangeError = "Start or end address eronated! (start>=end)";
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  // The row with the focus frame becomes the selected one (the first row when none has the
+  // frame yet), so the keys act on the row the user sees marked.
+  void SelectFramedRow();
+  bool RowSelected() const;
   void WriteAction(int32_t memoryType);
   void EraseAction();
   void ReadAction(int32_t memoryType, const char* from, const char* to);

@@ -34,7 +34,7 @@ namespace {
 
 constexpr int kLedWidth = 60;
 constexpr int kLedHeight = 40;
-constexpr int kFrameMargin = 14;  // the key frame's room around its toggle
+constexpr int kFrameMargin = 14;  // the key plate's room around its toggle
 constexpr int kContrastMax = 255;
 constexpr int kBacklightMax = 20;
 
@@ -101,14 +101,15 @@ CCardLCD::CCardLCD(CardHost& host, QWidget* parent, int timerMs) : QWidget(paren
                           std::max(200, metrics.lineSpacing() * 5 + 16));
   textBox->setPlainText(QString::fromLatin1(StartText()));
 
-  // Each LED toggle sits inside the frame that marks its key. The frame is a sibling, not
-  // the toggle's parent, so hiding the frame leaves the toggle in place.
+  // Each LED toggle sits on the plate that marks its key as pressed: filled, so it never
+  // looks like the toggle's focus ring. The plate is a sibling, not the toggle's parent, so
+  // hiding it leaves the toggle in place.
   QWidget* cells[8];
   for (int i = 0; i < 8; ++i) {
     auto* cell = new QWidget(this);
     auto* grid = new QGridLayout(cell);
     grid->setContentsMargins(0, 0, 0, 0);
-    // The cell keeps its size with the frame hidden: a pressed key moves nothing.
+    // The cell keeps its size with the plate hidden: a pressed key moves nothing.
     cell->setFixedSize(kLedWidth + kFrameMargin, kLedHeight + kFrameMargin);
     keyMarkers[i] = new QGroupBox(cell);
     keyMarkers[i]->setFixedSize(kLedWidth + kFrameMargin, kLedHeight + kFrameMargin);

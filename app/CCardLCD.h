@@ -31,7 +31,7 @@ class CCardLCD : public QWidget {
   void SendContrast();
   void SendBacklight();
   void SendText();
-  // Sends text, LEDs, contrast and backlight again and hides the key frames.
+  // Sends text, LEDs, contrast and backlight again and hides the key plates.
   void RefreshDisplay();
   // May be called from a reader thread: the change is queued to the page's thread.
   void ShowKeys(int first, int second);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "support/FileAccess.h"
 #include "support/OptionReader.h"
 #include "support/Trace.h"
+#include "widgets/FocusMarkStyle.h"
 #include "widgets/ModalDialogRunner.h"
 #include "widgets/QtPrompter.h"
 
@@ -230,6 +232,8 @@ int CVorlix4x20App::Run(int& argc, char** argv) {
     case Request::Run: break;
   }
   QApplication application(argc, argv);
+  // The style the platform or -style chose, with keyboard focus marks that are plain to see.
+  QApplication::setStyle(new FocusMarkStyle(QApplication::style()->name()));
   // Message boxes carry the program's name; window titles stay exactly as set.
   QApplication::setApplicationName(QStringLiteral("Vorlix4x20"));
   // Remembered settings (the file dialogs' last folder) go to ~/.config/vorlix4x20/, beside

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QStackedLayout>
 #include <QStandardPaths>
@@ -287,6 +288,8 @@ void CVorlix4x20Dlg::SwitchDeviceMode() {
                                 : "The module restarts in its boot loader (flasher mode), which a firmware update "
                                   "needs; the display stays dark until it is switched back.";
   if (!prompter.AskYesNo(std::string("Are you sure you want to switch the mode?\n") + where)) return;
+  // Greying the pages and showing the panel meanwhile takes the focus away; it comes back.
+  const QPointer<QWidget> focused = focusWidget();
   SetSwitching(true);
   WaitCursor wait(prompter);
   const bool leavingFlasher = session.Flasher();
@@ -310,11 +313,22 @@ void CVorlix4x20Dlg::SwitchDeviceMode() {
     // No dead end: the module may still come, or be plugged in again.
     ShowPages(false);
     StartWatching();
+  } else {
+    RestoreFocus(focused);
   }
   if (Working() && leavingFlasher && session.Flasher()) {
     // A boot loader stays when it has no firmware to start: say so, and what to do.
     prompter.Message(NoFirmwareMessage());
   }
+}
+
+void CVorlix4x20Dlg::RestoreFocus(QWidget* focused) {
+  // Where it was, when that control is still on the page shown; else the page's first one.
+  if (focused && cardSheet->isAncestorOf(focused) && focused->isVisible() && focused->isEnabled()) {
+    focused->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  cardSheet->FocusIntoPage();
 }
 
 void CVorlix4x20Dlg::RefreshDeviceState() {

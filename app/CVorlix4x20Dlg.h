@@ -104,6 +104,8 @@ class CVorlix4x20Dlg : public QWidget, public CardHost, public HIDGraphics {
   // input-only interface.
   void ShowConnected();
   void SetSwitching(bool on);
+  // After a mode switch: the keys go back to the control that had them, or into the page.
+  void RestoreFocus(QWidget* focused);
   // An output report went to the module: the live views follow what it changed.
   void OnReportSent(const std::vector<uint8_t>& report);
   void ShowSentDisplay();

@@ -33,8 +33,10 @@ QString ThemeColors::PixelSheet() {
 }
 
 QString ThemeColors::KeyMarkerSheet() {
-  return QStringLiteral("QGroupBox { border: 2px solid palette(highlight); "
-                        "border-radius: 4px; }");
+  // A solid plate in the text colour, the window's colour turned round: nothing like the
+  // highlight ring that keyboard focus draws.
+  return QStringLiteral(
+      "QGroupBox { background: palette(window-text); border: none; border-radius: 6px; }");
 }
 
 bool ThemeColors::IsDark(const QPalette &palette) {

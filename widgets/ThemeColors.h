@@ -17,7 +17,7 @@ public:
   // A pixel toggle: set pixels take the text colour, unset ones the base
   // colour.
   static QString PixelSheet();
-  // The frame that marks a pressed key.
+  // What marks a pressed key: a filled plate around its toggle, unlike a focus ring.
   static QString KeyMarkerSheet();
 
   // Text that warns, readable on the palette's window colour.

@@ -77,3 +77,30 @@ inline void ExpectMnemonicsAndEscape(QDialog& dialog) {
   EXPECT_FALSE(dialog.isVisible()) << "focus on " << focus->metaObject()->className();
   EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
+
+// Qt's own key path, as QtTest takes it: a key runs a matching shortcut (a mnemonic) before
+// the focused control sees it. Declared as QtTest's header declares it.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k,
+                                               Qt::KeyboardModifiers mods, const QString& text,
+                                               bool autorep, ushort count);
+
+// Makes the window the active one, as a click on it would; shortcuts work only there.
+inline bool Activate(QWidget& window) {
+  window.show();
+  window.activateWindow();
+  for (int i = 0; i < 100 && QApplication::activeWindow() != &window; ++i) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return QApplication::activeWindow() == &window;
+}
+
+// Alt and a letter, pressed in the active window: the letter's control or tab takes it when
+// it has one, else the focused control gets the key.
+inline void PressAltLetter(QWidget& window, char letter) {
+  QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+  const int key = Qt::Key_A + (letter - 'a');
+  const QString text(QChar::fromLatin1(letter));
+  if (qt_sendShortcutOverrideEvent(target, 0, key, Qt::AltModifier, text, false, 1)) return;
+  QKeyEvent press(QEvent::KeyPress, key, Qt::AltModifier, text);
+  QApplication::sendEvent(target, &press);
+}
