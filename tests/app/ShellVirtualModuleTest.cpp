@@ -194,4 +194,29 @@ TEST_F(ShellModalDialogs, TheVirtualModuleCanBeUnpluggedAndPluggedInWhileADialog
   }
 }
 
+// A box or file dialog asked for from within a dialog (the compare dialog's "...", an item
+// editor's warning) sits on the main window too: it holds that dialog as well, so nothing is
+// answered twice, and still leaves the module's window free.
+TEST_F(ShellModalDialogs, ABoxOverADialogHoldsThatDialogAndNotTheModulesWindow) {
+  bool outerHeld = false;
+  bool moduleHeld = true;
+  BlockWatch moduleWatch(moduleWindow->windowHandle());
+  QTimer::singleShot(0, [&] {
+    auto* outer = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(outer, nullptr);
+    BlockWatch outerWatch(outer->windowHandle());
+    QTimer::singleShot(0, [&] {
+      outerHeld = outerWatch.blocked;
+      moduleHeld = moduleWatch.blocked;
+      ASSERT_NE(QApplication::activeModalWidget(), outer);
+      qobject_cast<QDialog*>(QApplication::activeModalWidget())->reject();
+    });
+    window->Prompts().Message("Status: File write completed");
+    outer->reject();
+  });
+  window->ShowAbout();
+  EXPECT_TRUE(outerHeld);
+  EXPECT_FALSE(moduleHeld);
+}
+
 }  // namespace
