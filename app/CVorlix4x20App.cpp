@@ -4,11 +4,12 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <string>
 #include <memory>
+#include <string>
 
 #include "app/CAboutDlg.h"
 #include "app/CVirtualModuleWindow.h"
@@ -67,6 +68,45 @@ void PlaceForPair(QWidget& mainWindow, QWidget& other) {
     mainWindow.move(room.left() + std::max(0, (room.width() - main.width()) / 2), room.top());
   }
 }
+
+// Makes the main window's first connect once the window is on the screen. A window manager
+// places a new window (or maximises a restored one) as it maps it, and the program learns
+// where only then: a "Device not found!" box shown before would be centred on where the
+// window was not. A window that is not put on a screen (started minimised) connects all the
+// same after a moment.
+class ConnectWhenShown : public QObject {
+ public:
+  static constexpr int kLatestMs = 1000;
+
+  explicit ConnectWhenShown(CVorlix4x20Dlg& window) : QObject(&window), window(window) {
+    QWindow* handle = window.windowHandle();
+    if (!handle || handle->isExposed()) {
+      Connect();
+      return;
+    }
+    handle->installEventFilter(this);
+    QTimer::singleShot(kLatestMs, this, [this] { Connect(); });
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) Connect();
+    return false;
+  }
+
+ private:
+  void Connect() {
+    if (done) return;
+    done = true;
+    if (QWindow* handle = window.windowHandle()) handle->removeEventFilter(this);
+    // After the event that showed the window: its message boxes have it to sit on.
+    QTimer::singleShot(0, &window, [target = &window] { target->InitialiseDialog(); });
+    deleteLater();
+  }
+
+  CVorlix4x20Dlg& window;
+  bool done = false;
+};
 
 // Right of the main window where the screen has room, else below it.
 void PlaceBeside(QWidget& mainWindow, QWidget& other) {
@@ -278,19 +318,8 @@ int CVorlix4x20App::RunWindows(const Options& options, HidBackend& backend, Cloc
   QtPrompter prompter;
   ModalDialogRunner dialogs;
   CVorlix4x20Dlg mainWindow(backend, clock, prompter, dialogs);
-  if (!mainWindow.RememberPlacement() && moduleWindow) PlaceForPair(mainWindow, *moduleWindow);
   prompter.SetParent(&mainWindow);
-
-  mainWindow.show();
-  if (moduleWindow) {
-    PlaceBeside(mainWindow, *moduleWindow);
-    // The keys belong to the tool: the module's window opens beside it without the focus.
-    moduleWindow->setAttribute(Qt::WA_ShowWithoutActivating);
-    moduleWindow->show();
-    mainWindow.activateWindow();
-  }
-  // Connect once the window is up, so that its message boxes have a window to sit on.
-  QTimer::singleShot(0, &mainWindow, [&mainWindow] { mainWindow.InitialiseDialog(); });
+  ShowWindows(mainWindow, moduleWindow.get());
   if (!options.screenshot.isEmpty()) {
     QTimer::singleShot(kScreenshotDelayMs, &mainWindow, [&] {
       SaveScreenshots(mainWindow, moduleWindow.get(), options.screenshot);
@@ -299,4 +328,18 @@ int CVorlix4x20App::RunWindows(const Options& options, HidBackend& backend, Cloc
     });
   }
   return QApplication::exec();
+}
+
+void CVorlix4x20App::ShowWindows(CVorlix4x20Dlg& mainWindow, QWidget* moduleWindow) {
+  // Alone and with nothing remembered, the window manager places it.
+  if (!mainWindow.RememberPlacement() && moduleWindow) PlaceForPair(mainWindow, *moduleWindow);
+  mainWindow.show();
+  if (moduleWindow) {
+    PlaceBeside(mainWindow, *moduleWindow);
+    // The keys belong to the tool: the module's window opens beside it without the focus.
+    moduleWindow->setAttribute(Qt::WA_ShowWithoutActivating);
+    moduleWindow->show();
+    mainWindow.activateWindow();
+  }
+  new ConnectWhenShown(mainWindow);
 }

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <string>
 
+class CVorlix4x20Dlg;
 class Clock;
 class HidBackend;
+class QWidget;
 class ModuleEmulator;
 
 // The application: reads the command line, picks the HID access (USB, or the built-in
@@ -39,6 +41,11 @@ class CVorlix4x20App {
 
   // Returns the process's exit status.
   int Run(int& argc, char** argv);
+
+  // Places the main window where it was closed (or in the middle of the screen, or beside
+  // the virtual module's window when there is one), shows both, and makes the first connect
+  // once the main window is on the screen.
+  static void ShowWindows(CVorlix4x20Dlg& mainWindow, QWidget* moduleWindow);
 
  private:
   // The main window (and the virtual module's, when there is one) until the program ends.

@@ -44,6 +44,8 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 // A close asked for while the window waits is tried again this often.
 constexpr int kCloseRetryMs = 200;
+// A module that came while a dialog was open or a wait ran is taken up this soon after.
+constexpr int kAppearedRetryMs = 200;
 
 }  // namespace
 
@@ -115,6 +117,10 @@ CVorlix4x20Dlg::CVorlix4x20Dlg(HidBackend& backend, Clock& clock, Prompter& prom
   ShowSentDisplay();
   watcher = new ModuleWatcher(backend, this);
   connect(watcher, &ModuleWatcher::ModuleAppeared, this, &CVorlix4x20Dlg::OnModuleAppeared);
+  appearedLater = new QTimer(this);
+  appearedLater->setSingleShot(true);
+  appearedLater->setInterval(kAppearedRetryMs);
+  connect(appearedLater, &QTimer::timeout, this, &CVorlix4x20Dlg::OnModuleAppeared);
 
   // Pages built as dialogs would close themselves on Enter or Escape and take the work on
   // them with it; those keys are kept from them.
@@ -168,9 +174,16 @@ void CVorlix4x20Dlg::StartWatching() {
 }
 
 void CVorlix4x20Dlg::OnModuleAppeared() {
-  // Not in the middle of something that holds the device objects or waits for an answer;
-  // the watcher comes back.
-  if (switching || liveClock.Waiting() || QApplication::activeModalWidget()) return;
+  // Not in the middle of something that holds the device objects or waits for an answer (a
+  // dialog's flow may still use them once it closes): the module is taken up right after,
+  // not when the watcher happens to report it again. A mode switch follows the module itself.
+  if (switching) return;
+  if (liveClock.Waiting() || QApplication::activeModalWidget()) {
+    if (!appearedLater->isActive()) appearedLater->start();
+    return;
+  }
+  // Still wanted: nothing else has connected since.
+  if (!watcher->Active()) return;
   // The objects of a lost module are dead; the new module gets fresh ones.
   ReleaseDevices();
   Connect(false);
@@ -193,7 +206,9 @@ void CVorlix4x20Dlg::OnModuleAppeared() {
 }
 
 void CVorlix4x20Dlg::ShowVersionTitle() {
-  if (!session.Protocol()) return;
+  // A version answer that comes while a switch follows the module is the old connection's
+  // (or one the switch waits for): the title is the switch's until the module is back.
+  if (!session.Protocol() || followingSwitch) return;
   SetTitle(Text(DeviceEventText::VersionTitle(session.Descriptor()->Product(), session.Protocol()->VersionMajor(),
                                               session.Protocol()->VersionMinor())));
 }
@@ -288,22 +303,37 @@ void CVorlix4x20Dlg::SwitchDeviceMode() {
                                 : "The module restarts in its boot loader (flasher mode), which a firmware update "
                                   "needs; the display stays dark until it is switched back.";
   if (!prompter.AskYesNo(std::string("Are you sure you want to switch the mode?\n") + where)) return;
+  // Unplugged while the question was up: the connection the answer was about is gone, and
+  // the module, when it is back, is taken up as it is.
+  if (currentLost || !session.Protocol() || !session.Protocol()->IsOpen()) {
+    prompter.Message(kGoneDuringQuestion);
+    return;
+  }
   // Greying the pages and showing the panel meanwhile takes the focus away; it comes back.
   const QPointer<QWidget> focused = focusWidget();
   SetSwitching(true);
   WaitCursor wait(prompter);
   const bool leavingFlasher = session.Flasher();
-  SetTitle(QStringLiteral("Switching mode ..."));
-  panel->ShowSwitching(QStringLiteral("Switching the module to its other mode ..."));
+  // The module leaves the bus on purpose: the title and the panel say where it is going,
+  // not that it is missing.
+  const QString headline =
+      leavingFlasher ? QStringLiteral("Switching to the display firmware (normal mode) ...")
+                     : QStringLiteral("Switching to the boot loader (flasher mode) ...");
+  panel->ShowSwitching(headline, QStringLiteral("The module restarts in its other mode ..."));
+  SetTitle(headline);
   ShowPages(false);
   WindowSwitchWatch watch([this](const QString& title) { SetTitle(title); }, *panel);
+  followingSwitch = true;
   const ModuleSession::Switch outcome = session.SwitchMode(watch);
+  followingSwitch = false;
   // The old objects' loss (the module leaving) is no loss of the new ones.
   ++deviceGeneration;
   currentLost = false;
   if (outcome == ModuleSession::Switch::Done || outcome == ModuleSession::Switch::CameBackUnchanged) {
     ShowConnected();
   } else {
+    // Not back: from here on the module is missing, and the panel says so.
+    panel->ShowIdle();
     prompter.Message(NotFoundMessage());
     SetTitle(QStringLiteral("Device not found!"));
     prompter.Message("Device could not be restarted! The program has to be restarted!");
@@ -339,7 +369,7 @@ void CVorlix4x20Dlg::RefreshDeviceState() {
   // The dead objects go when the watcher finds the module again (not now: an operation may
   // still be unwinding on them). The title no longer names a version.
   if (!working) {
-    SetTitle(QStringLiteral("Device not connected!"));
+    SetTitle(QString::fromUtf8(ConnectionPanel::NotConnectedText()));
     StartWatching();
   }
 }

@@ -30,6 +30,7 @@ class HidBackend;
 class Prompter;
 class QLabel;
 class QStackedLayout;
+class QTimer;
 
 // The main window: connects to the module, shows its product and firmware version in the
 // title, hosts the card sheet while a module works and the "Device not connected!" panel
@@ -86,6 +87,8 @@ class CVorlix4x20Dlg : public QWidget, public CardHost, public HIDGraphics {
   bool Switching() const { return switching; }
 
   static constexpr int kSwitchTimeout = ModeSwitchTiming::kSwitchTimeout;
+  static constexpr const char* kGoneDuringQuestion =
+      "The module went away while the question was open, so its mode was not switched.";
   static constexpr const char* kCloseDuringOperation =
       "The module's memory is being written or read; closing now would cut the operation off.\n"
       "Abort it? Yes stops it at the next request, leaves the module as a failed write does and "
@@ -136,10 +139,12 @@ class CVorlix4x20Dlg : public QWidget, public CardHost, public HIDGraphics {
   // result was shown.
   bool closeAfterOperation = false;
   ModuleWatcher* watcher = nullptr;
+  QTimer* appearedLater = nullptr;  // a module that came at a busy moment, looked at again
   QAction* aboutAction = nullptr;
   std::unique_ptr<WindowPlacement> placement;
   QStackedLayout* stack = nullptr;
   bool switching = false;
+  bool followingSwitch = false;  // the switch is away following the module; titles are its own
   // What a firmware write that the module's leaving cut short left behind: said when the
   // module is back. Empty when there is nothing to say.
   std::string unfinishedFirmware;

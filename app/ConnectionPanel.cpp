@@ -11,7 +11,7 @@ constexpr int kBusyWidth = 220;
 const char* ConnectionPanel::WaitingText() { return "Waiting for the module \u2014 plug it in"; }
 
 ConnectionPanel::ConnectionPanel(QWidget* parent) : QWidget(parent) {
-  notConnected = new QLabel(QStringLiteral("Device not connected!"), this);
+  notConnected = new QLabel(QString::fromUtf8(NotConnectedText()), this);
   notConnected->setAlignment(Qt::AlignCenter);
   activity = new QLabel(this);
   activity->setAlignment(Qt::AlignCenter);
@@ -44,19 +44,22 @@ ConnectionPanel::ConnectionPanel(QWidget* parent) : QWidget(parent) {
 ConnectionPanel::~ConnectionPanel() = default;
 
 void ConnectionPanel::ShowIdle() {
+  notConnected->setText(QString::fromUtf8(NotConnectedText()));
   activity->clear();
   busy->hide();
   hint->hide();
 }
 
 void ConnectionPanel::ShowWaiting(bool permissionHint) {
+  notConnected->setText(QString::fromUtf8(NotConnectedText()));
   activity->setText(QString::fromUtf8(WaitingText()));
   busy->setRange(0, 0);
   busy->show();
   hint->setVisible(permissionHint);
 }
 
-void ConnectionPanel::ShowSwitching(const QString& text) {
+void ConnectionPanel::ShowSwitching(const QString& headline, const QString& text) {
+  notConnected->setText(headline);
   activity->setText(text);
   busy->setRange(0, 0);
   busy->show();

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "splash_editor/ModalDialogRunner.h"
+
 namespace {
 QString Title() { return QApplication::applicationDisplayName(); }
 
@@ -38,7 +40,7 @@ QMessageBox::Icon QtPrompter::IconFor(const std::string& text) {
 void QtPrompter::Message(const std::string& text) {
   ArrowWhileAsking arrow;
   QMessageBox box(IconFor(text), Title(), QString::fromStdString(text), QMessageBox::Ok, parent);
-  box.exec();
+  ModalDialogRunner::Exec(box);
 }
 
 int QtPrompter::Ask(QMessageBox& box, QMessageBox::StandardButton withdraw) {
@@ -47,7 +49,7 @@ int QtPrompter::Ask(QMessageBox& box, QMessageBox::StandardButton withdraw) {
   // first.
   const QPointer<QAbstractButton> outer = withdrawButton;
   withdrawButton = box.button(withdraw);
-  const int answer = box.exec();
+  const int answer = ModalDialogRunner::Exec(box);
   withdrawButton = outer;
   return answer;
 }
@@ -78,22 +80,30 @@ QString QtPrompter::QtFilter(const std::string& filter) {
   return filters.join(QStringLiteral(";;"));
 }
 
+std::optional<std::string> QtPrompter::Chosen(QFileDialog& dialog) {
+  // Built here rather than by QFileDialog's static functions, which would hold every window
+  // of the program.
+  if (ModalDialogRunner::Exec(dialog) != QDialog::Accepted) return std::nullopt;
+  const QStringList names = dialog.selectedFiles();
+  if (names.isEmpty() || names.front().isEmpty()) return std::nullopt;
+  return names.front().toStdString();
+}
+
 std::optional<std::string> QtPrompter::OpenFile(const std::string& filter, const std::string& initialName) {
   ArrowWhileAsking arrow;
   // A pattern such as "folder/*.hex" names where to look, not a file.
   QString start = QString::fromStdString(initialName);
   if (start.contains('*')) start = start.contains('/') ? QFileInfo(start).path() : QString();
-  QString name = QFileDialog::getOpenFileName(parent, QString(), start, QtFilter(filter));
-  if (name.isEmpty()) return std::nullopt;
-  return name.toStdString();
+  QFileDialog dialog(parent, QString(), start, QtFilter(filter));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  return Chosen(dialog);
 }
 
 std::optional<std::string> QtPrompter::SaveFile(const std::string& filter, const std::string& initialName) {
   ArrowWhileAsking arrow;
-  QString name = QFileDialog::getSaveFileName(parent, QString(), QString::fromStdString(initialName),
-                                              QtFilter(filter));
-  if (name.isEmpty()) return std::nullopt;
-  return name.toStdString();
+  QFileDialog dialog(parent, QString(), QString::fromStdString(initialName), QtFilter(filter));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  return Chosen(dialog);
 }
 
 void QtPrompter::SetWaitCursor(bool on) {

@@ -7,7 +7,10 @@
 
 #include "support/Prompter.h"
 
-// Prompts as real message boxes and file dialogs, owned by the given window.
+class QFileDialog;
+
+// Prompts as real message boxes and file dialogs, owned by the given window and modal to it
+// alone (the virtual module's window stays usable).
 class QtPrompter : public Prompter {
  public:
   explicit QtPrompter(QWidget* parent = nullptr) : parent(parent) {}
@@ -31,6 +34,8 @@ class QtPrompter : public Prompter {
  private:
   // Runs a question's box; while it is open, withdraw is the button that takes it back.
   int Ask(QMessageBox& box, QMessageBox::StandardButton withdraw);
+  // Runs a file dialog; the file chosen, or nothing when it was cancelled.
+  static std::optional<std::string> Chosen(QFileDialog& dialog);
 
   QPointer<QWidget> parent;
   QPointer<QAbstractButton> withdrawButton;

@@ -1,15 +1,20 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "app/CAboutDlg.h"
 #include "app/CCompareDlg.h"
 #include "app/CCompareResult.h"
 #include "app/CReadMinMax.h"
@@ -154,4 +159,47 @@ TEST(DialogKeysTest, MnemonicsAreUniqueAndEscapeCloses) {
       [] { return std::make_unique<CCompareResult>(); },
   };
   for (const auto& make : makers) ExpectMnemonicsAndEscape(*make());
+}
+
+namespace {
+
+// A file of the source tree with its lines joined, as a reader takes them.
+std::string SourceText(const char* name) {
+  std::ifstream in(std::filesystem::path(VORLIX_SOURCE_DIR) / name);
+  std::string text;
+  for (std::string word; in >> word;) text += (text.empty() ? "" : " ") + word;
+  return text;
+}
+
+}  // namespace
+
+// What a problem report needs, in the About box beside its own line: the Qt the program runs
+// on and was built with, the licence as the package states it (none chosen yet), and the
+// README's selftest to send; no web or mail address, since the project has none. The texts
+// can be selected and copied.
+TEST(DialogAboutTest, SaysTheQtVersionsTheLicenceAndWhatToSendWithAProblem) {
+  const char* const command = "vorlix4x20-cli selftest --keys --trace-file selftest.txt";
+  const char* const noLicence = "has not been chosen yet";
+  ASSERT_NE(SourceText("README.md").find(command), std::string::npos)
+      << "the README's advice changed";
+  ASSERT_NE(SourceText("packaging/copyright").find(noLicence), std::string::npos)
+      << "a licence was chosen";
+
+  CAboutDlg about;
+  QStringList texts;
+  for (QLabel* label : about.findChildren<QLabel*>()) {
+    if (label->text().isEmpty()) continue;
+    texts << label->text();
+    EXPECT_TRUE(label->textInteractionFlags() & Qt::TextSelectableByMouse)
+        << label->text().toStdString();
+  }
+  EXPECT_TRUE(texts.contains("Vorlix4x20 Version 1.0"));
+  const std::string all = texts.join('\n').toStdString();
+  EXPECT_NE(all.find(std::string("Qt ") + qVersion()), std::string::npos) << all;
+  EXPECT_NE(all.find(std::string("built with Qt ") + QT_VERSION_STR), std::string::npos) << all;
+  EXPECT_NE(all.find(noLicence), std::string::npos) << all;
+  EXPECT_NE(all.find(command), std::string::npos) << all;
+  EXPECT_NE(all.find("selftest.txt to whoever supplied this program"), std::string::npos) << all;
+  for (const char* address : {"http", "www.", "@"})
+    EXPECT_EQ(all.find(address), std::string::npos) << address;
 }

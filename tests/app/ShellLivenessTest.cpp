@@ -144,7 +144,7 @@ TEST(ShellLiveness, TheWindowPaintsThroughTheModeSwitchWaitsWithItsPagesDisabled
   for (size_t i = 0; i < looks.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_TRUE(looks[i].painted);
-    EXPECT_EQ(looks[i].title, "Switching mode ...");
+    EXPECT_EQ(looks[i].title, "Switching to the boot loader (flasher mode) ...");
     EXPECT_FALSE(looks[i].pagesEnabled);
   }
   EXPECT_EQ(rig.module.CurrentMode(), Mode::Flasher);

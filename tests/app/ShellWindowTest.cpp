@@ -1,10 +1,14 @@
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QTabBar>
+#include <QTimer>
+#include <QWindow>
 #include <cerrno>
 #include <filesystem>
 #include <map>
@@ -14,6 +18,7 @@
 #include "app/CCardFlash.h"
 #include "app/CCardFont.h"
 #include "app/CCardLCD.h"
+#include "app/CVorlix4x20App.h"
 #include "app/ConnectionPanel.h"
 #include "app/ModuleWatcher.h"
 #include "hid/HIDDevice.h"
@@ -25,6 +30,8 @@
 #include "tests/app/ShellFixture.h"
 #include "widgets/CLcdView.h"
 #include "widgets/LastFolderPrompter.h"
+#include "widgets/ModalDialogRunner.h"
+#include "widgets/QtPrompter.h"
 
 namespace {
 
@@ -190,7 +197,69 @@ TEST_F(ShellTest, ModuleThatNeverComesBackEndsNotConnected) {
   EXPECT_EQ(prompter.messages, (std::vector<std::string>{"Device not found!\n", kNotRestarted}));
   EXPECT_EQ(window->CommandProtocol(), nullptr);
   EXPECT_TRUE(LabelShown());
+  EXPECT_EQ(window->NotConnectedLabel()->text(), "Device not connected!");
   EXPECT_EQ(prompter.waitDepth, 0);
+}
+
+// A switch the user asked for takes the module off the bus on purpose: while it runs, the
+// title and the panel's headline say where it goes. "Device not connected!" is for a module
+// that went by itself, or did not come back from a switch.
+TEST_F(ShellTest, ARequestedSwitchSaysWhereItGoesAndOnlyALossSaysNotConnected) {
+  OpenWith(Mode::Normal);
+  // Back late enough for the titles of the old schedule to show too.
+  module->SetRestartDelay(milliseconds(9000));
+  std::vector<std::pair<std::string, std::string>> shown;  // each title, and the headline then
+  QObject::connect(
+      window.get(), &QWidget::windowTitleChanged, [this, &shown](const QString& title) {
+        shown.emplace_back(title.toStdString(), window->NotConnectedLabel()->text().toStdString());
+      });
+  struct Case {
+    Mode target;
+    const char* headline;
+  } cases[] = {
+      {Mode::Flasher, "Switching to the boot loader (flasher mode) ..."},
+      {Mode::Normal, "Switching to the display firmware (normal mode) ..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.headline);
+    shown.clear();
+    window->SwitchDeviceMode();
+    ASSERT_EQ(module->CurrentMode(), c.target);
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(shown.front(), std::make_pair(std::string(c.headline), std::string(c.headline)));
+    EXPECT_EQ(shown[1], std::make_pair(std::string("Reconnecting 0 ..."), std::string(c.headline)));
+    EXPECT_EQ(shown[2], std::make_pair(std::string("Reconnecting 1 ..."), std::string(c.headline)));
+    EXPECT_TRUE(WaitForModuleTitle()) << Title();
+  }
+
+  module->Unplug();
+  ASSERT_TRUE(WaitUntil([this] { return LabelShown(); }));
+  EXPECT_EQ(Title(), "Device not connected!");
+  EXPECT_EQ(window->NotConnectedLabel()->text(), "Device not connected!");
+}
+
+// Unplugged while the mode-switch question is up and answered Yes: the answer was about a
+// connection that is gone, so nothing is switched, and the user is told.
+TEST_F(ShellTest, AModuleGoneWhileTheSwitchQuestionIsUpIsNotSwitched) {
+  OpenWith(Mode::Normal);
+  prompter.whileAsking = [this] {
+    module->Unplug();
+    ASSERT_TRUE(WaitUntil([this] { return LabelShown(); }));
+  };
+  window->SwitchDeviceMode();
+  EXPECT_EQ(prompter.questions, std::vector<std::string>{kSwitchQuestion});
+  EXPECT_EQ(prompter.messages,
+            std::vector<std::string>{
+                "The module went away while the question was open, so its mode was not switched."});
+  EXPECT_TRUE(clock.Sleeps().empty()) << "no switch was followed";
+  EXPECT_FALSE(window->Switching());
+  EXPECT_EQ(Title(), "Device not connected!");
+  EXPECT_TRUE(window->Watcher()->Active());
+
+  window->Watcher()->SetInterval(5);
+  module->Plug();
+  ASSERT_TRUE(WaitUntil([this] { return SheetShown() && Title() == ModuleTitle(); })) << Title();
+  EXPECT_EQ(module->CurrentMode(), Mode::Normal);
 }
 
 TEST_F(ShellTest, AnsweringNoChangesNothing) {
@@ -471,6 +540,71 @@ TEST_F(ShellTest, TheWindowOpensWhereItWasClosed) {
   window->show();
   EXPECT_TRUE(window->isMaximized());
   window->close();
+  QSettings().remove(key);
+}
+
+}  // namespace
+
+namespace {
+
+// A window manager as X11 ones are: it places a new window when it maps it, and the program
+// hears where only then.
+class PlacingWindowManager : public QObject {
+ public:
+  PlacingWindowManager(QWidget& window, QPoint place) : window(window), place(place) {
+    window.winId();  // the window exists, to be watched
+    window.windowHandle()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose && !placed) {
+      placed = true;
+      watched->removeEventFilter(this);
+      window.move(place);
+    }
+    return false;
+  }
+
+ private:
+  QWidget& window;
+  QPoint place;
+  bool placed = false;
+};
+
+// Without a module the program starts with the "Device not found!" box: it sits centred on
+// the main window where the window manager put it, not where the window was before that.
+TEST_F(ShellTest, TheNotFoundBoxAtTheStartIsCentredOnTheMainWindow) {
+  const QString key = QStringLiteral("window/geometry");
+  QSettings().remove(key);
+  QtPrompter prompts;
+  ModalDialogRunner modal;
+  window = std::make_unique<CVorlix4x20Dlg>(counting, clock, prompts, modal);
+  prompts.SetParent(window.get());
+  PlacingWindowManager manager(*window, QPoint(150, 100));
+  QRect box;
+  QRect main;
+  QString text;
+  QTimer look;
+  look.setInterval(5);
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!shown || !shown->isVisible()) return;
+    look.stop();
+    text = shown->text();
+    box = shown->frameGeometry();
+    main = window->frameGeometry();
+    shown->accept();
+  });
+  look.start();
+  CVorlix4x20App::ShowWindows(*window, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return !box.isNull(); }));
+  EXPECT_EQ(text, "Device not found!\n");
+  EXPECT_EQ(main.topLeft(), QPoint(150, 100));
+  EXPECT_LE((box.center() - main.center()).manhattanLength(), 8)
+      << "box centred at " << box.center().x() << "," << box.center().y() << ", window at "
+      << main.center().x() << "," << main.center().y();
+  window.reset();
   QSettings().remove(key);
 }
 
