@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "splash_editor/ModalDialogRunner.h"
+#include "widgets/ModalDialogRunner.h"
 
 namespace {
 QString Title() { return QApplication::applicationDisplayName(); }
