@@ -300,12 +300,17 @@ void CCardFlash::CompareAction(int32_t memoryType, const char* from, const char*
   {
     WaitCursor wait(host.Prompts());
     if (dialog.fromController) {
-      if (HIDVorlix4x20* protocol = host.CommandProtocol()) {
-        BeginOperation();
-        // Its outcome is reported by its own events; the compare goes on with whatever
-        // file 1 then holds.
-        host.RunOperation([&] { protocol->ReadToHexFile(false, memoryType, dialog.file1Name, start, end); });
+      HIDVorlix4x20* protocol = host.CommandProtocol();
+      if (!protocol) {
+        host.Prompts().Message("Connect first!");
+        return;
       }
+      BeginOperation();
+      // A failed read is reported by its own events; file 1 then holds an older read, or
+      // nothing, and comparing it would pass that off as the module's memory.
+      bool read = false;
+      host.RunOperation([&] { read = protocol->ReadToHexFile(false, memoryType, dialog.file1Name, start, end); });
+      if (!read) return;
     }
     // The range the user gave is the one compared; data outside it is said, not passed over.
     result = CompareHexFiles(dialog.file1Name, dialog.file2Name, CompareRange::Of(start, end),

@@ -225,6 +225,12 @@ int32_t MemoryProgrammer::Run(bool quiet, const MemoryLayout& memory, const HexW
   return verify ? Verify(quiet, memory, lastImage, readTotal, &read) : 0;
 }
 
+int32_t MemoryProgrammer::GoneBeforeWrite() {
+  Trace(0, "write: the module had left the bus before anything was sent\n");
+  detail = "Nothing was sent to the module; it is as it was.";
+  return RESULT_MODULE_GONE;
+}
+
 int32_t MemoryProgrammer::GoneDuringWrite(const MemoryLayout& memory) {
   Trace(0, "write: the module left the bus\n");
   const char* holds = nullptr;
@@ -232,8 +238,14 @@ int32_t MemoryProgrammer::GoneDuringWrite(const MemoryLayout& memory) {
     if (verifying) {
       holds = "The memory holds the whole file; it was not all read back.";
     } else {
-      holds = memory.Type() == MEMORY_SPLASH ? "The splash memory holds part of the image."
-                                             : "The memory holds part of the file.";
+      // The splash memory was erased first; the EEPROM changes only with a record.
+      if (memory.Type() == MEMORY_SPLASH)
+        holds = "The splash memory holds part of the image.";
+      else if (recordsWritten == 0)
+        holds = "It left before the first record was written: the memory holds its old bytes, unless that "
+                "record reached it.";
+      else
+        holds = "The memory holds part of the file.";
     }
   } else {
     switch (stage) {
@@ -302,6 +314,7 @@ int32_t MemoryProgrammer::EraseBlocks(bool quiet, const MemoryLayout& memory,
   for (size_t i = 0; i < blocks.size(); ++i) {
     if (link.Aborted()) return RESULT_ABORTED;
     link.Raise(quiet, EVENT_ERASE_PROGRESS, total, static_cast<uint32_t>(i + 1));
+    if (!*requestSent && link.Gone()) return GoneBeforeWrite();
     *requestSent = true;
     if (int32_t result = EraseOne(memory, blocks[i]); result != 0) return result;
     Trace(1, "erase: addr: %x\n", blocks[i]);
@@ -325,6 +338,7 @@ int32_t MemoryProgrammer::WriteSpans(bool quiet, const MemoryLayout& memory,
       uint32_t count = std::min(n - offset, memory.Block());
       HArray request = memory.Write(span.address + offset, span.bytes.data() + offset, count);
       Trace(1, "write: addr: %x (%d)\n", span.address + offset, count);
+      if (!*requestSent && link.Gone()) return GoneBeforeWrite();
       *requestSent = true;
       int32_t status;
       HArray reply;

@@ -100,6 +100,8 @@ class MemoryProgrammer {
   // RESULT_MODULE_GONE, with what the memory holds now, for a request the module left
   // unanswered by leaving the bus.
   int32_t GoneDuringWrite(const MemoryLayout& memory);
+  // RESULT_MODULE_GONE for a module that had left before the first request went out.
+  int32_t GoneBeforeWrite();
   // RESULT_ABORTED, with what the memory now holds in Detail().
   int32_t Stopped(std::string holds);
   void StoppedWrite(const MemoryLayout& memory, const HexWritePlan& plan, bool requestSent);

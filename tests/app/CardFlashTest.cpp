@@ -370,6 +370,25 @@ TEST_F(CardFlashNormalTest, CompareFailuresAreShownAndNoResultFollows) {
   }
 }
 
+// A read from the controller that fails leaves file 1 as it was: an older read compared
+// with file 2 would be shown as the module's memory.
+TEST_F(CardFlashNormalTest, NoCompareFollowsAFailedReadFromTheController) {
+  dir.Write("same.hex", HexFileText(0, Bytes(eeprom.begin(), eeprom.begin() + 256)));
+  dir.Write("read.hex", HexFileText(0, Bytes(eeprom.begin(), eeprom.begin() + 256)));  // an older read
+  const std::string older = dir.Read("read.hex");
+  host.prompts.answers = {true};  // replace read.hex
+  host.dialogs.steps.push_back(Compare([](CCompareDlg& dialog) {
+    dialog.DumpsCheck()->setChecked(false);
+    dialog.File2Edit()->setText("same.hex");
+  }));
+  module.Unplug();
+  Choose(*page, "Compare internal EEPROM");
+  page->RunSelectedAction();
+  EXPECT_EQ(host.dialogs.titles, std::vector<std::string>{"Compare"}) << "no Results";
+  EXPECT_EQ(dir.Read("read.hex"), older);
+  EXPECT_EQ(host.prompts.waitDepth, 0);
+}
+
 TEST_F(CardFlashNormalTest, CancelInAnyDialogEndsTheActionSilently) {
   const Step cancelRange = Range(nullptr, nullptr, nullptr, QDialog::Rejected);
   const Step cancelCompare = [](QDialog&) { return int(QDialog::Rejected); };

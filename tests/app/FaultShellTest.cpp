@@ -125,7 +125,13 @@ const std::vector<Task>& Tasks() {
       {"EEPROM write", Mode::Normal,
        [](ShellRig&) {},
        [](ShellRig& rig) { rig.RunFlashAction("Write internal EEPROM", "eeprom.hex"); },
-       [](int n) { return std::vector<std::string>{WriteFailure(n, 0, 3, "The memory holds part of the file.")}; }},
+       [](int n) {
+         // Left as the first record arrived: nothing of the file is in the EEPROM.
+         const char* partly = n == 1 ? "It left before the first record was written: the memory holds its old "
+                                       "bytes, unless that record reached it."
+                                     : "The memory holds part of the file.";
+         return std::vector<std::string>{WriteFailure(n, 0, 3, partly)};
+       }},
       {"splash upload", Mode::Normal,
        [](ShellRig& rig) { SetItems(rig, {Led(0x81)}); },
        [](ShellRig& rig) { rig.Splash().OnUpload(); },

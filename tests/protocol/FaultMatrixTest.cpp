@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "protocol/HexRecordWriter.h"
+#include "tests/common/Eventually.h"
 #include "tests/common/TempDir.h"
 #include "tests/protocol/FaultRig.h"
 
@@ -141,6 +142,22 @@ TEST_P(FaultMatrix, RejectedFileLeavesTheModuleUntouched) {
   EXPECT_EQ(rig.Outcome(), (Event{false, EVENT_OPERATION_FAILED, OP_WRITE, static_cast<uint32_t>(-100)}));
   EXPECT_EQ(rig.module.ReportsReceived(), before);
   EXPECT_EQ(rig.module.ReadMemory(op.memory, start, 256), content);
+}
+
+// A module that left before the write began (unplugged while the file was being chosen)
+// was sent nothing; the failure must not say the memory holds part of the file.
+TEST_P(FaultMatrix, AModuleGoneBeforeTheWriteIsToldNothingChanged) {
+  const Programming& op = GetParam();
+  WriteHex("image.hex", op.records);
+  FaultRig rig(op.mode);
+  ASSERT_NE(rig.protocol, nullptr);
+  const int before = rig.module.ReportsReceived();
+  rig.module.Unplug();
+  ASSERT_TRUE(Eventually([&rig] { return !rig.protocol->IsOpen(); }));
+  EXPECT_FALSE(rig.protocol->WriteHexFile(false, op.memoryType, "image.hex", HIDVorlix4x20::kNoLimit));
+  EXPECT_EQ(rig.Outcome().param2, static_cast<uint32_t>(RESULT_MODULE_GONE));
+  EXPECT_EQ(rig.protocol->FailureDetail(), "Nothing was sent to the module; it is as it was.");
+  EXPECT_EQ(rig.module.ReportsReceived(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
