@@ -22,7 +22,9 @@
 #include "splash/SplashImageFile.h"
 #include "splash_editor/CardHost.h"
 #include "splash_editor/DialogRunner.h"
+#include "splash_editor/FittedText.h"
 #include "splash_editor/KeyBindings.h"
+#include "splash_editor/ThemeColors.h"
 #include "support/ParseNumber.h"
 #include "support/Prompter.h"
 #include "support/WaitCursor.h"
@@ -75,6 +77,7 @@ CCardFlash::CCardFlash(CardHost& host, QWidget* parent) : QWidget(parent), host(
   auto* actions = new QGroupBox("Double-click to choose action", this);
   actionList = new QListWidget(actions);
   actionList->setMinimumSize(300, 120);
+  actionList->setStyleSheet(ThemeColors::ListRowSheet());
   auto* actionsLayout = new QVBoxLayout(actions);
   actionsLayout->addWidget(actionList);
   connect(actionList, &QListWidget::itemDoubleClicked, this, &CCardFlash::RunSelectedAction);
@@ -90,14 +93,15 @@ CCardFlash::CCardFlash(CardHost& host, QWidget* parent) : QWidget(parent), host(
   connect(switchButton, &QPushButton::clicked, this, [this] { this->host.SwitchDeviceMode(); });
 
   auto* status = new QGroupBox("Status", this);
-  statusLine = new QLabel(status);
-  statusLine->setAlignment(Qt::AlignCenter);
-  statusLine->setFrameShape(QFrame::Box);
-  statusLine->setFrameShadow(QFrame::Plain);
-  statusLine->setMinimumHeight(22);
+  // Framed as the splash page's texts are, in the mid tone: a box in the text colour is a
+  // bright white line on a dark desktop.
+  FittedText* statusText = FittedText::Framed(QString(), status);
+  statusText->HoldLines(1);
+  statusLine = statusText;
   progressBar = new QProgressBar(status);
   progressBar->setTextVisible(false);
   progressBar->setValue(0);
+  progressBar->setStyleSheet(ThemeColors::ProgressSheet());
   auto* statusLayout = new QVBoxLayout(status);
   statusLayout->addWidget(statusLine);
   statusLayout->addWidget(progressBar);
