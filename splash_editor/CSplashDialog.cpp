@@ -158,8 +158,9 @@ void CSplashDialog::BuildControls() {
   layout->addWidget(list, 1);
   layout->addWidget(side);
   // The hint's lines at the column's width count in the window's smallest size from the
-  // start, not only once the page has been shown.
+  // start, not only once the page has been shown: the column, then its box, laid out now.
   sideLayout->activate();
+  actionsLayout->activate();
   keysHint->setMinimumHeight(keysHint->heightForWidth(keysHint->width()));
   ShowWorkFolder();
 }

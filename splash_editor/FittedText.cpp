@@ -106,10 +106,10 @@ QString FittedText::FitLine(const QString& line, const QFontMetrics& metrics, in
 }
 
 void FittedText::Fit() {
-  // Hidden, there is no room to fit to yet: shown, it is fitted again.
+  // Until a layout has given it its room there is nothing to fit to.
   const int width = contentsRect().width() - 2 * margin() - 2;
   QString text = full;
-  if (width > 0 && isVisible()) {
+  if (width > 0 && sized) {
     const QFontMetrics metrics(font());
     QStringList lines = full.split('\n');
     for (QString& line : lines) line = FitLine(line, metrics, width);
@@ -154,6 +154,7 @@ void FittedText::showEvent(QShowEvent* event) {
 
 void FittedText::resizeEvent(QResizeEvent* event) {
   QLabel::resizeEvent(event);
+  sized = true;
   TakeOutsideText();
   Fit();
   // A text not held to a number of lines keeps the room of all its lines at this width: a

@@ -42,4 +42,5 @@ class FittedText : public QLabel {
   QString shown;
   QString tip;
   bool heldLines = false;
+  bool sized = false;  // the first resize event has come
 };
