@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QFontMetrics>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
