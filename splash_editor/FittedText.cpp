@@ -92,8 +92,10 @@ QString FittedText::FitLine(const QString& line, const QFontMetrics& metrics, in
   const int last = static_cast<int>(path.lastIndexOf(Separator()));
   const QString head = line.left(start);
   const QString tail = line.mid(end);
-  const int room =
-      std::max(0, width - metrics.horizontalAdvance(head) - metrics.horizontalAdvance(tail));
+  // A long text after the path does not squeeze it away: left less than a quarter of the
+  // width, the path takes up to half of it, and what follows wraps or is cut at the line's end.
+  int room = width - metrics.horizontalAdvance(head) - metrics.horizontalAdvance(tail);
+  if (room < width / 4) room = std::min(metrics.horizontalAdvance(path), width / 2);
   // The file name whole where it fits, the folders shortened: the name is what the user
   // looks for.
   const QString folders = path.left(last + 1);

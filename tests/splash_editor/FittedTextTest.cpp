@@ -81,6 +81,16 @@ TEST(FittedTextTest, TheSplashStatusLineShortensAPathAndKeepsItWholeInItsTooltip
   // Where the working files are still follows in the tooltip.
   EXPECT_TRUE(line->toolTip().contains("Working files")) << line->toolTip().toStdString();
 
+  // A header's export says more after the path: the path and its file name stay, the rest is
+  // cut at the line's end.
+  const QString header = "4,120 of 8,144 bytes used (51%)\nExported to " + kLongPath.chopped(17) +
+                         "SplashContent.h" +
+                         " (SplashSize 61: the image less its 2-byte length and end marker)";
+  editor.SetStatusText(header.toStdString());
+  EXPECT_TRUE(line->text().contains("/SplashContent.h")) << line->text().toStdString();
+  ExpectFits(*line);
+  EXPECT_TRUE(line->toolTip().startsWith(header)) << line->toolTip().toStdString();
+
   // A short text is shown whole, with only the working files in the tooltip.
   editor.SetStatusText("Splash uploaded successfully!");
   EXPECT_EQ(line->text(), "Splash uploaded successfully!");
