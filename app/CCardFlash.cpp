@@ -27,6 +27,7 @@
 #include "support/WaitCursor.h"
 #include "widgets/CardHost.h"
 #include "widgets/DialogRunner.h"
+#include "widgets/FittedText.h"
 #include "widgets/KeyBindings.h"
 
 namespace {
@@ -77,6 +78,7 @@ CCardFlash::CCardFlash(CardHost& host, QWidget* parent) : QWidget(parent), host(
   auto* actions = new QGroupBox("Double-click to choose action", this);
   actionList = new QListWidget(actions);
   actionList->setMinimumSize(300, 120);
+  actionList->setStyleSheet(ThemeColors::ListRowSheet());
   auto* actionsLayout = new QVBoxLayout(actions);
   actionsLayout->addWidget(actionList);
   connect(actionList, &QListWidget::itemDoubleClicked, this, &CCardFlash::RunSelectedAction);
@@ -97,14 +99,15 @@ CCardFlash::CCardFlash(CardHost& host, QWidget* parent) : QWidget(parent), host(
   connect(switchButton, &QPushButton::clicked, this, [this] { this->host.SwitchDeviceMode(); });
 
   auto* status = new QGroupBox("Status", this);
-  statusLine = new QLabel(status);
-  statusLine->setAlignment(Qt::AlignCenter);
-  statusLine->setFrameShape(QFrame::Box);
-  statusLine->setFrameShadow(QFrame::Plain);
-  statusLine->setMinimumHeight(22);
+  // Framed as the splash page's texts are, in the mid tone: a box in the text colour is a
+  // bright white line on a dark desktop.
+  FittedText* statusText = FittedText::Framed(QString(), status);
+  statusText->HoldLines(1);
+  statusLine = statusText;
   progressBar = new QProgressBar(status);
   progressBar->setTextVisible(false);
   progressBar->setValue(0);
+  progressBar->setStyleSheet(ThemeColors::ProgressSheet());
   auto* statusLayout = new QVBoxLayout(status);
   statusLayout->addWidget(statusLine);
   statusLayout->addWidget(progressBar);

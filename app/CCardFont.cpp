@@ -1,12 +1,14 @@
 #include "app/CCardFont.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <vector>
 
+#include "app/DisplayPageLayout.h"
+#include "app/PixelGrid.h"
 #include "protocol/HIDVorlix4x20.h"
 #include "widgets/CLcdView.h"
 #include "widgets/CardHost.h"
@@ -30,38 +32,44 @@ constexpr int kPixelHeight = 32;
 int CCardFont::PixelId(int row, int column) { return kPixelIds[row][column]; }
 
 CCardFont::CCardFont(CardHost& host, QWidget* parent) : QWidget(parent), host(host) {
-  auto* grid = new QGridLayout;
-  grid->setSpacing(2);
+  // The grid grows with the page: a maximised window gets large pixels, not a small grid in
+  // a corner.
+  pixelGrid = new PixelGrid(kRows, kColumns, QSize(kPixelWidth, kPixelHeight), this);
+  std::vector<QWidget*> cells;
   for (int r = 0; r < kRows; ++r) {
     for (int c = 0; c < kColumns; ++c) {
-      auto* pixel = new QPushButton(this);
+      auto* pixel = new QPushButton(pixelGrid);
       pixel->setCheckable(true);
-      pixel->setFixedSize(kPixelWidth, kPixelHeight);
       pixel->setObjectName(QString("pixel%1").arg(kPixelIds[r][c]));
       // A set pixel takes the palette's text colour: dark on a light desktop, light on a
       // dark one, and always apart from an unset pixel.
       pixel->setStyleSheet(ThemeColors::PixelSheet());
-      grid->addWidget(pixel, r, c);
       pixels[r * kColumns + c] = pixel;
+      cells.push_back(pixel);
     }
   }
+  pixelGrid->SetCells(cells);
 
-  characterList = new QComboBox(this);
+  // The character and "Send" beside the grid, centred with it over the panel.
+  auto* aside = new QWidget(pixelGrid);
+  characterList = new QComboBox(aside);
   for (int i = 0; i < 8; ++i) characterList->addItem(QString::number(i));
   characterList->setCurrentIndex(0);
 
-  sendButton = new QPushButton("Se&nd", this);
+  sendButton = new QPushButton("Se&nd", aside);
   sendButton->setMinimumSize(90, kRows * kPixelHeight / 2);
   connect(sendButton, &QPushButton::clicked, this, &CCardFont::SendGlyph);
 
-  auto* side = new QVBoxLayout;
-  auto* characterLabel = new QLabel("C&haracter:", this);
+  auto* side = new QVBoxLayout(aside);
+  side->setContentsMargins(0, 0, 0, 0);
+  auto* characterLabel = new QLabel("C&haracter:", aside);
   characterLabel->setBuddy(characterList);
   side->addWidget(characterLabel);
   side->addWidget(characterList);
   side->addSpacing(12);
   side->addWidget(sendButton);
   side->addStretch();
+  pixelGrid->SetBeside(aside);
 
   // Below the editor, the display as the tool has set it: a sent character shows at once
   // wherever the text uses it.
@@ -69,19 +77,13 @@ CCardFont::CCardFont(CardHost& host, QWidget* parent) : QWidget(parent), host(ho
   liveView->setToolTip("What the tool has sent to the display");
 
   auto* editor = new QHBoxLayout;
-  editor->addLayout(grid);
-  editor->setAlignment(grid, Qt::AlignTop);
-  editor->addSpacing(16);
-  editor->addLayout(side);
-  editor->addStretch();
+  editor->setContentsMargins(0, 0, 0, 0);
+  editor->addWidget(pixelGrid);
 
-  auto* layout = new QVBoxLayout(this);
+  auto* layout =
+      new DisplayPageLayout(this, editor, new QLabel("What the display shows", this), liveView);
   layout->setContentsMargins(24, 24, 24, 24);
-  layout->addLayout(editor);
-  layout->addSpacing(12);
-  layout->addWidget(new QLabel("What the display shows", this));
-  // The view takes the room a larger window gives.
-  layout->addWidget(liveView, 1);
+  layout->setSpacing(12);
 }
 
 CCardFont::~CCardFont() = default;

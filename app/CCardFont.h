@@ -6,6 +6,7 @@
 
 class CardHost;
 class CLcdView;
+class PixelGrid;
 class QComboBox;
 class QPushButton;
 
@@ -32,12 +33,15 @@ class CCardFont : public QWidget {
   QPushButton* SendButton() const { return sendButton; }
   // What the tool has sent to the display, custom characters included.
   CLcdView* LiveView() const { return liveView; }
+  // The pixel toggles' grid, which grows with the page.
+  PixelGrid* Grid() const { return pixelGrid; }
 
   // Control identifier of the pixel at (row, column).
   static int PixelId(int row, int column);
 
  private:
   CardHost& host;
+  PixelGrid* pixelGrid = nullptr;
   std::array<QPushButton*, kRows * kColumns> pixels{};
   QComboBox* characterList = nullptr;
   QPushButton* sendButton = nullptr;

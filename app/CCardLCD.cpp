@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/DisplayPageLayout.h"
 #include "app/FixedPitchFont.h"
 #include "protocol/DisplayReports.h"
 #include "protocol/HIDVorlix4x20.h"
@@ -156,31 +157,36 @@ CCardLCD::CCardLCD(CardHost& host, QWidget* parent, int timerMs) : QWidget(paren
   commandsButton->setFixedHeight(kLedHeight);
   connect(commandsButton, &QPushButton::clicked, this, &CCardLCD::OnCommands);
 
+  // The five toggles spread under the text box as it widens.
   auto* ledRow = new QHBoxLayout;
-  for (int i = 0; i < 5; ++i) ledRow->addWidget(cells[i]);
-  ledRow->addStretch();
+  for (int i = 0; i < 5; ++i) {
+    if (i > 0) ledRow->addStretch();
+    ledRow->addWidget(cells[i]);
+  }
 
   auto* ledColumn = new QVBoxLayout;
   for (int i = 7; i >= 5; --i) ledColumn->addWidget(cells[i]);
   ledColumn->addStretch();
 
+  // The sliders grow taller with the page: finer steps, not more blank room.
   auto* sliders = new QGridLayout;
   sliders->addWidget(contrastFrame, 0, 0);
   sliders->addWidget(backlightFrame, 0, 1);
   sliders->addWidget(commandsButton, 1, 0, 1, 2);
-  sliders->setRowStretch(2, 1);
+  sliders->setRowStretch(0, 1);
 
   liveView = new CLcdView(this);
   liveView->setToolTip("What the tool has sent to the display");
   auto* liveCaption = new QLabel("What the display shows", this);
 
-  auto* grid = new QGridLayout(this);
-  grid->setContentsMargins(24, 24, 24, 24);
-  grid->setHorizontalSpacing(10);
-  grid->addWidget(textBox, 0, 0);
-  grid->addLayout(ledColumn, 0, 1);
-  grid->addLayout(ledRow, 1, 0);
-  grid->addWidget(irIndicator, 1, 1, Qt::AlignCenter);
+  // The controls as one block as wide as the panel below: the text box takes the width and
+  // height a larger window gives, the sliders end where the panel ends.
+  auto* controls = new QGridLayout;
+  controls->setHorizontalSpacing(10);
+  controls->addWidget(textBox, 0, 0);
+  controls->addLayout(ledColumn, 0, 1);
+  controls->addLayout(ledRow, 1, 0);
+  controls->addWidget(irIndicator, 1, 1, Qt::AlignCenter);
   // The note has a room of its own, kept while the note is hidden: showing it moves
   // neither the caption nor the view below.
   auto* noteRoom = new QWidget(this);
@@ -192,13 +198,14 @@ CCardLCD::CCardLCD(CardHost& host, QWidget* parent, int timerMs) : QWidget(paren
   noteLayout->addWidget(textNote);
   noteLayout->addStretch();
   noteRoom->setMinimumHeight(2 * textNote->fontMetrics().lineSpacing() + 4);
-  grid->addWidget(noteRoom, 2, 0, 1, 4);
-  grid->addLayout(sliders, 0, 2, 2, 1);
-  grid->addWidget(liveCaption, 3, 0, 1, 4);
-  // The view takes the room a larger window gives.
-  grid->addWidget(liveView, 4, 0, 1, 4);
-  grid->setRowStretch(4, 1);
-  grid->setColumnStretch(3, 1);
+  controls->addWidget(noteRoom, 2, 0, 1, 3);
+  controls->addLayout(sliders, 0, 2, 2, 1);
+  controls->setRowStretch(0, 1);
+  controls->setColumnStretch(0, 1);
+
+  auto* layout = new DisplayPageLayout(this, controls, liveCaption, liveView);
+  layout->setContentsMargins(24, 24, 24, 24);
+  layout->setSpacing(6);
 
   timer = new QTimer(this);
   connect(timer, &QTimer::timeout, this, &CCardLCD::OnTimer);

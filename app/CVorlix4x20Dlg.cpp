@@ -76,8 +76,11 @@ CVorlix4x20Dlg::CVorlix4x20Dlg(HidBackend& backend, Clock& clock, Prompter& prom
   stack->addWidget(panel);
   stack->addWidget(cardSheet);
   ShowPages(false);
-  // Resizable: the pages' lists and views take any room beyond the smallest size.
+  // Resizable: the pages' lists and views take any room beyond the smallest size. That size
+  // follows the pages once the style has settled their frames and fonts (a dark theme's are
+  // larger): taken once here, it would cut off the last lines of a page.
   setMinimumSize(stack->minimumSize().expandedTo(kMinimumSize));
+  stack->setSizeConstraint(QLayout::SetMinimumSize);
   resize(stack->sizeHint().expandedTo(kMinimumSize));
 
   // No system menu to extend on this desktop: the About box sits in the window's context

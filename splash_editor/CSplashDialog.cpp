@@ -25,24 +25,15 @@
 #include "splash_editor/SplashListRows.h"
 #include "support/Prompter.h"
 #include "widgets/CardHost.h"
+#include "widgets/FittedText.h"
 #include "widgets/FolderText.h"
 #include "widgets/KeyBindings.h"
+#include "widgets/ThemeColors.h"
 
 namespace {
 
 // The export writes the HEX image or, for a name ending in .splash, the splash script.
 constexpr const char* kExportFilter = "Hex files (*.hex)|*.hex|Splash scripts (*.splash)|*.splash|";
-
-// One line on all four sides in the palette's mid tone: a sunken panel draws its lower and
-// right edges in the light shade, which is white on Windows, where the page is white too.
-QLabel* FramedText(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setAlignment(Qt::AlignCenter);
-  label->setFrameShape(QFrame::Box);
-  label->setStyleSheet(QStringLiteral("QLabel { border: 1px solid palette(mid); }"));
-  label->setWordWrap(true);
-  return label;
-}
 
 }  // namespace
 
@@ -96,18 +87,18 @@ void CSplashDialog::BuildControls() {
                              {Qt::CTRL | Qt::Key_Up, [this] { OnMoveUp(); }},
                              {Qt::CTRL | Qt::Key_Down, [this] { OnMoveDown(); }}});
 
-  statusLine = FramedText("---", this);
-  // Room for two lines whatever it holds (the longest results wrap): emptied, or filled
-  // with a long error, it must not move the buttons below it.
-  statusLine->setFixedHeight(statusLine->sizeHint().height() + statusLine->fontMetrics().lineSpacing());
-  workFolderLine = new QLabel(this);
+  statusLine = FittedText::Framed("---", this);
+  // Room for two lines whatever it holds (a path is shortened, a longer text cut, both whole
+  // in the tooltip): emptied, or filled with a long error, it must not move the buttons below.
+  statusLine->HoldLines(2);
+  workFolderLine = new FittedText(QString(), this);
   workFolderLine->setForegroundRole(QPalette::PlaceholderText);
-  workFolderLine->setWordWrap(true);
   workFolderLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
   progressBar = new QProgressBar(this);
   progressBar->setRange(0, 100);
   progressBar->setValue(0);
   progressBar->setTextVisible(false);
+  progressBar->setStyleSheet(ThemeColors::ProgressSheet());
 
   auto group = [this](const char* title) {
     auto* box = new QGroupBox(title, this);
@@ -133,22 +124,25 @@ void CSplashDialog::BuildControls() {
   exports->addWidget(exportHexButton);
   contentLayout->addLayout(exports);
 
+  // The buttons in pairs: at the window's smallest the column has room for the hint's lines.
   auto [actions, actionsLayout] = group("Actions on selected item(s)");
-  actionsLayout->addWidget(appendButton);
-  actionsLayout->addWidget(deleteButton);
-  actionsLayout->addWidget(insertAfterButton);
-  actionsLayout->addWidget(insertBeforeButton);
-  actionsLayout->addWidget(FramedText("Double-click on item to edit content", this));
-  auto* keysHint = new QLabel("Or Enter; Delete removes, Ctrl+Up/Down move", this);
+  const auto pairOf = [](QPushButton* left, QPushButton* right) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(left);
+    row->addWidget(right);
+    return row;
+  };
+  actionsLayout->addLayout(pairOf(appendButton, deleteButton));
+  actionsLayout->addLayout(pairOf(insertAfterButton, insertBeforeButton));
+  actionsLayout->addWidget(FittedText::Framed("Double-click on item to edit content", this));
+  keysHint = new FittedText("Or Enter; Delete removes, Ctrl+Up/Down move", this);
   keysHint->setForegroundRole(QPalette::PlaceholderText);
-  keysHint->setWordWrap(true);
   actionsLayout->addWidget(keysHint);
-  actionsLayout->addWidget(moveUpButton);
-  actionsLayout->addWidget(moveDownButton);
+  actionsLayout->addLayout(pairOf(moveUpButton, moveDownButton));
 
   auto [cycles, cyclesLayout] = group("Cycles");
   cyclesLayout->addWidget(addCycleButton);
-  cyclesLayout->addWidget(FramedText("Select more items to add them to a cycle", this));
+  cyclesLayout->addWidget(FittedText::Framed("Select more items to add them to a cycle", this));
 
   auto* side = new QWidget(this);
   side->setFixedWidth(300);
@@ -163,6 +157,11 @@ void CSplashDialog::BuildControls() {
   auto* layout = new QHBoxLayout(this);
   layout->addWidget(list, 1);
   layout->addWidget(side);
+  // The hint's lines at the column's width count in the window's smallest size from the
+  // start, not only once the page has been shown: the column, then its box, laid out now.
+  sideLayout->activate();
+  actionsLayout->activate();
+  keysHint->setMinimumHeight(keysHint->heightForWidth(keysHint->width()));
   ShowWorkFolder();
 }
 
@@ -170,14 +169,14 @@ void CSplashDialog::ShowWorkFolder() {
   const std::string folder = host.WorkFolder();
   const QString shown =
       folder.empty() ? QStringLiteral("the current folder") : FolderText::Short(folder);
-  workFolderLine->setText(QStringLiteral("Saved in %1").arg(shown));
+  workFolderLine->SetFullText(QStringLiteral("Saved in %1").arg(shown));
   const QString tip =
       QStringLiteral("Working files (%1, %2, %3) are kept in %4")
           .arg(QLatin1String(SplashTransfer::kWriteFile), QLatin1String(SplashTransfer::kReadFile),
                QLatin1String(SplashExport::kDefaultFileName),
                folder.empty() ? shown : QString::fromStdString(folder));
-  workFolderLine->setToolTip(tip);
-  statusLine->setToolTip(tip);
+  workFolderLine->SetTip(tip);
+  statusLine->SetTip(tip);
 }
 
 bool CSplashDialog::EditItem(SplashItem& record, int placementMode) {
@@ -188,7 +187,9 @@ void CSplashDialog::InsertGenerated(const SplashItem& item, int placementMode, i
   editor->InsertGenerated(item, placementMode, runningCount);
 }
 
-void CSplashDialog::SetStatusText(const std::string& text) { statusLine->setText(QString::fromStdString(text)); }
+void CSplashDialog::SetStatusText(const std::string& text) {
+  statusLine->SetFullText(QString::fromStdString(text));
+}
 
 void CSplashDialog::InsertNew(int placementMode, int index) {
   SplashItem record;

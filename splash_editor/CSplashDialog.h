@@ -5,6 +5,7 @@
 
 #include "splash/ProtocolSplashMemory.h"
 #include "splash/SplashStatusLine.h"
+#include "widgets/FittedText.h"
 
 class CardHost;
 class CListImageCtrl;
@@ -27,9 +28,12 @@ class CSplashDialog : public QWidget, public SplashStatusLine {
   explicit CSplashDialog(CardHost& host, QWidget* parent = nullptr);
   ~CSplashDialog() override;
 
-  QLabel* StatusLine() const { return statusLine; }
+  // Paths in it are shortened to fit, whole in its tooltip.
+  FittedText* StatusLine() const { return statusLine; }
   // Says where the working files are kept.
-  QLabel* WorkFolderLine() const { return workFolderLine; }
+  FittedText* WorkFolderLine() const { return workFolderLine; }
+  // How to edit, move and remove items from the keyboard.
+  QLabel* KeysHint() const { return keysHint; }
   QProgressBar* ProgressBar() const { return progressBar; }
   CListImageCtrl* List() const { return list; }
   SplashListRows& Rows() const { return *rows; }
@@ -95,8 +99,9 @@ class CSplashDialog : public QWidget, public SplashStatusLine {
 
   CardHost& host;
   CListImageCtrl* list = nullptr;
-  QLabel* statusLine = nullptr;
-  QLabel* workFolderLine = nullptr;
+  FittedText* statusLine = nullptr;
+  FittedText* workFolderLine = nullptr;
+  FittedText* keysHint = nullptr;
   QProgressBar* progressBar = nullptr;
   std::unique_ptr<SplashListRows> rows;
   std::unique_ptr<ItemEditor> editor;

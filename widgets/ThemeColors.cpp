@@ -52,3 +52,18 @@ QColor ThemeColors::PlayingRow(const QPalette &palette) {
   tint.setAlpha(110);
   return tint;
 }
+
+QString ThemeColors::ProgressSheet() {
+  return QStringLiteral(
+      "QProgressBar { background: palette(mid); border: 1px solid palette(mid);"
+      " border-radius: 4px; min-height: 10px; max-height: 10px; }"
+      "QProgressBar::chunk { background: palette(highlight); border-radius: 3px; }");
+}
+
+QString ThemeColors::ListRowSheet() {
+  return QStringLiteral(
+      "QListView::item { border: 2px solid transparent; padding: 1px; }"
+      "QListView::item:focus { border-color: palette(highlight); }"
+      "QListView::item:selected { background: palette(highlight); color: "
+      "palette(highlighted-text); }");
+}

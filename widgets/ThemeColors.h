@@ -27,4 +27,11 @@ public:
   static QColor PlayingRow(const QPalette &palette);
 
   static bool IsDark(const QPalette &palette);
+
+  // A progress bar: its track a groove in the mid tone, filled in the highlight colour. Idle,
+  // it reads as an empty bar, not as a text field in the base colour.
+  static QString ProgressSheet();
+  // Rows of a list: the current row framed in the highlight colour, a selected row filled with
+  // it, plain enough to see on a dark desktop (the style's own current row is a faint tint).
+  static QString ListRowSheet();
 };
