@@ -29,6 +29,7 @@
 #include "widgets/DialogRunner.h"
 #include "widgets/FittedText.h"
 #include "widgets/KeyBindings.h"
+#include "widgets/ThemeColors.h"
 
 namespace {
 
