@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/ProgressPacer.h"
 #include "app/ReportTapBackend.h"
 #include "app/ResponsiveClock.h"
 #include "app/SentDisplay.h"
@@ -109,7 +110,7 @@ class CVorlix4x20Dlg : public QWidget, public CardHost, public HIDGraphics {
   void ShowSentDisplay();
   void ShowVersionTitle();
   void PresentResult(bool quiet, const std::string& text);
-  void ShowProgress(const std::string& text, int32_t total, uint32_t current);
+  void ShowProgress(const ProgressPacer::Step& step);
   void ResetProgress();
   bool Working() const;
   std::string NotFoundMessage() const;
@@ -117,6 +118,7 @@ class CVorlix4x20Dlg : public QWidget, public CardHost, public HIDGraphics {
 
   Clock& clock;
   ResponsiveClock liveClock;  // the protocol objects' and the mode switch's waits
+  ProgressPacer progress;     // memory operations' progress, on the way to the active page
   Prompter& prompter;
   LastFolderPrompter filePrompts;
   DialogRunner& dialogs;
