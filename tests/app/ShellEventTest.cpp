@@ -6,9 +6,9 @@
 #include "app/CCardLCD.h"
 #include "app/ProgressPacer.h"
 #include "protocol/HIDVorlix4x20.h"
-#include "protocol/HexRecordWriter.h"
 #include "splash_editor/CCardSplash.h"
 #include "splash_editor/CSplashDialog.h"
+#include "tests/app/CardFixture.h"
 #include "tests/app/ShellFixture.h"
 #include "tests/common/BytePattern.h"
 
@@ -198,12 +198,7 @@ TEST_F(ShellTest, ProgressReachesTheScreenAtMostThirtyTimesASecond) {
   CCardFlash& flash = *Sheet().FlashCard();
   boxes.status = flash.StatusLine();
   ASSERT_EQ(Sheet().currentIndex(), CBaseClassForCards::kFlashPage);
-  HexRecordWriter firmware;
-  ASSERT_TRUE(firmware.Create("fw.hex"));
-  const std::vector<uint8_t> bytes = BytePattern(0x1000, 3);
-  for (uint32_t at = 0; at < bytes.size(); at += 32)
-    firmware.WriteData(0x2000 + at, &bytes[at], 32);
-  ASSERT_TRUE(firmware.Finish());
+  dir.Write("fw.hex", HexFileText(0x2000, BytePattern(0x1000, 3)));
   std::vector<Clock::Duration> changes;
   QObject::connect(flash.ProgressBar(), &QProgressBar::valueChanged, [&](int value) {
     if (value != 0) changes.push_back(clock.Now());
