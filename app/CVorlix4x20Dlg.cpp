@@ -54,7 +54,8 @@ CVorlix4x20Dlg::CVorlix4x20Dlg(HidBackend& backend, Clock& clock, Prompter& prom
                           Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       clock(clock),
       liveClock(clock),
-      progress(clock, [this](const ProgressPacer::Step& step) { ShowProgress(step); }),
+      progress(clock, [this](const ProgressPacer::Step& step,
+                             bool withWords) { ShowProgress(step, withWords); }),
       prompter(prompter),
       filePrompts(prompter, [this] { return WorkFolder(); }),
       dialogs(dialogs),
@@ -490,10 +491,12 @@ ProgressDisplay ActiveProgressDisplay(CBaseClassForCards& sheet) {
 
 // The window's thread handles events while an operation runs (RunOperation, and the
 // protocol's waits on liveClock): a step is painted with the next frame, not at once.
-void CVorlix4x20Dlg::ShowProgress(const ProgressPacer::Step& step) {
+void CVorlix4x20Dlg::ShowProgress(const ProgressPacer::Step& step, bool withWords) {
   ProgressDisplay display = ActiveProgressDisplay(*cardSheet);
   if (!display.status) return;
-  display.status->setText(Text(DeviceEventText::Progress(step.code, step.total, step.current)));
+  if (withWords) {
+    display.status->setText(Text(DeviceEventText::Progress(step.code, step.total, step.current)));
+  }
   display.bar->setRange(0, static_cast<uint16_t>(step.total));
   display.bar->setValue(static_cast<int>(step.current));
 }

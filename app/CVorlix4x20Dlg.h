@@ -110,7 +110,7 @@ class CVorlix4x20Dlg : public QWidget, public CardHost, public HIDGraphics {
   void ShowSentDisplay();
   void ShowVersionTitle();
   void PresentResult(bool quiet, const std::string& text);
-  void ShowProgress(const ProgressPacer::Step& step);
+  void ShowProgress(const ProgressPacer::Step& step, bool withWords);
   void ResetProgress();
   bool Working() const;
   std::string NotFoundMessage() const;

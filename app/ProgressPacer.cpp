@@ -28,7 +28,10 @@ void ProgressPacer::Report(const Step& step) {
 
 void ProgressPacer::Flush() {
   timer.stop();
-  ShowWaiting();
+  ShowWaiting(true);
+  // The next step is the next operation's first: shown at once, words and all.
+  shownAt.reset();
+  wordsShownAt.reset();
 }
 
 void ProgressPacer::Deliver() {
@@ -44,10 +47,10 @@ void ProgressPacer::Deliver() {
       return;
     }
   }
-  ShowWaiting();
+  ShowWaiting(false);
 }
 
-void ProgressPacer::ShowWaiting() {
+void ProgressPacer::ShowWaiting(bool final) {
   std::optional<Step> step;
   {
     std::lock_guard<std::mutex> guard(mutex);
@@ -55,6 +58,13 @@ void ProgressPacer::ShowWaiting() {
     handedOver = false;
   }
   if (!step) return;
-  shownAt = clock.Now();
-  show(*step);
+  const Clock::Duration now = clock.Now();
+  shownAt = now;
+  const bool withWords =
+      final || !wordsShownAt || step->code != wordsCode || now - *wordsShownAt >= kWordsGap;
+  if (withWords) {
+    wordsShownAt = now;
+    wordsCode = step->code;
+  }
+  show(*step, withWords);
 }
