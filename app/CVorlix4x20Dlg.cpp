@@ -23,6 +23,7 @@
 #include "app/CCardLCD.h"
 #include "app/ConnectionPanel.h"
 #include "app/ModuleWatcher.h"
+#include "emulator/ModuleFirmware.h"
 #include "hid/HIDDevice.h"
 #include "hid/ModuleIdentity.h"
 #include "protocol/DeviceEventText.h"
@@ -56,6 +57,8 @@ CVorlix4x20Dlg::CVorlix4x20Dlg(HidBackend& backend, Clock& clock, Prompter& prom
                           Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       clock(clock),
       liveClock(clock),
+      progress(clock, [this](const ProgressPacer::Step& step,
+                             bool withWords) { ShowProgress(step, withWords); }),
       prompter(prompter),
       filePrompts(prompter, [this] { return WorkFolder(); }),
       dialogs(dialogs),
@@ -113,8 +116,11 @@ CVorlix4x20Dlg::CVorlix4x20Dlg(HidBackend& backend, Clock& clock, Prompter& prom
   cardSheet->setCornerWidget(aboutButton, Qt::TopRightCorner);
 
   liveClock.GuardWindow(this);
-  // Commands are written on this thread; anything written elsewhere is carried over.
+  // Commands are written on this thread; anything written elsewhere is carried over. Only
+  // display reports change the live views: a memory operation's hundreds of requests a
+  // second stay where they were written.
   tapBackend.SetTap([this](const std::vector<uint8_t>& report) {
+    if (report.empty() || !ModuleFirmware::IsDisplayReport(report[0])) return;
     QMetaObject::invokeMethod(this, [this, report] { OnReportSent(report); }, Qt::AutoConnection);
   });
   ShowSentDisplay();
@@ -460,6 +466,12 @@ void CVorlix4x20Dlg::OnDeviceEvent(bool quiet, int32_t code, int32_t param1, uin
           Qt::QueuedConnection);
       return;
     }
+    case EVENT_ERASE_PROGRESS:
+    case EVENT_WRITE_PROGRESS:
+    case EVENT_READ_PROGRESS:
+      // Paced, from whatever thread the operation runs on.
+      progress.Report({code, param1, param2});
+      return;
     default:
       break;
   }
@@ -476,6 +488,8 @@ void CVorlix4x20Dlg::OnDeviceEvent(bool quiet, int32_t code, int32_t param1, uin
     closeQuestionWithdrawn = true;
     prompter.WithdrawQuestion();
   }
+  // The operation's last step is on the screen while its result is.
+  if (code == EVENT_OPERATION_DONE || code == EVENT_OPERATION_FAILED) progress.Flush();
   switch (code) {
     case EVENT_OPERATION_DONE:
       if (cardSheet->currentIndex() != CBaseClassForCards::kSplashPage) {
@@ -491,11 +505,6 @@ void CVorlix4x20Dlg::OnDeviceEvent(bool quiet, int32_t code, int32_t param1, uin
       PresentResult(quiet, DeviceEventText::WithDetail(DeviceEventText::Failure(param1, param2),
                                                        session.Protocol() ? session.Protocol()->FailureDetail() : ""));
       ResetProgress();
-      break;
-    case EVENT_ERASE_PROGRESS:
-    case EVENT_WRITE_PROGRESS:
-    case EVENT_READ_PROGRESS:
-      ShowProgress(DeviceEventText::Progress(code, param1, param2), param1, param2);
       break;
     default:
       break;
@@ -527,15 +536,16 @@ ProgressDisplay ActiveProgressDisplay(CBaseClassForCards& sheet) {
 
 }  // namespace
 
-void CVorlix4x20Dlg::ShowProgress(const std::string& text, int32_t total, uint32_t current) {
+// The window's thread handles events while an operation runs (RunOperation, and the
+// protocol's waits on liveClock): a step is painted with the next frame, not at once.
+void CVorlix4x20Dlg::ShowProgress(const ProgressPacer::Step& step, bool withWords) {
   ProgressDisplay display = ActiveProgressDisplay(*cardSheet);
   if (!display.status) return;
-  display.status->setText(Text(text));
-  display.bar->setRange(0, static_cast<uint16_t>(total));
-  display.bar->setValue(static_cast<int>(current));
-  // The operation holds the window's thread until it ends: paint now, not later.
-  display.status->repaint();
-  display.bar->repaint();
+  if (withWords) {
+    display.status->setText(Text(DeviceEventText::Progress(step.code, step.total, step.current)));
+  }
+  display.bar->setRange(0, static_cast<uint16_t>(step.total));
+  display.bar->setValue(static_cast<int>(step.current));
 }
 
 void CVorlix4x20Dlg::ResetProgress() {
@@ -543,8 +553,6 @@ void CVorlix4x20Dlg::ResetProgress() {
   if (!display.status) return;
   display.status->clear();
   display.bar->setValue(0);
-  display.status->repaint();
-  display.bar->repaint();
 }
 
 bool CVorlix4x20Dlg::eventFilter(QObject* watched, QEvent* event) {

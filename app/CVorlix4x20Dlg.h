@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/ProgressPacer.h"
 #include "app/ReportTapBackend.h"
 #include "app/ResponsiveClock.h"
 #include "app/SentDisplay.h"
@@ -114,7 +115,7 @@ class CVorlix4x20Dlg : public QWidget, public CardHost, public HIDGraphics {
   void ShowSentDisplay();
   void ShowVersionTitle();
   void PresentResult(bool quiet, const std::string& text);
-  void ShowProgress(const std::string& text, int32_t total, uint32_t current);
+  void ShowProgress(const ProgressPacer::Step& step, bool withWords);
   void ResetProgress();
   bool Working() const;
   std::string NotFoundMessage() const;
@@ -122,6 +123,7 @@ class CVorlix4x20Dlg : public QWidget, public CardHost, public HIDGraphics {
 
   Clock& clock;
   ResponsiveClock liveClock;  // the protocol objects' and the mode switch's waits
+  ProgressPacer progress;     // memory operations' progress, on the way to the active page
   Prompter& prompter;
   LastFolderPrompter filePrompts;
   DialogRunner& dialogs;

@@ -18,6 +18,7 @@
 #include "cli/SimKeyListener.h"
 #include "cli/SimKeySender.h"
 #include "cli/SimulatedModule.h"
+#include "cli/SimulationClock.h"
 #include "cli/SplashWatch.h"
 #include "cli/StopSignals.h"
 #include "emulator/StateLock.h"
@@ -161,9 +162,11 @@ int CommandRunner::RunSimulated(const CliRequest& request) {
         "that changes the module does).");
     statePath.clear();
   }
-  SimulatedModule simulated(
-      request.simFlasher, statePath, request.simModules, request.simFaults,
-      ModuleProfile::Named(request.simProfile).value_or(ModuleProfile::Friendly()));
+  const ModuleProfile profile =
+      ModuleProfile::Named(request.simProfile).value_or(ModuleProfile::Friendly());
+  SimulationClock clock(profile);
+  SimulatedModule simulated(clock.Get(), request.simFlasher, statePath, request.simModules,
+                            request.simFaults, profile);
   if (std::string problem; !simulated.Load(&problem)) {
     console.Err("Cannot read the virtual module's state from " + request.simState +
                 (problem.empty() ? "" : "\n" + problem));
@@ -189,7 +192,7 @@ int CommandRunner::RunSimulated(const CliRequest& request) {
       const bool inPlace = progressOnTerminal && Terminal::EnableEscapes(console.OutStream());
       SplashWatch splash(console, inPlace);
       signals->OnStop([&splash] { splash.Stop(); });
-      splash.Run(simulated.Module(), simulated.ModuleManualClock(), Clock::Real());
+      splash.Run(simulated.Module(), simulated.ModuleClock());
       signals->OnStop(nullptr);
     } else if (status == kExitDone && request.command->id == CommandId::SplashStart) {
       console.Err(

@@ -6,26 +6,13 @@
 #include "support/FileAccess.h"
 
 namespace {
-// The virtual module answers at once, so a wait that sees nothing for this long in real
-// time will see nothing at all and its timeout may pass at once. Generous, so that a busy
-// machine does not turn a late reply into a timeout.
-constexpr std::chrono::milliseconds kRealGrace{2000};
-// A strict module leaves some requests unanswered as a matter of course (late query
-// answers, silent mode exits), and every such wait costs the grace in real time: a shorter
-// one keeps a simulated run of many modules quick, still far above a thread's wake-up.
-constexpr std::chrono::milliseconds kSparingGrace{500};
-
-std::chrono::milliseconds GraceFor(const ModuleProfile& profile) {
-  const bool waitsInVain = profile.lateQueryEvery > 0 || profile.unansweredExitEvery > 0 || profile.ignoreUnknown;
-  return waitsInVain ? kSparingGrace : kRealGrace;
-}
 // The unplug fault strikes at this flash write of the module's firmware update.
 constexpr int kUnplugAtWrite = 3;
 }  // namespace
 
-SimulatedModule::SimulatedModule(bool flasher, std::string statePath, int count, const std::vector<std::string>& faults,
-                                 ModuleProfile profile)
-    : statePath(std::move(statePath)), clock(GraceFor(profile)), backend(std::make_unique<EmulatorBackend>()) {
+SimulatedModule::SimulatedModule(Clock& clock, bool flasher, std::string statePath, int count,
+                                 const std::vector<std::string>& faults, ModuleProfile profile)
+    : statePath(std::move(statePath)), clock(clock), backend(std::make_unique<EmulatorBackend>()) {
   std::vector<bool> startsInFlasher(static_cast<size_t>(count), flasher);
   for (const std::string& fault : faults) {
     if (fault.substr(fault.find(':') + 1) == "flasher") startsInFlasher[std::stoul(fault) - 1] = true;

@@ -10,13 +10,13 @@
 #include "emulator/ModuleEmulator.h"
 #include "hid/EmulatorBackend.h"
 #include "hid/ReportTriggerBackend.h"
-#include "support/ManualClock.h"
+#include "support/Clock.h"
 
 // The virtual modules behind --simulate, with their clock and their HID backend: one, or
 // (--sim-modules) several on one bus, each with its own memories and port, and each with
-// an optional fault (--sim-fault). They live on a manual clock: the mode switch's 6 s and
-// 2 s sleeps pass at once and take the modules' restart delay with them, so a simulated
-// switch costs no real time.
+// an optional fault (--sim-fault). They run on the clock they are given: real time in the
+// program, as a real module takes it (the window's virtual module does the same), so that a
+// profile's latency and restart time cost what they cost on hardware.
 class SimulatedModule {
  public:
   // A late module is plugged in this long (real time) after the start.
@@ -24,7 +24,8 @@ class SimulatedModule {
 
   // statePath empty: fresh modules for this run only (a state file keeps one module).
   // faults: "M:KIND" as --sim-fault takes them, already checked.
-  SimulatedModule(bool flasher, std::string statePath, int count = 1, const std::vector<std::string>& faults = {},
+  SimulatedModule(Clock& clock, bool flasher, std::string statePath, int count = 1,
+                  const std::vector<std::string>& faults = {},
                   ModuleProfile profile = ModuleProfile::Friendly());
   ~SimulatedModule();
   SimulatedModule(const SimulatedModule&) = delete;
@@ -41,14 +42,12 @@ class SimulatedModule {
   ModuleEmulator& Module() { return *modules.front(); }
   HidBackend& Backend() { return *triggers; }
   Clock& ModuleClock() { return clock; }
-  // The same clock, for a caller that moves it on itself (a splash watched in real time).
-  ManualClock& ModuleManualClock() { return clock; }
 
  private:
   void AddFault(int index, const std::string& kind);
 
   std::string statePath;
-  ManualClock clock;
+  Clock& clock;
   std::vector<std::unique_ptr<ModuleEmulator>> modules;
   std::unique_ptr<EmulatorBackend> backend;
   std::unique_ptr<ReportTriggerBackend> triggers;

@@ -41,8 +41,8 @@ void SplashWatch::Show(const std::string& block) {
   shownOnce = true;
 }
 
-bool SplashWatch::Wait(Clock& pace, Clock::Duration d) {
-  return !pace.WaitFor(
+bool SplashWatch::Wait(Clock& clock, Clock::Duration d) {
+  return !clock.WaitFor(
       signal, [this] { return stopped; }, d);
 }
 
@@ -50,31 +50,30 @@ void SplashWatch::Stop() {
   signal.Publish([this] { stopped = true; });
 }
 
-void SplashWatch::Run(ModuleEmulator& module, ManualClock& moduleClock, Clock& pace) {
+void SplashWatch::Run(ModuleEmulator& module, Clock& clock) {
   if (module.StoredSplashSize() == 0) {
     console.Out("The module holds no splash to play.");
     return;
   }
   // The picture, whatever the time: the same picture later is no change.
   auto picture = [](const std::string& block) { return block.substr(block.find(':')); };
-  const Clock::Duration start = moduleClock.Now();
+  const Clock::Duration start = clock.Now();
   std::string shown = Block(module, Clock::Duration{0});
   Show(shown);
   for (;;) {
     const std::optional<Clock::Duration> due = module.SplashDueIn();
     if (!due) break;
-    if (!Wait(pace, *due)) return;
-    moduleClock.Advance(*due);
-    const std::string block = Block(module, moduleClock.Now() - start);
+    if (!Wait(clock, *due)) return;
+    const std::string block = Block(module, clock.Now() - start);
     if (picture(block) == picture(shown)) continue;
     Show(block);
     shown = block;
   }
   if (module.SplashHeld()) {
     console.Out("The splash holds here (a wait forever); Ctrl-C ends the watch.");
-    while (Wait(pace, std::chrono::hours(1))) {
+    while (Wait(clock, std::chrono::hours(1))) {
     }
     return;
   }
-  console.Out("The splash ended after " + Seconds(moduleClock.Now() - start) + ".");
+  console.Out("The splash ended after " + Seconds(clock.Now() - start) + ".");
 }

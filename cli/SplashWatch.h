@@ -4,16 +4,14 @@
 
 #include "cli/Console.h"
 #include "support/Clock.h"
-#include "support/ManualClock.h"
 #include "support/Signal.h"
 
 class ModuleEmulator;
 
-// `splash start --watch`: plays the virtual module's splash as the module plays it, in real
-// time, and prints the display each time it changes, until the splash ends (or, held by a
-// wait forever, until Stop). The virtual module has no time of its own on the command line:
-// its clock moves when the program waits on it, so without a watch the program ends before
-// the splash's first wait is over.
+// `splash start --watch`: waits on the virtual module's clock while it plays its splash and
+// prints the display each time it changes, until the splash ends (or, held by a wait
+// forever, until Stop). The virtual module plays only while a program runs: without a watch
+// the program ends before the splash's first wait is over.
 class SplashWatch {
  public:
   static constexpr int kBlockLines = 5;
@@ -22,10 +20,9 @@ class SplashWatch {
   // otherwise blocks follow each other.
   SplashWatch(const Console& console, bool inPlace) : console(console), inPlace(inPlace) {}
 
-  // Plays the splash the module has begun: moduleClock is the module's clock, moved on as
-  // the splash's records fall due; pace is the time that passes meanwhile (real time in the
+  // Watches the splash the module has begun; clock is the module's (real time in the
   // program, a fake clock in tests).
-  void Run(ModuleEmulator& module, ManualClock& moduleClock, Clock& pace);
+  void Run(ModuleEmulator& module, Clock& clock);
   // Ends Run; any thread (the Ctrl-C watch's).
   void Stop();
 
@@ -34,8 +31,8 @@ class SplashWatch {
   static std::string Block(const ModuleEmulator& module, Clock::Duration at);
 
  private:
-  // Waits `d` on pace; false when stopped meanwhile.
-  bool Wait(Clock& pace, Clock::Duration d);
+  // Waits `d` on clock; false when stopped meanwhile.
+  bool Wait(Clock& clock, Clock::Duration d);
   void Show(const std::string& block);
 
   const Console& console;

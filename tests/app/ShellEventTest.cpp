@@ -4,10 +4,13 @@
 
 #include "app/CCardFlash.h"
 #include "app/CCardLCD.h"
+#include "app/ProgressPacer.h"
 #include "protocol/HIDVorlix4x20.h"
 #include "splash_editor/CCardSplash.h"
 #include "splash_editor/CSplashDialog.h"
+#include "tests/app/CardFixture.h"
 #include "tests/app/ShellFixture.h"
+#include "tests/common/BytePattern.h"
 
 namespace {
 
@@ -181,6 +184,45 @@ TEST_F(ShellTest, EraseOnTheModuleReportsProgressAndResult) {
   window->CommandProtocol()->EraseFlash(false, 0x0000, 0x0040);  // the boot block refuses
   ASSERT_EQ(boxes.messages.size(), 2u);
   EXPECT_EQ(boxes.messages[1].rfind("ERROR: Erasing flash ", 0), 0u) << boxes.messages[1];
+  window.reset();  // before the prompter it holds
+}
+
+// A firmware write with read-back run as the flash page runs it, on a worker thread, its
+// progress reported on every request: the bar changes at most 30 times a second of the
+// window's clock (which the module's 2 ms latency moves on), and the last step is on the
+// screen while the result box is up.
+TEST_F(ShellTest, ProgressReachesTheScreenAtMostThirtyTimesASecond) {
+  StatusAtMessagePrompter boxes;
+  OpenWith(ModuleEmulator::Mode::Flasher, &boxes);
+  module->SetLatency(std::chrono::milliseconds(2));
+  CCardFlash& flash = *Sheet().FlashCard();
+  boxes.status = flash.StatusLine();
+  ASSERT_EQ(Sheet().currentIndex(), CBaseClassForCards::kFlashPage);
+  dir.Write("fw.hex", HexFileText(0x2000, BytePattern(0x1000, 3)));
+  std::vector<Clock::Duration> changes;
+  QObject::connect(flash.ProgressBar(), &QProgressBar::valueChanged, [&](int value) {
+    if (value != 0) changes.push_back(clock.Now());
+  });
+
+  const Clock::Duration start = clock.Now();
+  bool written = false;
+  window->RunOperation([&] {
+    written = window->CommandProtocol()->WriteHexFile(false, MEMORY_FLASH, "fw.hex",
+                                                      HIDVorlix4x20::kNoLimit);
+  });
+  ASSERT_TRUE(written);
+  const Clock::Duration took = clock.Now() - start;
+  ASSERT_EQ(boxes.messages, std::vector<std::string>{"Status: File write completed"});
+  // 64 erases, 128 writes and 128 reads, each a step of its own.
+  EXPECT_EQ(boxes.statusWhileShown[0], "Reading 128 from 128");
+  EXPECT_GE(took, std::chrono::milliseconds(320 * 4));
+  ASSERT_FALSE(changes.empty());
+  // Every change but the last (the final step, shown at once before the result) waited its
+  // turn.
+  for (size_t i = 1; i + 1 < changes.size(); ++i) {
+    EXPECT_GE(changes[i] - changes[i - 1], ProgressPacer::kGap) << "change " << i;
+  }
+  EXPECT_LE(changes.size(), static_cast<size_t>(took / ProgressPacer::kGap) + 2);
   window.reset();  // before the prompter it holds
 }
 

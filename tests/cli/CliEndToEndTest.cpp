@@ -404,6 +404,7 @@ CliRun ServeUntilTerminated(const Args& arguments) {
 // with the module it needs given and not given. Each run is a fresh virtual module unless
 // it names a state file.
 TEST_F(CliEndToEnd, EveryCommandsExitStatusForSuccessFailureAndUsage) {
+  const FakeModuleClock fake;  // dozens of runs, self-tests and mode switches among them
   WriteHex("fw.hex", 0x2000, Pattern(0x40, 1));
   WriteHex("ee.hex", 0, Pattern(0x20, 2));
   WriteHex("other.hex", 0, Pattern(0x20, 3));
@@ -649,6 +650,8 @@ std::vector<uint8_t> StoredFlash(uint32_t address, uint32_t length) {
 // takes 20 ms of real time): the first lets the write finish, the second (here SIGTERM,
 // which counts the same) aborts it, erases the firmware's first block and exits 130.
 TEST_F(CliEndToEnd, CtrlCDuringAFirmwareWriteFinishesItOrAbortsItInAKnownState) {
+  // The slow module's writes keep their real 20 ms; its latency and restarts need not.
+  const FakeModuleClock fake;
   const std::vector<uint8_t> firmware = Pattern(0x800, 0x21);
   WriteHex("fw.hex", 0x2000, firmware);
   const std::string finishing =
@@ -747,6 +750,7 @@ TEST_F(CliEndToEnd, FilesThatDoNotFitTheirMemoryAreRefusedWhole) {
 // A read whose file cannot be written says so, names the file and the reason, and leaves
 // the file that was there; a read the module fails leaves it too.
 TEST_F(CliEndToEnd, ReadsThatCannotBeWrittenLeaveThePreviousFile) {
+  const FakeModuleClock fake;  // the strict module's latency
   Ok(Simulated({"mode", "flasher"}));
   dir.Write("w.hex", "previous\n");
   // Past the end of the strict module's flash, which only the module knows.

@@ -90,6 +90,7 @@ TEST(CliFirmwareSafety, ARecordRunIntoTheNextLineIsRefusedBeforeTheModuleIsTouch
 // normal mode: its boot loader stays, as the first block of the half-written firmware is
 // still erased; the command line says so, and what to type next.
 TEST(CliFirmwareSafety, AModulePulledOutDuringTheWriteStaysInItsBootLoader) {
+  const FakeModuleClock fake;  // the strict module's restarts and latency
   TempDir dir;
   WriteHexRecords("fw.hex", 0x2000, BytePattern(0x200, 5));
   const Args strict = {"--simulate", "--sim-profile", "strict", "--sim-state", "module.state"};

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "cli/SimulationClock.h"
 #include "protocol/HexRecordWriter.h"
 #include "tests/common/ProgramWords.h"
 #include "tests/common/WrittenText.h"
@@ -51,6 +53,22 @@ std::vector<std::string> Simulated(std::vector<std::string> command) {
   std::vector<std::string> arguments = {"--simulate", "--sim-state", "module.state"};
   arguments.insert(arguments.end(), command.begin(), command.end());
   return arguments;
+}
+
+FakeModuleClock::FakeModuleClock() {
+#ifdef _WIN32
+  _putenv_s(SimulationClock::kVariable, SimulationClock::kManual);
+#else
+  setenv(SimulationClock::kVariable, SimulationClock::kManual, 1);
+#endif
+}
+
+FakeModuleClock::~FakeModuleClock() {
+#ifdef _WIN32
+  _putenv_s(SimulationClock::kVariable, "");
+#else
+  unsetenv(SimulationClock::kVariable);
+#endif
 }
 
 CapturedConsole::CapturedConsole() : out(std::tmpfile()), err(std::tmpfile()), console(out, err) {}

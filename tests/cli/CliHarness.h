@@ -35,6 +35,18 @@ void WriteHexRecords(const std::string& name, uint32_t address, const std::vecto
 // Arguments that put a run on the virtual module kept in "module.state".
 std::vector<std::string> Simulated(std::vector<std::string> command);
 
+// While one lives, the programs a test starts run the virtual module on a fake clock
+// (SimulationClock) rather than in real time: for a test whose point is not the module's
+// timing and that would otherwise wait seconds for a strict module's latency, many modules'
+// updates or the self-test's pauses.
+class FakeModuleClock {
+ public:
+  FakeModuleClock();
+  ~FakeModuleClock();
+  FakeModuleClock(const FakeModuleClock&) = delete;
+  FakeModuleClock& operator=(const FakeModuleClock&) = delete;
+};
+
 // A Console whose two streams are kept in temporary files.
 class CapturedConsole {
  public:

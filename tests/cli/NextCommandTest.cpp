@@ -59,6 +59,7 @@ TEST(NextCommand, QuotesOnlyWhatAShellWouldSplitOrExpand) {
 // The hint after a run on a virtual module kept in a file names that file, and pasted as
 // it stands it reaches the same module.
 TEST(NextCommand, ModeHintOfTheProgramReachesTheSameModule) {
+  const FakeModuleClock fake;  // the strict module's restarts and latency
   TempDir dir;
   const std::vector<std::string> module = {"--simulate", "--sim-state", "my module.state",
                                            "--sim-profile", "strict"};

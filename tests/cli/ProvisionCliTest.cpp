@@ -52,6 +52,7 @@ class ProvisionCli : public ::testing::Test {
 };
 
 TEST_F(ProvisionCli, ProvisionsEveryVirtualModuleAndReportsTheOneThatFailed) {
+  const FakeModuleClock fake;  // four strict modules' latency
   const CliRun run = RunCli({"--simulate", "--sim-modules", "4", "--sim-profile", "strict", "--sim-fault", "2:eeprom",
                              "--sim-fault", "4:flasher", "provision", "plan.ini", "--log", "run.log"});
   EXPECT_EQ(run.status, 1) << run.err;
@@ -82,6 +83,7 @@ TEST_F(ProvisionCli, APlanWithCrlfLineEndsProvisionsLikeAnyOther) {
 // Modules that answer as slowly and sparingly as real ones may: latency, a late version
 // answer, an unanswered mode exit each.
 TEST_F(ProvisionCli, ProvisionsEveryStrictVirtualModule) {
+  const FakeModuleClock fake;  // four strict modules' latency
   const auto started = std::chrono::steady_clock::now();
   const CliRun run = RunCli({"--simulate", "--sim-modules", "4", "--sim-profile", "strict", "provision", "plan.ini",
                              "--log", "run.log"});
@@ -151,6 +153,7 @@ TEST_F(ProvisionCli, FirmwareBeyondItsWindowIsRefusedBeforeAnyModule) {
 }
 
 TEST_F(ProvisionCli, CtrlCEndsAWatchInOrder) {
+  const FakeModuleClock fake;  // strict modules' latency
   const auto cli =
       StartCli({"--simulate", "--sim-modules", "2", "--sim-profile", "strict", "--sim-fault",
                 "2:late", "provision", "plan.ini", "--watch", "--log", "run.log"});

@@ -26,6 +26,8 @@ using Memory = ModuleEmulator::Memory;
 // The program itself, on both virtual-module profiles, with every option: it passes, says
 // so per check, writes its trace, and leaves the module's memories as they were.
 TEST(SelfTestProgram, PassesOnBothProfilesAndRestoresWhatItWrote) {
+  // The self-test's pauses for a person, and the strict module's latency.
+  const FakeModuleClock fake;
   for (const char* profile : {"friendly", "strict"}) {
     SCOPED_TRACE(profile);
     TempDir dir;
@@ -76,6 +78,7 @@ TEST(SelfTestProgram, PassesOnBothProfilesAndRestoresWhatItWrote) {
 // --write with no one to ask (standard input is no terminal) and without --yes: the write
 // checks did not run, so the selftest does not pass, and says what it needs.
 TEST(SelfTestProgram, WriteChecksWithoutAnyoneToAskDoNotPass) {
+  const FakeModuleClock fake;  // the self-test's pauses for a person
   TempDir dir;
   CliRun run = RunCli(Simulated({"selftest", "--write"}));
   EXPECT_EQ(run.status, 4) << run.out << run.err;

@@ -46,7 +46,6 @@ struct Watched {
   }
   ManualClock clock{std::chrono::milliseconds(10)};
   ModuleEmulator module{clock};
-  ManualClock pace{std::chrono::milliseconds(1)};
   CapturedConsole console;
 };
 
@@ -54,7 +53,7 @@ std::string Blank() { return "|" + std::string(20, ' ') + "|"; }
 
 TEST(SplashWatch, PrintsTheDisplayAtEveryChangeInTheSplashsOwnTime) {
   Watched watched(Image(Records({})));
-  SplashWatch(watched.console.Get(), false).Run(watched.module, watched.clock, watched.pace);
+  SplashWatch(watched.console.Get(), false).Run(watched.module, watched.clock);
   const std::string rows =
       "row 1: " + Blank() + "\nrow 2: " + Blank() + "\nrow 3: " + Blank() + "\n";
   const std::string hi = "row 0: |hi" + std::string(18, ' ') + "|\n";
@@ -63,14 +62,14 @@ TEST(SplashWatch, PrintsTheDisplayAtEveryChangeInTheSplashsOwnTime) {
                 "\n" + rows + "at 0.5 s: display on, leds 0x01, backlight 20, contrast 128\n" + hi +
                 rows + "at 0.6 s: display on, leds 0x02, backlight 20, contrast 128\n" + hi + rows +
                 "The splash ended after 0.6 s.\n");
-  // As long as the module takes to play it, waited in the pace's time.
-  EXPECT_EQ(watched.pace.Now(), 600ms);
+  // As long as the module takes to play it, waited on the module's clock.
+  EXPECT_EQ(watched.clock.Now(), 600ms);
   EXPECT_FALSE(watched.module.SplashPlaying());
 }
 
 TEST(SplashWatch, OnATerminalEachPictureIsDrawnOverTheOneBefore) {
   Watched watched(Image(Records({})));
-  SplashWatch(watched.console.Get(), true).Run(watched.module, watched.clock, watched.pace);
+  SplashWatch(watched.console.Get(), true).Run(watched.module, watched.clock);
   const std::string out = watched.console.Out();
   // Two redraws, each going back to the first of the five lines and erasing every line.
   size_t redraws = 0;
@@ -88,7 +87,7 @@ TEST(SplashWatch, ASplashHeldForeverIsWatchedUntilStopped) {
     }
     watch.Stop();
   });
-  watch.Run(watched.module, watched.clock, watched.pace);
+  watch.Run(watched.module, watched.clock);
   stopper.join();
   const std::string out = watched.console.Out();
   EXPECT_NE(out.find("The splash holds here (a wait forever); Ctrl-C ends the watch.\n"),

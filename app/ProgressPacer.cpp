@@ -1,0 +1,70 @@
+#include "app/ProgressPacer.h"
+
+#include <QThread>
+#include <utility>
+
+ProgressPacer::ProgressPacer(Clock& clock, Show show) : clock(clock), show(std::move(show)) {
+  timer.setSingleShot(true);
+  QObject::connect(&timer, &QTimer::timeout, [this] { Deliver(); });
+}
+
+bool ProgressPacer::OnOwnThread() const { return QThread::currentThread() == timer.thread(); }
+
+void ProgressPacer::Report(const Step& step) {
+  bool handOver = false;
+  {
+    std::lock_guard<std::mutex> guard(mutex);
+    waiting = step;
+    handOver = !std::exchange(handedOver, true);
+  }
+  if (!handOver) return;
+  if (OnOwnThread()) {
+    Deliver();
+  } else {
+    QMetaObject::invokeMethod(
+        &timer, [this] { Deliver(); }, Qt::QueuedConnection);
+  }
+}
+
+void ProgressPacer::Flush() {
+  timer.stop();
+  ShowWaiting(true);
+  // The next step is the next operation's first: shown at once, words and all.
+  shownAt.reset();
+  wordsShownAt.reset();
+}
+
+void ProgressPacer::Deliver() {
+  {
+    std::lock_guard<std::mutex> guard(mutex);
+    if (!waiting) return;
+  }
+  if (shownAt) {
+    // Checked again when the timer fires: a test's clock need not keep pace with the timer.
+    const Clock::Duration since = clock.Now() - *shownAt;
+    if (since < kGap) {
+      timer.start(static_cast<int>((kGap - since).count()));
+      return;
+    }
+  }
+  ShowWaiting(false);
+}
+
+void ProgressPacer::ShowWaiting(bool final) {
+  std::optional<Step> step;
+  {
+    std::lock_guard<std::mutex> guard(mutex);
+    step = std::exchange(waiting, std::nullopt);
+    handedOver = false;
+  }
+  if (!step) return;
+  const Clock::Duration now = clock.Now();
+  shownAt = now;
+  const bool withWords =
+      final || !wordsShownAt || step->code != wordsCode || now - *wordsShownAt >= kWordsGap;
+  if (withWords) {
+    wordsShownAt = now;
+    wordsCode = step->code;
+  }
+  show(*step, withWords);
+}
