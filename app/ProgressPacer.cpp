@@ -31,6 +31,7 @@ void ProgressPacer::Flush() {
   ShowWaiting(true);
   // The next step is the next operation's first: shown at once, words and all.
   shownAt.reset();
+  startedAt.reset();
   wordsShownAt.reset();
 }
 
@@ -39,13 +40,15 @@ void ProgressPacer::Deliver() {
     std::lock_guard<std::mutex> guard(mutex);
     if (!waiting) return;
   }
-  if (shownAt) {
-    // Checked again when the timer fires: a test's clock need not keep pace with the timer.
-    const Clock::Duration since = clock.Now() - *shownAt;
-    if (since < kGap) {
-      timer.start(static_cast<int>((kGap - since).count()));
-      return;
-    }
+  // The first step waits a gap too: an operation over before then shows only its end, and
+  // the window's thread is not busy drawing steps nobody could read.
+  const Clock::Duration now = clock.Now();
+  if (!shownAt && !startedAt) startedAt = now;
+  // Checked again when the timer fires: a test's clock need not keep pace with the timer.
+  const Clock::Duration since = now - (shownAt ? *shownAt : *startedAt);
+  if (since < kGap) {
+    timer.start(static_cast<int>((kGap - since).count()));
+    return;
   }
   ShowWaiting(false);
 }

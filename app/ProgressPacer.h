@@ -15,8 +15,9 @@
 // hands it over, not one a step. The words ("Writing 37 from 512") change at most
 // kWordsPerSecond times a second, and at once when the operation moves to its next stage:
 // a count that changes faster cannot be read, and new words cost a relayout of the page
-// around them. The last step always reaches the screen, words and all: Flush shows it at
-// once, before the operation's result.
+// around them. The first step is shown a gap after it came, so a short operation draws only
+// its end. The last step always reaches the screen, words and all: Flush shows it at once,
+// before the operation's result.
 class ProgressPacer {
  public:
   struct Step {
@@ -59,6 +60,8 @@ class ProgressPacer {
   // A Deliver is queued or the timer runs: the waiting step will be shown without another.
   bool handedOver = false;
   std::optional<Clock::Duration> shownAt;
+  // When the operation's first step came, until one is shown.
+  std::optional<Clock::Duration> startedAt;
   // When words were last shown, and for which stage (the step's code).
   std::optional<Clock::Duration> wordsShownAt;
   int32_t wordsCode = 0;

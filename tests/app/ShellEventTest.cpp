@@ -82,6 +82,15 @@ TEST_P(ShellProgress, GoesToTheActivePagesStatusOnly) {
   };
 
   window->OnDeviceEvent(false, c.code, c.total, c.current);
+  // A first step is drawn a gap after it came.
+  clock.Advance(ProgressPacer::kGap);
+  const bool onAPage = c.active == Page::kFlashPage || c.active == Page::kSplashPage;
+  if (onAPage) {
+    QProgressBar* bar = c.active == Page::kFlashPage ? flashBar : splashBar;
+    EXPECT_TRUE(WaitUntil([&] { return bar->value() == static_cast<int>(c.current); }));
+  } else {
+    Settle(100);
+  }
   for (const Display& d : displays) {
     if (d.page == c.active) {
       EXPECT_EQ(d.status->text().toStdString(), c.text);

@@ -75,7 +75,9 @@ TEST(FittedTextTest, TheSplashStatusLineShortensAPathAndKeepsItWholeInItsTooltip
   QLabel* line = editor.StatusLine();
   EXPECT_TRUE(line->text().contains(kEllipsis)) << line->text().toStdString();
   EXPECT_TRUE(line->text().contains("splash-export.hex")) << line->text().toStdString();
-  EXPECT_TRUE(line->text().startsWith("4,120 of 8,144 bytes used (51%)\nExported to /home/"));
+  // How much of the path's head stays depends on the font.
+  EXPECT_TRUE(line->text().startsWith("4,120 of 8,144 bytes used (51%)\nExported to /"))
+      << line->text().toStdString();
   ExpectFits(*line);
   EXPECT_TRUE(line->toolTip().startsWith(text)) << line->toolTip().toStdString();
   // Where the working files are still follows in the tooltip.
