@@ -42,7 +42,7 @@ std::string Slurp(const std::filesystem::path& path) {
 // 64 bytes, so that no one takes it for code.
 std::vector<uint8_t> FirmwareImage() {
   std::vector<uint8_t> bytes;
-  char line[65];
+  char line[65] = {};  // the bytes after the text and its end are zeros, not what the stack held
   for (uint32_t address = 0x2000; address < 0x6000; address += 64) {
     std::snprintf(line, sizeof line, "vorlix4x20 example image, not a firmware; block %04X ------\r\n",
                   static_cast<unsigned>(address));
