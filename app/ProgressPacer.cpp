@@ -29,9 +29,10 @@ void ProgressPacer::Report(const Step& step) {
 void ProgressPacer::Flush() {
   timer.stop();
   ShowWaiting(true);
-  // The next step is the next operation's first: shown at once, words and all.
+  // The next step is the next operation's first: shown a gap after it comes, words and all.
   shownAt.reset();
   startedAt.reset();
+  lastShown.reset();
   wordsShownAt.reset();
 }
 
@@ -60,7 +61,14 @@ void ProgressPacer::ShowWaiting(bool final) {
     step = std::exchange(waiting, std::nullopt);
     handedOver = false;
   }
-  if (!step) return;
+  if (!step) {
+    // The last step may be on the bar with older words beside it.
+    if (final && lastShown && !lastWithWords) {
+      lastWithWords = true;
+      show(*lastShown, true);
+    }
+    return;
+  }
   const Clock::Duration now = clock.Now();
   shownAt = now;
   const bool withWords =
@@ -69,5 +77,7 @@ void ProgressPacer::ShowWaiting(bool final) {
     wordsShownAt = now;
     wordsCode = step->code;
   }
+  lastShown = step;
+  lastWithWords = withWords;
   show(*step, withWords);
 }

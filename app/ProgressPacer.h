@@ -65,4 +65,7 @@ class ProgressPacer {
   // When words were last shown, and for which stage (the step's code).
   std::optional<Clock::Duration> wordsShownAt;
   int32_t wordsCode = 0;
+  // The step last shown, and whether its words were: Flush completes it.
+  std::optional<Step> lastShown;
+  bool lastWithWords = false;
 };
