@@ -325,9 +325,7 @@ void CVorlix4x20Dlg::SwitchDeviceMode() {
   const bool leavingFlasher = session.Flasher();
   // The module leaves the bus on purpose: the title and the panel say where it is going,
   // not that it is missing.
-  const QString headline =
-      leavingFlasher ? QStringLiteral("Switching to the display firmware (normal mode) ...")
-                     : QStringLiteral("Switching to the boot loader (flasher mode) ...");
+  const QString headline = QString::fromStdString(ModuleSession::SwitchHeadline(leavingFlasher));
   panel->ShowSwitching(headline, QStringLiteral("The module restarts in its other mode ..."));
   SetTitle(headline);
   ShowPages(false);

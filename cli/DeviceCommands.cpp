@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "cli/ExitCode.h"
@@ -293,7 +294,7 @@ namespace {
 // The switch's steps on the progress line: how far it is, and the limit's tries as they pass.
 class ProgressWatch : public ModuleSession::SwitchWatch {
  public:
-  explicit ProgressWatch(ProgressBar& progress) : progress(progress) {}
+  ProgressWatch(ProgressBar& progress, std::string headline) : progress(progress), shown(std::move(headline)) {}
   void Announce(const std::string& title) override { shown = title; }
   void Progress(Clock::Duration elapsed, Clock::Duration limit) override {
     progress.Update(shown, elapsed.count(), limit.count());
@@ -301,12 +302,12 @@ class ProgressWatch : public ModuleSession::SwitchWatch {
 
  private:
   ProgressBar& progress;
-  std::string shown = "Switching mode ...";
+  std::string shown;
 };
 }  // namespace
 
 bool DeviceCommands::SwitchAndFollow(ModuleSession& connection) {
-  ProgressWatch watch(progress);
+  ProgressWatch watch(progress, ModuleSession::SwitchHeadline(connection.Flasher()));
   const ModuleSession::Switch outcome = connection.SwitchMode(watch);
   progress.Clear();
   if (outcome == ModuleSession::Switch::NotBack || outcome == ModuleSession::Switch::NotConnected) {

@@ -136,6 +136,11 @@ std::optional<HidInterfaceInfo> ModuleSession::FindFollowed(const std::set<std::
   return others.empty() ? bus.Find(key) : bus.FindExcept(others);
 }
 
+std::string ModuleSession::SwitchHeadline(bool leavingFlasher) {
+  return leavingFlasher ? "Switching to the display firmware (normal mode) ..."
+                        : "Switching to the boot loader (flasher mode) ...";
+}
+
 ModuleSession::Switch ModuleSession::SwitchMode(SwitchWatch &watch) {
   if (!protocol) return Switch::NotConnected;
   const bool wanted = !protocol->IsFlasherMode();

@@ -111,6 +111,9 @@ class ModuleSession : public HIDGraphics {
   // its version read. Gives up after ModeSwitchTiming's schedule. The
   // input-only interface is not opened again.
   Switch SwitchMode(SwitchWatch &watch);
+  // What a switch the user asked for is said as while it runs: where the module goes, not
+  // that it is missing.
+  static std::string SwitchHeadline(bool leavingFlasher);
 
   void OnDeviceEvent(bool quiet, int32_t code, int32_t param1, uint32_t param2) override;
 

@@ -146,6 +146,8 @@ TEST(ModeSwitch, TakesTheModuleAsSoonAsItIsBackAndGivesUpOnTheOldSchedule) {
     // The bus is looked at every 100 ms at most, never slept on for longer.
     for (Clock::Duration sleep : clock.Sleeps()) EXPECT_LE(sleep, ModeSwitchTiming::kBusLook);
     const std::string err = console.Err();
+    // Until the schedule's steps, the bar says where the module goes, as the window does.
+    EXPECT_NE(err.find("Switching to the boot loader (flasher mode) ..."), std::string::npos) << err;
     for (int i = 0; i < 5; ++i) {
       const bool shown = err.find("Reconnecting " + std::to_string(i) + " ... [") != std::string::npos;
       EXPECT_EQ(shown, i < c.triesShown) << i;
