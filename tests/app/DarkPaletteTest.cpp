@@ -17,6 +17,7 @@
 #include "splash_editor/CPopupFont.h"
 #include "splash_editor/CPopupLed.h"
 #include "tests/app/CardFixture.h"
+#include "tests/common/DarkPalette.h"
 
 namespace {
 
@@ -58,22 +59,6 @@ double TextContrast(QWidget *button) {
 QColor Centre(QWidget *widget) {
   const QImage image = widget->grab().toImage();
   return image.pixelColor(image.width() / 2, image.height() / 2);
-}
-
-QPalette DarkPalette() {
-  QPalette dark;
-  dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
-  dark.setColor(QPalette::WindowText, Qt::white);
-  dark.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
-  dark.setColor(QPalette::AlternateBase, QColor(0x42, 0x42, 0x42));
-  dark.setColor(QPalette::Text, Qt::white);
-  dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
-  dark.setColor(QPalette::ButtonText, Qt::white);
-  dark.setColor(QPalette::Mid, QColor(0x24, 0x24, 0x24));
-  dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
-  dark.setColor(QPalette::HighlightedText, Qt::white);
-  dark.setColor(QPalette::PlaceholderText, QColor(0x9a, 0x9a, 0x9a));
-  return dark;
 }
 
 struct PaletteCase {

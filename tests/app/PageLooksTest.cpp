@@ -19,6 +19,7 @@
 #include "splash_editor/CSplashDialog.h"
 #include "tests/app/CardFixture.h"
 #include "tests/app/ShellFixture.h"
+#include "tests/common/DarkPalette.h"
 #include "widgets/CLcdView.h"
 
 namespace {
@@ -101,18 +102,12 @@ bool Alike(const QColor& a, const QColor& b) {
          std::abs(a.blue() - b.blue()) <= 16;
 }
 
+// A dark palette whose light shade is white, as a sunken frame's lower edge is drawn in it,
+// and whose mid tone stands apart from every other colour, so a pixel tells which one it is.
 QPalette Dark() {
-  QPalette dark;
-  dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
-  dark.setColor(QPalette::WindowText, Qt::white);
-  dark.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
-  dark.setColor(QPalette::Text, Qt::white);
-  dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
-  dark.setColor(QPalette::ButtonText, Qt::white);
+  QPalette dark = DarkPalette();
   dark.setColor(QPalette::Light, Qt::white);
   dark.setColor(QPalette::Mid, QColor(0x60, 0x60, 0x60));
-  dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
-  dark.setColor(QPalette::HighlightedText, Qt::white);
   return dark;
 }
 
